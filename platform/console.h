@@ -1,0 +1,82 @@
+// The console: keyboard, mouse, screen and clock as the BIOS and the mouse
+// driver present them to the programs. Two back ends sit behind it: the real
+// terminal (raw tty, renderer, input decoder) and a headless one that tests
+// script. Everything above the platform waits for input only through
+// consoleWaitInput, which blocks in poll(): nothing spins.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/cellgrid.h"
+
+using KeyCode = uint16_t;
+
+// Mouse buttons as the driver reports them.
+enum : uint8_t { mouseLeft = 1, mouseRight = 2, mouseMiddle = 4 };
+
+struct MouseEvent {
+  int row = 0;
+  int col = 0;
+  uint8_t buttons = 0;  // buttons held after this event
+};
+
+// Opens the real terminal: raw mode, alternate screen, mouse reporting, the
+// signal self-pipe, and the restore-on-exit hooks. Returns false when there
+// is no terminal (standard input and /dev/tty unusable).
+bool consoleOpenTerminal();
+// Opens the headless console of rows x 80 cells; keys and mouse events come
+// from consoleScript*.
+void consoleOpenHeadless(int rows);
+// Restores the terminal as it was found (no-op when headless or closed).
+// Safe to call more than once; also runs from exit and fatal-signal paths.
+void consoleClose();
+bool consoleIsHeadless();
+
+// The cell memory. Its size follows consoleSetRows.
+CellGrid& consoleGrid();
+// Rows the terminal has (headless: as opened). The adapter emulation picks
+// VGA/EGA/CGA from this.
+int consoleTerminalRows();
+// Resizes the cell memory to rows x 80 (25, 43 or 50).
+void consoleSetRows(int rows);
+// Sends what changed in the grid to the terminal as one write.
+void consoleFlush();
+
+// Keyboard. consoleKeyAvailable never blocks; consoleReadKey flushes the
+// grid and blocks until a key is decoded.
+bool consoleKeyAvailable();
+KeyCode consoleReadKey();
+
+// Mouse, as a driver that is polled: each call to consoleMouseRead applies at
+// most one pending mouse event to the driver state and returns that state, so
+// a press and its release are seen by two successive polls even when both
+// arrived in one read. Never blocks.
+bool consoleMousePresent();
+MouseEvent consoleMouseRead();
+// Moves the driver's pointer position (cell coordinates).
+void consoleMouseSet(int row, int col);
+
+// Blocks until a key or a mouse event is pending, or until timeoutMs passes
+// (negative: no limit). Flushes the grid first. Returns true when input is
+// pending.
+bool consoleWaitInput(int timeoutMs);
+// Leaves the terminal to a child program and takes it back afterwards
+// (normal screen, modes off and termios as found; then raw again and a full
+// repaint).
+void consoleSuspend();
+void consoleResume();
+
+// Clock: BIOS ticks (18.2 per second) from a monotonic clock, and a sleep
+// that flushes first.
+uint32_t consoleTicks();
+uint64_t consoleMillis();
+void consoleSleepMs(int ms);
+
+// Headless scripting for tests: keys and mouse events join one queue in the
+// order they are scripted. A blocking read with an empty script
+// returns Esc (27) and counts it in consoleStarvedReads, so a test that runs
+// out of input ends instead of hanging.
+void consoleScriptKeys(const std::vector<KeyCode>& keys);
+void consoleScriptMouse(const MouseEvent& event);
+int consoleStarvedReads();

@@ -1,0 +1,154 @@
+// DOS file services on the host file system: drives A: to I: mapped onto
+// host directories, 8.3 names in capitals, DOS attributes, packed dates and
+// DOS error codes. Code above the platform reaches disks only through this
+// interface and never sees a host path, a host name or an errno.
+//
+// Paths are DOS paths: "C:\DIR\FILE.TXT", "\DIR" (current drive),
+// "FILE.TXT" or "SUB\FILE" (current directory), with "." and "..".
+// Every call returns 0 on success or a DOS error code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum DosError : uint16_t {
+  dosOk = 0,
+  errInvalidFunction = 1,
+  errFileNotFound = 2,
+  errPathNotFound = 3,
+  errTooManyOpenFiles = 4,
+  errAccessDenied = 5,
+  errInvalidHandle = 6,
+  errNotEnoughMemory = 8,
+  errInvalidDrive = 15,
+  errRemoveCurrentDir = 16,
+  errNotSameDevice = 17,
+  errNoMoreFiles = 18,
+  errWriteProtect = 19,
+  errNotReady = 21,
+  errWriteFault = 29,
+  errReadFault = 30,
+  errGeneralFailure = 31,
+  errDiskFull = 39,  // reported by dosWrite when fewer bytes could be written
+  errFileExists = 80,
+  errCannotMake = 82,
+};
+
+// DOS attribute bits.
+enum : uint8_t {
+  attrReadOnly = 0x01,
+  attrHidden = 0x02,
+  attrSystem = 0x04,
+  attrVolume = 0x08,
+  attrDirectory = 0x10,
+  attrArchive = 0x20,
+};
+
+// The critical-error hook (INT 24h): called once for each failed call on a
+// drive that is not ready, a write-protected medium or an unreachable
+// printer; the call then fails with the error code. drive: 0 = A.
+using CriticalErrorHandler = void (*)(int drive, uint16_t error);
+void dosSetCriticalErrorHandler(CriticalErrorHandler handler);
+
+// --- Drives and directories -------------------------------------------
+// Reads VELTRANO_DRIVES and VELTRANO_LABELS (defaults: C: = $HOME, D: = /)
+// and makes the drive and directory holding the host working directory
+// current. Tests call it again after changing the environment.
+void dosInitDrives();
+// Drive numbers: 0 = A. dosDriveExists is true for A: always, for B: when
+// mapped, for C: on while mapped without a gap.
+bool dosDriveExists(int drive);
+int dosGetDrive();
+uint16_t dosSelectDrive(int drive);
+// Current directory of a drive without drive and leading backslash ("" at
+// the root, "DOS\SUB" below it), as DOS function 47h gives it.
+uint16_t dosGetCurDir(int drive, std::string& dir);
+uint16_t dosChDir(const std::string& path);
+uint16_t dosMkDir(const std::string& path);
+uint16_t dosRmDir(const std::string& path);
+
+struct DosFreeSpace {
+  uint16_t sectorsPerCluster = 0;
+  uint16_t bytesPerSector = 0;
+  uint32_t freeClusters = 0;
+  uint32_t totalClusters = 0;
+};
+uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space);
+// Free bytes as a 32-bit signed value, saturated at 2,147,483,647.
+int32_t dosFreeBytes(const DosFreeSpace& space);
+// The volume label (up to 11 characters, as a root search with 08h returns
+// it, "NAME.EXT" form with the dot) or "" when the drive has none.
+uint16_t dosGetVolumeLabel(int drive, std::string& label);
+
+// --- Directory search ---------------------------------------------------
+// The search record DOS leaves in the DTA. searchSlot identifies the
+// search's own state inside the platform; it is released when the search
+// ends (errNoMoreFiles), or by dosFindClose for a search abandoned early.
+struct DosSearchRec {
+  int searchSlot = -1;
+  uint8_t attrib = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+  int32_t size = 0;
+  char name[13] = {};
+};
+// Pattern: a DOS path whose last part may hold * and ?. attrMask follows DOS:
+// hidden, system and directory entries only when their bits are in the
+// mask; 08h alone returns the volume label (root only).
+uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec);
+uint16_t dosFindNext(DosSearchRec& rec);
+void dosFindClose(DosSearchRec& rec);
+
+// --- Files by handle ------------------------------------------------------
+enum : uint8_t { openRead = 0, openWrite = 1, openReadWrite = 2 };
+enum : uint8_t { seekSet = 0, seekCur = 1, seekEnd = 2 };
+
+uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
+// Creates or truncates.
+uint16_t dosCreate(const std::string& path, uint8_t attrib, uint16_t& handle);
+// Creates; fails with errFileExists when the name exists.
+uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle);
+// dosCreate for the destination of a copy, move or back up: when the last
+// part of path is the DOS name of sourcePath's last part, the new host file
+// takes the source's host name, so long names survive the 8.3 view.
+uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
+                       uint16_t& handle);
+uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
+uint16_t dosClose(uint16_t handle);
+uint16_t dosGetFileTime(uint16_t handle, uint16_t& time, uint16_t& date);
+uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date);
+
+// --- Names and attributes -------------------------------------------------
+uint16_t dosDelete(const std::string& path);
+// Same drive only (errNotSameDevice otherwise). Works for directories too.
+// A destination named with the source's own DOS name keeps the host name.
+uint16_t dosRename(const std::string& from, const std::string& to);
+uint16_t dosGetAttr(const std::string& path, uint8_t& attrib);
+uint16_t dosSetAttr(const std::string& path, uint8_t attrib);
+
+// --- Paths ----------------------------------------------------------------
+// The full DOS path in capitals ("C:\DIR\FILE.TXT") of a DOS path relative
+// to the current drive and directory; fails with errPathNotFound when it
+// would pass 63 characters or names a missing directory on the way.
+uint16_t dosFullPath(const std::string& path, std::string& full);
+
+// Bridges for the platform's own services (program execution, printer) and
+// for tests; nothing above the platform uses these for file access.
+uint16_t dosToHostPath(const std::string& path, std::string& hostPath);
+uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath);
+
+// --- Dates ------------------------------------------------------------------
+// Host time (seconds since the epoch) to DOS packed date and time in local
+// time, years clamped to 1980-2107, and back.
+void dosPackTime(int64_t hostSeconds, uint16_t& time, uint16_t& date);
+int64_t dosUnpackTime(uint16_t time, uint16_t date);
+// Today's date as DOS function 2Ah gives it.
+struct DosDate {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int dayOfWeek = 0;
+};
+DosDate dosGetDate();
