@@ -1,0 +1,43 @@
+// The dialogs of the main program: the message line on screen row 1, the
+// framed choice box with its buttons, the input box and its line editor.
+// Every question the program puts goes through these; the boxes save the
+// cells under them and put them back when they close.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.h"
+
+// The message row under the command bar.
+constexpr int messageRow = 1;
+
+// Centres text on the message row (colors3 around it, the text in colors4).
+// With wait: waits for a key or a click, puts the highlighted command's
+// description back and returns the key (0 for a click). Without wait the
+// output window is left at the full screen and the message stays.
+KeyCode messageLine(const char* text, bool wait);
+
+// A double-line frame around a cleared rectangle (inclusive bounds); leaves
+// the output window set to the rectangle.
+void drawBox(uint8_t attribute, int left, int top, int right, int bottom);
+
+// A framed question with an Esc button and count (1 to 9) labelled buttons,
+// answered by a button's first non-blank character or a click on its frame.
+// Returns 0 for Esc, else the label's number (1 to count).
+int choiceBox(const char* firstLine, const char* secondLine, int indent, int count,
+              const char* const labels[]);
+
+// A framed prompt with one edit field and Cancel/Accept buttons. buffer holds
+// maxLength characters (callers pad with blanks) and a NUL; it is edited in
+// place. Returns 13 (Enter, Accept) or 27 (Esc, Cancel).
+KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uint8_t attribute);
+
+// The line editor behind inputBox; column and row are screen coordinates of
+// the field. With mouse set, clicks on the Cancel and Accept frames below the
+// field answer 27 and 13. Returns 27 at once for impossible geometry or an
+// empty buffer.
+KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
+                 bool mouse);
+
+// Removes trailing blanks in place; returns the length before.
+int trimRight(char* text);
