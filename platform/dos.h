@@ -49,6 +49,10 @@ enum : uint8_t {
 // printer; the call then fails with the error code. drive: 0 = A.
 using CriticalErrorHandler = void (*)(int drive, uint16_t error);
 void dosSetCriticalErrorHandler(CriticalErrorHandler handler);
+// Raises the critical error for a failed call of another platform service:
+// calls the installed handler once (if any); the caller then fails its call.
+// A character device such as the printer passes drive -1.
+void dosCriticalError(int drive, uint16_t error);
 
 // --- Drives and directories -------------------------------------------
 // Reads VELTRANO_DRIVES and VELTRANO_LABELS (defaults: C: = $HOME, D: = /)
