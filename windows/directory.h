@@ -1,0 +1,29 @@
+// Filling a window with a listing: a directory under the file mask or the
+// drive list, plus the two name tests the readers share. Every reader writes
+// its records through putRecord, sets the window's WindowState and sorts the
+// window before anything is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "store/record.h"
+
+// Drives A: to I:, one flag each, filled once at start-up.
+constexpr int driveTableSize = 9;
+extern uint8_t driveTable[driveTableSize];
+// Probes the drives in order; the first missing drive from C: on ends it.
+void fillDriveTable();
+
+// Shows a full path (directory or archive file, with drive letter) in a
+// window; a non-zero redraw draws the window afterwards and makes it active.
+void loadWindow(const char* path, int window, int redraw);
+// Lists the directory named by the window's path (the drive's current
+// directory, where loadWindow has just changed to) into the window.
+void readDirectory(int window);
+// Puts the drive list into the window and draws its header and list.
+void buildDriveList(int window);
+
+// 1 when the DOS file name (with its dot) matches the mask, else 0.
+int matchMask(const char* mask, const char* name);
+// 1 for a name ending in "." + arcext, 2 for ".ZIP", 3 for ".LZH", else 0.
+int archiveKindOf(const char* name);

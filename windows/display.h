@@ -1,0 +1,41 @@
+// Painting the directory windows: frame, header row, title line, file lines,
+// footer, scroll bar, the title picture of an empty window, the selection
+// bar between the windows, and the refresh by mode bits.
+#pragma once
+
+#include <cstdint>
+
+// A formatted line: 38 characters for ordinary entries, longer only for
+// sizes past 7 digits (the painters cut every line at 38).
+constexpr int lineWidth = 38;
+constexpr int lineBufferSize = 64;
+
+// refreshScreen mode bits.
+enum : int {
+  refreshLineMode = 1,
+  refreshReadLeft = 2,
+  refreshDrawLeft = 4,
+  refreshReadRight = 8,
+  refreshDrawRight = 16,
+  refreshCommandBar = 32,
+};
+
+// Builds the line of record `index` of `window` into text (lineBufferSize).
+void formatLine(int window, int index, char* text);
+// Paints the record's line at column 0 of activeRow in the current output
+// window; colour is colors5 (no bar) or colors6 (the bar).
+void drawLine(uint8_t colour, int window, int index);
+// Paints rows 0 to rows - 1 from record `top` on, straight into cell
+// memory; sets lastRow.
+void drawList(int window);
+// Header row, title line, footer, and the list or the title picture.
+void drawWindow(int window);
+// Frame columns and the blank title and footer lines.
+void drawFrame(int window);
+// Computes and paints the scroll bar; colour 0 means colors14.
+void drawScrollBar(int window, uint8_t colour);
+// Moves the selection bar into the window; 0 when it holds no listing or
+// shows the application menu.
+int activateWindow(int window);
+// Re-reads and repaints by the refresh* bits, then activates `window`.
+void refreshScreen(int window, int modes);

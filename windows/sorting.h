@@ -1,0 +1,36 @@
+// Sorting a window in the record store: a recursive quicksort over
+// getRecord/putRecord with one of six rules, and the sort commands.
+#pragma once
+
+#include <cstdint>
+
+enum : int16_t {
+  sortNone = 0,
+  sortByExt = 1,
+  sortBySize = 2,
+  sortByDate = 3,
+  sortByName = 4,
+  sortByPath = 5,
+};
+
+// One key and one invert flag for both windows.
+struct SortState {
+  int16_t key = sortNone;
+  int16_t invert = 0;
+};
+extern SortState sortState;
+void resetSortState();
+
+// The header row's name of a sort key: "none", "ext ", "size", ...
+const char* sortName(int key);
+
+// Sorts records 0 to lastIndex of the window by the current key.
+void sortWindow(int window);
+
+// F7, F8, Shift-F7, Shift-F8, "B": sort both windows by the new key,
+// keeping each bar on its entry.
+void sortCommand(int16_t key);
+// Alt-S: unsorted, both windows read again.
+void unsortedCommand();
+// "I": flip the invert flag and mirror both windows.
+void invertCommand();
