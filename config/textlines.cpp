@@ -1,0 +1,94 @@
+#include "config/textlines.h"
+
+#include <algorithm>
+
+#include "platform/dos.h"
+
+namespace {
+
+constexpr uint16_t fileChunk = 4096;
+
+// Makes at least one character available; false at the end of the text.
+bool fill(TextLines& lines) {
+  if (lines.pos < lines.buffer.size()) return true;
+  if (!lines.fromFile || lines.ended) return false;
+  lines.buffer.resize(fileChunk);
+  uint16_t done = 0;
+  if (dosRead(lines.handle, lines.buffer.data(), fileChunk, done) != dosOk) done = 0;
+  lines.buffer.resize(done);
+  lines.pos = 0;
+  if (done == 0) lines.ended = true;
+  return done > 0;
+}
+
+}  // namespace
+
+TextLines textLinesOf(std::string_view text) {
+  TextLines lines;
+  lines.buffer.assign(text);
+  return lines;
+}
+
+TextLines textLinesOfHandle(uint16_t handle) {
+  TextLines lines;
+  lines.fromFile = true;
+  lines.handle = handle;
+  return lines;
+}
+
+bool nextTextLine(TextLines& lines, size_t limit, std::string& line) {
+  line.clear();
+  if (!fill(lines)) return false;
+  while (line.size() < limit && fill(lines)) {
+    char c = lines.buffer[lines.pos++];
+    // Text mode: CR LF reads as LF.
+    if (c == '\r' && fill(lines) && lines.buffer[lines.pos] == '\n') c = lines.buffer[lines.pos++];
+    if (c == '\n') break;
+    line.push_back(c);
+  }
+  size_t cut = line.find_first_of(std::string_view("\r\n\0", 3));
+  if (cut != std::string::npos) line.resize(cut);
+  line.resize(trimRight(line).size());
+  return true;
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), upperAscii);
+  return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && startsWithNoCase(a, b);
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
+  return true;
+}
+
+std::string_view trimRight(std::string_view text, std::string_view set) {
+  size_t end = text.find_last_not_of(set);
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string cutTo(std::string_view text, size_t size) { return std::string(text.substr(0, size)); }
+
+uint16_t writeTextFile(const std::string& path, std::string_view text) {
+  uint16_t handle = 0;
+  uint16_t error = dosCreate(path, 0, handle);
+  if (error != dosOk) return error;
+  while (!text.empty() && error == dosOk) {
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(text.size(), 0x8000));
+    uint16_t done = 0;
+    error = dosWrite(handle, text.data(), count, done);
+    if (error == dosOk && done < count) error = errDiskFull;
+    text.remove_prefix(done);
+  }
+  uint16_t closed = dosClose(handle);
+  return error != dosOk ? error : closed;
+}
