@@ -19,6 +19,7 @@ struct MouseEvent {
   int row = 0;
   int col = 0;
   uint8_t buttons = 0;  // buttons held after this event
+  bool operator==(const MouseEvent&) const = default;
 };
 
 // Opens the real terminal: raw mode, alternate screen, mouse reporting, the
