@@ -89,6 +89,9 @@ void showPointer();
 void hidePointer();
 void movePointer(int column, int row);
 void delayMs(int ms);
+// The ticks delayMs waits: (ms x 18) / 1000 in 16-bit signed arithmetic,
+// truncated (400 ms gives 7).
+int delayTicks(int ms);
 
 // Puts screen, mouse and hold zones back to their start values (tests).
 void resetScreenState();
