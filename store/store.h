@@ -21,6 +21,23 @@ void releaseStore();
 void getRecord(int window, int index, FileRecord& record);
 void putRecord(int window, int index, const FileRecord& record);
 
+// Where the store's start-up lines and fatal messages go and how it ends
+// the program. By default lines go to standard output and a fatal end
+// restores the terminal first, so its message stays readable; tests put
+// their own functions here.
+struct StoreHooks {
+  void (*print)(const char* text);
+  // Clears the current text window after a failed disk reservation.
+  void (*clear)();
+  // Ends the program after the message was printed; must not return in
+  // the program, may return in tests (the store then stays consistent).
+  void (*exit)(int code);
+};
+extern StoreHooks storeHooks;
+// Puts the default hooks back, storeKind to EXTENDED, and forgets any
+// store without releasing it (tests).
+void resetStoreState();
+
 // Exit codes of the store.
 constexpr int exitEmsReleaseFailed = 10;
 constexpr int exitEmsReadFailed = 18;
