@@ -110,9 +110,7 @@ int mousePoll() {
       const MouseEvent before = event;
       event = consoleMouseRead();
       addButtons(event.buttons);
-      if (event.row == before.row && event.col == before.col && event.buttons == before.buttons &&
-          !waitForMouse())
-        break;
+      if (event == before && !waitForMouse()) break;
     }
     takePosition(event);
   }
