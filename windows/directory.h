@@ -27,3 +27,6 @@ void buildDriveList(int window);
 int matchMask(const char* mask, const char* name);
 // 1 for a name ending in "." + arcext, 2 for ".ZIP", 3 for ".LZH", else 0.
 int archiveKindOf(const char* name);
+
+// Adds to a byte total, which saturates at the 32-bit limits.
+void addBytes(int32_t& total, int32_t amount);

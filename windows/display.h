@@ -39,3 +39,13 @@ void drawScrollBar(int window, uint8_t colour);
 int activateWindow(int window);
 // Re-reads and repaints by the refresh* bits, then activates `window`.
 void refreshScreen(int window, int modes);
+
+// Shared by the window routines.
+// Sets the output window to the window's interior.
+void setOutputToWindow(int window);
+// Output window back on the active window, cursor at column 0 of row.
+void backToActiveWindow(int row);
+// Rewrites only the footer's "tag:" number of the window.
+void writeTaggedTotal(int window);
+// The screen library's hold zones from both WindowStates.
+void updateHoldZones();

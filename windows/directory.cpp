@@ -1,0 +1,235 @@
+#include "windows/directory.h"
+
+#include <cstring>
+#include <string>
+
+#include "main/program.h"
+#include "platform/dos.h"
+#include "store/store.h"
+#include "windows/display.h"
+#include "windows/sorting.h"
+
+uint8_t driveTable[driveTableSize];
+
+void fillDriveTable() {
+  for (int drive = 0; drive < driveTableSize; ++drive) driveTable[drive] = 0;
+  driveTable[0] = 1;
+  driveTable[1] = dosDriveExists(1) ? 1 : 0;
+  for (int drive = 2; drive < driveTableSize; ++drive) {
+    if (!dosDriveExists(drive)) break;
+    driveTable[drive] = 1;
+  }
+}
+
+namespace {
+
+void copyText(char* to, size_t size, const std::string& text) {
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(to, text.data(), n);
+  to[n] = 0;
+}
+
+bool endsWith(const char* text, const std::string& tail) {
+  size_t length = std::strlen(text);
+  return length >= tail.size() && std::memcmp(text + length - tail.size(), tail.data(), tail.size()) == 0;
+}
+
+// The archive type a path names by its ending: 1 (arcext), 2 ZIP, 3 LZH.
+int archiveTypeOfPath(const char* path) {
+  if (!settings.arcext.empty() && endsWith(path, "." + settings.arcext)) return 1;
+  if (endsWith(path, ".ZIP")) return 2;
+  if (endsWith(path, ".LZH")) return 3;
+  return 0;
+}
+
+void readVolumeLabel(int drive, WindowState& state) {
+  std::string label;
+  if (dosGetVolumeLabel(drive, label) != dosOk) label.clear();
+  std::string withoutDot;
+  for (char c : label)
+    if (c != '.') withoutDot += c;
+  copyText(state.volumeLabel, sizeof state.volumeLabel, withoutDot);
+}
+
+}  // namespace
+
+void loadWindow(const char* path, int window, int redraw) {
+  WindowState& state = windows[window];
+  // An empty path asks for the super directory to be rebuilt from its own
+  // drive; that reader joins here once it exists. Without it there is
+  // nothing to read.
+  if (path[0] == 0) return;
+  windows[activeWindow].cursorRow = static_cast<int16_t>(activeRow());
+  int drive = path[0] - 'A';
+  dosSelectDrive(drive);
+  if (path[0] != state.path[0]) readVolumeLabel(drive, state);
+
+  if (archiveTypeOfPath(path) != 0) {
+    // The archive reader is not part of this program yet: an archive path
+    // leaves the window's listing as it was.
+  } else {
+    dosChDir(path);
+    std::string dir;
+    std::string full = std::string(1, path[0]) + ":\\";
+    if (dosGetCurDir(drive, dir) == dosOk) full += dir;
+    copyText(state.path, sizeof state.path, full);
+    readDirectory(window);
+  }
+
+  if (redraw) {
+    setActiveRow(windows[activeWindow].cursorRow);
+    drawWindow(window);
+    drawScrollBar(window, 0);
+    activateWindow(window);
+  }
+}
+
+void readDirectory(int window) {
+  WindowState& state = windows[window];
+  FileRecord record;
+  packName(record, std::strlen(state.path) == 3 ? "<DRIVES>" : "<PARENT>");
+  record.attrib = attrDirectory;
+  putRecord(window, 0, record);
+
+  state.dirBytes = 0;
+  int count = 0;
+  // The search names the listed directory itself rather than relying on
+  // the current one, so a drive that could not be entered lists nothing
+  // instead of another drive's files under this path.
+  std::string pattern = state.path;
+  if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
+  pattern += "*.*";
+  DosSearchRec found;
+  for (uint16_t error = dosFindFirst(pattern, 0x37, found); error == dosOk; error = dosFindNext(found)) {
+    if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
+    bool directory = (found.attrib & attrDirectory) != 0;
+    if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
+    if (count >= maxfiles - 1) continue;
+    ++count;
+    record = FileRecord{};
+    packName(record, found.name);
+    record.attrib = found.attrib;
+    if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
+    if (!directory) {
+      record.time = found.time;
+      record.date = found.date;
+      record.size = found.size;
+      addBytes(state.dirBytes, found.size);
+    }
+    putRecord(window, count, record);
+  }
+
+  state.lastIndex = static_cast<int16_t>(count);
+  state.taggedBytes = 0;
+  state.freeBytes = 0;
+  state.top = 0;
+  state.cursorRow = 0;
+  state.archiveType = 0;
+  setActiveRow(0);
+
+  DosFreeSpace space;
+  if (dosGetFreeSpace(state.path[0] - 'A', space) == dosOk) state.freeBytes = dosFreeBytes(space);
+  sortWindow(window);
+}
+
+void buildDriveList(int window) {
+  WindowState& state = windows[window];
+  std::strcpy(state.path, "<DRIVES>");
+  state.dirBytes = 0;
+  state.taggedBytes = 0;
+  state.freeBytes = 0;
+  state.top = 0;
+  state.cursorRow = 0;
+  state.archiveType = 0;
+  int index = 0;
+  for (int drive = 0; drive < driveTableSize && index < maxfiles - 1; ++drive) {
+    if (!driveTable[drive]) continue;
+    FileRecord record;
+    packName(record, "[ ]");
+    record.name[1] = static_cast<char>('A' + drive);
+    record.attrib = attrDriveMark;
+    putRecord(window, index++, record);
+  }
+  state.lastIndex = static_cast<int16_t>(index - 1);
+  drawWindow(window);
+}
+
+void addBytes(int32_t& total, int32_t amount) {
+  int64_t sum = static_cast<int64_t>(total) + amount;
+  total = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
+
+int matchMask(const char* mask, const char* name) {
+  size_t m = 0;
+  size_t n = 0;
+  bool baseDone = false;
+  // A step never passes the end of the name, so an empty name is safe.
+  auto nameStep = [&] {
+    if (name[n] != 0) ++n;
+    if (name[n] == '.') {
+      ++n;
+      baseDone = true;
+    } else if (name[n] == 0) {
+      baseDone = true;
+    }
+  };
+
+  while (mask[m] != '.' && mask[m] != 0) {
+    if (mask[m] == '?') {
+      if (baseDone) return 0;
+      ++m;
+      nameStep();
+    } else if (mask[m] == '*') {
+      if (baseDone) {
+        ++m;
+        continue;
+      }
+      if (name[n] != 0) ++n;
+      if (name[n] == '.') {
+        ++m;
+        ++n;
+        baseDone = true;
+      } else if (name[n] == 0) {
+        baseDone = true;
+      }
+    } else {
+      if (mask[m] != name[n]) return 0;
+      ++m;
+      nameStep();
+    }
+  }
+
+  if (!baseDone) return 0;
+  if (mask[m] == 0 && name[n] != 0) return 0;
+  if (mask[m] == '.') ++m;
+  while (mask[m] != 0) {
+    if (mask[m] == '?') {
+      if (name[n] == 0) return 0;
+      ++m;
+      ++n;
+    } else if (mask[m] == '*') {
+      if (name[n] != 0)
+        ++n;
+      else
+        ++m;
+    } else {
+      if (mask[m] != name[n]) return 0;
+      ++m;
+      ++n;
+    }
+  }
+  return name[n] == 0 ? 1 : 0;
+}
+
+int archiveKindOf(const char* name) {
+  size_t length = std::strlen(name);
+  auto endsAt = [&](const std::string& tail) {
+    const char* at = std::strstr(name, tail.c_str());
+    return at && static_cast<size_t>(at - name) + 4 == length;
+  };
+  // An empty arcext would make every three-letter extension an archive.
+  if (!settings.arcext.empty() && endsAt("." + settings.arcext)) return 1;
+  if (endsAt(".ZIP")) return 2;
+  if (endsAt(".LZH")) return 3;
+  return 0;
+}

@@ -1,0 +1,327 @@
+#include "windows/display.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main/commandbar.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/sorting.h"
+
+namespace {
+
+void formatRecord(const FileRecord& record, char* text) {
+  if (record.attrib & attrDirectory) {
+    std::snprintf(text, lineBufferSize, " %.8s %.3s   <DIR>                 ", record.name, record.ext);
+    return;
+  }
+  if (record.attrib & attrDriveMark) {
+    std::snprintf(text, lineBufferSize, " %.8s %.3s  <DRIVE>                ", record.name, record.ext);
+    return;
+  }
+  unsigned hour = record.time >> 11;
+  unsigned minute = (record.time >> 5) & 0x3F;
+  unsigned storedYear = record.date >> 9;
+  unsigned month = (record.date >> 5) & 0x0F;
+  unsigned day = record.date & 0x1F;
+  // Two digits keep every line at 38 characters: 1999 is 99, 2000 is 00.
+  unsigned year = (storedYear + 80) % 100;
+  if (static_cast<int>(storedYear) > program.currentYear - 1980) year = 80;
+  if (month > 12) month = 1;
+  char letters[5] = "    ";
+  int n = 0;
+  if (record.attrib & attrArchive) letters[n++] = 'a';
+  if (record.attrib & attrReadOnly) letters[n++] = 'R';
+  if (record.attrib & attrHidden) letters[n++] = 'H';
+  if (record.attrib & attrSystem) letters[n++] = 'S';
+  std::snprintf(text, lineBufferSize, " %.8s %.3s %7ld %2.2u%2.2u%2.2u %2.2u:%2.2u%s", record.name, record.ext,
+                static_cast<long>(record.size), month, day, year, hour, minute, letters);
+}
+
+// Colours whose foreground equals their background would hide the text: such
+// lines are drawn in Normal File with a marker in the first column.
+bool invisible(uint8_t attribute) { return (attribute & 0x0F) == (attribute >> 4); }
+
+void putText(int column, int row, uint8_t attribute, const char* text) {
+  gotoXY(column, row);
+  putString(attribute, text);
+}
+
+void withPointerHidden(void (*paint)(int), int window) {
+  bool shown = mouse.pointerShown != 0;
+  hidePointer();
+  paint(window);
+  if (shown) showPointer();
+}
+
+}  // namespace
+
+void setOutputToWindow(int window) {
+  const WindowState& state = windows[window];
+  setWindow(state.left, state.topRow, state.right, state.bottomRow);
+}
+
+void backToActiveWindow(int row) {
+  setOutputToWindow(activeWindow);
+  setActiveRow(row);
+}
+
+void writeTaggedTotal(int window) {
+  const WindowState& state = windows[window];
+  int row = activeRow();
+  fullScreenWindow();
+  char number[16];
+  std::snprintf(number, sizeof number, "%5ld", static_cast<long>(state.taggedBytes / 1024));
+  putText(state.left + 17, state.bottomRow + 1, colors[9], number);
+  setOutputToWindow(window);
+  setActiveRow(row);
+}
+
+void updateHoldZones() {
+  holdZones.rowAbove = static_cast<int16_t>(windows[0].topRow - 1);
+  holdZones.rowBelow = static_cast<int16_t>(windows[0].bottomRow + 1);
+  for (int w = 0; w < 2; ++w) {
+    const WindowState& state = windows[w];
+    bool listed = state.lastIndex >= 0;
+    holdZones.barColumn[w] = static_cast<int16_t>(state.right + 1);
+    holdZones.thumbFirst[w] = listed ? state.thumbFirst : -1;
+    holdZones.thumbLast[w] = listed ? state.thumbLast : -1;
+  }
+}
+
+void formatLine(int window, int index, char* text) {
+  FileRecord record;
+  getRecord(window, index, record);
+  formatRecord(record, text);
+}
+
+void drawLine(uint8_t colour, int window, int index) {
+  int row = activeRow();
+  bool barLine = colour == colors[6];
+  FileRecord record;
+  getRecord(window, index, record);
+  char text[lineBufferSize];
+  formatRecord(record, text);
+  text[lineWidth] = 0;
+  // The title line of a super directory follows the bar; that display joins
+  // here once super directories exist.
+  uint8_t attribute = colour;
+  if (record.tagged) attribute = barLine ? colors[8] : colors[7];
+  if (invisible(attribute)) {
+    putText(0, row, colors[5], text);
+    gotoXY(0, row);
+    if (barLine) {
+      putChar(static_cast<uint8_t>(colors[5] | 0x80), 16);
+    } else {
+      bool shown = mouse.pointerShown != 0;
+      hidePointer();
+      Cell& cell = consoleGrid().at(screen.winTop + row, screen.winLeft);
+      cell.ch = 16;
+      consoleGrid().touch(screen.winTop + row);
+      if (shown) showPointer();
+    }
+  } else {
+    putText(0, row, attribute, text);
+  }
+  gotoXY(0, row);
+}
+
+namespace {
+
+void paintList(int window) {
+  WindowState& state = windows[window];
+  CellGrid& grid = consoleGrid();
+  bool marker = invisible(colors[7]);
+  int row = 0;
+  char text[lineBufferSize];
+  FileRecord record;
+  for (int index = state.top; index <= state.lastIndex && row < state.rows; ++index, ++row) {
+    getRecord(window, index, record);
+    formatRecord(record, text);
+    int screenRow = state.topRow + row;
+    if (screenRow >= grid.rows) continue;
+    uint8_t attribute = record.tagged && !marker ? colors[7] : colors[5];
+    Cell* cells = &grid.at(screenRow, state.left);
+    for (int col = 0; col < lineWidth; ++col) cells[col] = Cell{static_cast<uint8_t>(text[col]), attribute};
+    if (record.tagged && marker) cells[0].ch = 16;
+    grid.touch(screenRow);
+  }
+  state.lastRow = static_cast<int16_t>(row - 1);
+}
+
+}  // namespace
+
+void drawList(int window) { withPointerHidden(paintList, window); }
+
+void drawWindow(int window) {
+  WindowState& state = windows[window];
+  WindowState& active = windows[activeWindow];
+  if (active.lastIndex >= 0 && window != activeWindow) active.cursorRow = static_cast<int16_t>(activeRow());
+
+  fullScreenWindow();
+  int header = state.topRow - 2;
+  char blanks[lineWidth + 1];
+  std::memset(blanks, ' ', lineWidth);
+  blanks[lineWidth] = 0;
+  putText(state.left, header, colors[3], blanks);
+  putText(state.left, header, colors[3], (" " + fileMask).c_str());
+  putText(state.left + 14, header, colors[4], state.volumeLabel);
+  putText(state.left + 32, header, colors[3], sortName(sortState.key));
+
+  // A path longer than the window is cut at its width rather than run over
+  // the scroll bar and the other window's frame.
+  char title[lineBufferSize + 1];
+  int width = state.width;
+  int length = static_cast<int>(std::strlen(state.path));
+  if (length > width) length = width;
+  int pad = (width - length) / 2;
+  std::memset(title, ' ', static_cast<size_t>(width));
+  std::memcpy(title + pad, state.path, static_cast<size_t>(length));
+  title[width] = 0;
+  putText(state.left, state.topRow - 1, colors[9], title);
+
+  char footer[lineBufferSize];
+  std::snprintf(footer, sizeof footer, " dir:%5ldK  tag:%5ldK  left:%5ldK", static_cast<long>(state.dirBytes / 1024),
+                static_cast<long>(state.taggedBytes / 1024), static_cast<long>(state.freeBytes / 1024));
+  putText(state.left, state.bottomRow + 1, colors[9], footer);
+
+  setOutputToWindow(window);
+  if (state.showsMenu) return;
+  if (state.lastIndex < 0) {
+    screen.textAttr = 0x17;
+    clearWindow();
+    CellGrid& grid = consoleGrid();
+    for (int row = 0; row < titleRows; ++row) {
+      int screenRow = state.topRow + row;
+      if (screenRow >= grid.rows) break;
+      for (int col = 0; col < titleCols; ++col) grid.at(screenRow, state.left + col) = titlePicture[row][col];
+      grid.touch(screenRow);
+    }
+    screen.textAttr = colors[5];
+  } else {
+    clearWindow();
+    drawList(window);
+  }
+  backToActiveWindow(active.cursorRow);
+}
+
+void drawFrame(int window) {
+  const WindowState& state = windows[window];
+  int row = activeRow();
+  uint8_t frame = colors[9];
+  uint8_t edge = (colors[9] >> 4) & 0x07;
+  fullScreenWindow();
+  auto cell = [](int column, int line, uint8_t attribute, uint8_t ch) {
+    gotoXY(column, line);
+    putChar(attribute, ch);
+  };
+  char blanks[lineWidth + 2];
+  std::memset(blanks, ' ', lineWidth + 1);
+  blanks[lineWidth + 1] = 0;
+  cell(state.left - 1, state.topRow - 2, edge, 0xDE);
+  cell(state.right + 1, state.topRow - 2, frame, ' ');
+  cell(state.left - 1, state.topRow - 1, edge, 0xDE);
+  putString(frame, blanks);
+  for (int line = state.bottomRow; line >= state.topRow; --line) {
+    cell(state.left - 1, line, edge, 0xDE);
+    cell(state.right + 1, line, edge, 0xDB);
+  }
+  cell(state.left - 1, state.bottomRow + 1, edge, 0xDE);
+  putString(frame, blanks);
+  setOutputToWindow(window);
+  setActiveRow(row);
+}
+
+void drawScrollBar(int window, uint8_t colour) {
+  WindowState& state = windows[window];
+  if (state.lastIndex < 0) return;
+  uint8_t thumb = colour ? colour : colors[14];
+  uint8_t c9 = colors[9];
+  uint8_t track = static_cast<uint8_t>((c9 & 0x88) | ((c9 & 0x07) << 4) | ((c9 >> 4) & 0x07));
+
+  int entries = state.lastIndex + 1;
+  int length = ((state.lastRow + 1) * state.rows) / entries;
+  if (length < 1) length = 1;
+  if (state.top == 0) {
+    state.thumbFirst = state.topRow;
+    state.thumbLast = static_cast<int16_t>(state.topRow + length - 1);
+  } else {
+    int32_t last = state.topRow + (static_cast<int32_t>(state.top + state.lastRow + 1) * state.rows) / entries - 1;
+    if (last > state.bottomRow)
+      last = state.bottomRow;
+    else if (last < state.topRow + length - 1)
+      last = state.topRow + length - 1;
+    state.thumbLast = static_cast<int16_t>(last);
+    state.thumbFirst = static_cast<int16_t>(last - length + 1);
+  }
+
+  int row = activeRow();
+  bool shown = mouse.pointerShown != 0;
+  hidePointer();
+  CellGrid& grid = consoleGrid();
+  int column = state.right + 1;
+  for (int line = state.topRow; line <= state.bottomRow && line < grid.rows; ++line) {
+    bool onThumb = line >= state.thumbFirst && line <= state.thumbLast;
+    grid.set(line, column, Cell{0xDB, onThumb ? thumb : track});
+  }
+  if (shown) showPointer();
+  backToActiveWindow(row);
+  updateHoldZones();
+}
+
+int activateWindow(int window) {
+  WindowState& target = windows[window];
+  if (target.lastIndex < 0 || target.showsMenu) return 0;
+  WindowState& current = windows[activeWindow];
+  if (current.lastIndex >= 0 && !current.showsMenu) {
+    int row = activeRow();
+    if (row > current.lastRow) row = current.lastRow;
+    if (row < 0) row = 0;
+    current.cursorRow = static_cast<int16_t>(row);
+    setOutputToWindow(activeWindow);
+    setActiveRow(row);
+    drawLine(colors[5], activeWindow, current.top + row);
+  }
+  activeWindow = static_cast<int16_t>(window);
+  setOutputToWindow(window);
+  setActiveRow(target.cursorRow);
+  drawLine(colors[6], window, target.top + target.cursorRow);
+  setActiveRow(target.cursorRow);
+  return 1;
+}
+
+void refreshScreen(int window, int modes) {
+  if (modes & refreshLineMode) setLineMode();
+  fullScreenWindow();
+  screen.textAttr = colors[5];
+  if (modes & refreshReadLeft) loadWindow(windows[0].path, 0, 0);
+  if (modes & refreshDrawLeft) {
+    drawFrame(0);
+    drawWindow(0);
+    drawScrollBar(0, 0);
+  }
+  if ((modes & refreshReadRight) && windows[1].lastIndex >= 0) loadWindow(windows[1].path, 1, 0);
+  if (modes & refreshDrawRight) {
+    drawFrame(1);
+    drawWindow(1);
+    drawScrollBar(1, 0);
+  }
+  if (modes & refreshCommandBar) drawCommandBar();
+  // The bar returns to the row `window` had, and a window that loses the bar
+  // keeps its own row rather than taking the other's.
+  WindowState& target = windows[window];
+  int row = target.cursorRow;
+  if (row > target.lastRow) row = target.lastRow;
+  if (row < 0) row = 0;
+  setOutputToWindow(activeWindow);
+  if (window == activeWindow) {
+    setActiveRow(row);
+  } else {
+    target.cursorRow = static_cast<int16_t>(row);
+    setActiveRow(windows[activeWindow].cursorRow);
+  }
+  activateWindow(window);
+}

@@ -1,0 +1,199 @@
+#include "windows/sorting.h"
+
+#include <cstring>
+
+#include "main/program.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/display.h"
+#include "windows/movement.h"
+
+SortState sortState;
+
+void resetSortState() { sortState = SortState{}; }
+
+const char* sortName(int key) {
+  static const char* const names[] = {"none", "ext ", "size", "date", "name", "path"};
+  return key >= 0 && key <= sortByPath ? names[key] : names[sortNone];
+}
+
+namespace {
+
+// The window the rules fetch from while a sort runs, and the pivot.
+int sortingWindow = 0;
+FileRecord pivot;
+
+bool isDirectory(const FileRecord& record) { return (record.attrib & attrDirectory) != 0; }
+
+int fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Folded byte comparison of the stored, blank-padded fields.
+int compareText(const char* x, const char* y, int length) {
+  for (int i = 0; i < length; ++i) {
+    int a = fold(static_cast<uint8_t>(x[i]));
+    int b = fold(static_cast<uint8_t>(y[i]));
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+// "1" for a directory, "2" for anything else, before the compared field.
+int comparePrefixed(const FileRecord& x, const FileRecord& y, bool byExt) {
+  int kindX = isDirectory(x) ? 1 : 2;
+  int kindY = isDirectory(y) ? 1 : 2;
+  if (kindX != kindY) return kindX < kindY ? -1 : 1;
+  int first = byExt ? compareText(x.ext, y.ext, 3) : compareText(x.name, y.name, 8);
+  if (first != 0) return first;
+  return byExt ? compareText(x.name, y.name, 8) : compareText(x.ext, y.ext, 3);
+}
+
+int directoriesFirst(const FileRecord& x, const FileRecord& y) {
+  if (isDirectory(x) && !isDirectory(y)) return -1;
+  if (isDirectory(y) && !isDirectory(x)) return 1;
+  return 0;
+}
+
+int compareOrdered(int key, const FileRecord& x, const FileRecord& y) {
+  switch (key) {
+    case sortByName: return comparePrefixed(x, y, false);
+    case sortByExt: return comparePrefixed(x, y, true);
+    default: break;
+  }
+  int kinds = directoriesFirst(x, y);
+  if (kinds != 0) return kinds;
+  switch (key) {
+    case sortBySize:
+      if (x.size != y.size) return x.size < y.size ? -1 : 1;
+      return 0;
+    case sortByDate:
+      if (x.date != y.date) return x.date > y.date ? -1 : 1;
+      if (x.time != y.time) return x.time > y.time ? -1 : 1;
+      return 0;
+    case sortByPath:
+      if (x.dirIndex != y.dirIndex) return x.dirIndex < y.dirIndex ? -1 : 1;
+      if (int names = compareText(x.name, y.name, 8); names != 0) return names;
+      return compareText(x.ext, y.ext, 3);
+    default: return 0;
+  }
+}
+
+// The rule for record `index` against the pivot: negative when it belongs
+// before it.
+int rule(int index) {
+  FileRecord record;
+  getRecord(sortingWindow, index, record);
+  if (sortState.key == sortNone) return directoriesFirst(record, pivot);
+  return sortState.invert ? compareOrdered(sortState.key, pivot, record)
+                          : compareOrdered(sortState.key, record, pivot);
+}
+
+void exchange(int window, int i, int j) {
+  FileRecord first;
+  FileRecord second;
+  getRecord(window, i, first);
+  getRecord(window, j, second);
+  putRecord(window, i, second);
+  putRecord(window, j, first);
+}
+
+// The longer side is sorted by the loop rather than by a second recursive
+// call: the same steps in the same order, with the stack bounded by the
+// shorter sides.
+void sortRange(int lo, int hi) {
+  while (hi > lo) {
+    getRecord(sortingWindow, hi, pivot);
+    int i = lo;
+    int j = hi;
+    do {
+      while (j > i && rule(i) <= 0) ++i;
+      while (j > i && rule(j) >= 0) --j;
+      if (j > i) exchange(sortingWindow, i, j);
+    } while (j > i);
+    exchange(sortingWindow, i, hi);
+    if (hi - i > i - lo) {
+      sortRange(lo, i - 1);
+      lo = i + 1;
+    } else {
+      sortRange(i + 1, hi);
+      hi = i - 1;
+    }
+  }
+}
+
+// The entry under a window's bar, found again after its window changed.
+struct BarEntry {
+  int index;
+  char name[13];
+};
+
+BarEntry barEntry(int window) {
+  const WindowState& state = windows[window];
+  BarEntry entry{state.top + state.cursorRow, {}};
+  FileRecord record;
+  getRecord(window, entry.index, record);
+  unpackName(record, entry.name);
+  return entry;
+}
+
+// Runs `show` with `window` as the active window (findByName and gotoIndex
+// work on the active one), then gives the bar back.
+template <typename Show>
+void asActive(int window, Show show) {
+  int active = activeWindow;
+  activeWindow = static_cast<int16_t>(window);
+  setOutputToWindow(window);
+  show();
+  activeWindow = static_cast<int16_t>(active);
+  backToActiveWindow(windows[active].cursorRow);
+}
+
+int otherWindow() { return 1 - activeWindow; }
+
+}  // namespace
+
+void sortWindow(int window) {
+  sortingWindow = window;
+  sortRange(0, windows[window].lastIndex);
+}
+
+void sortCommand(int16_t key) {
+  sortState.key = key;
+  WindowState& active = windows[activeWindow];
+  active.cursorRow = static_cast<int16_t>(activeRow());
+  fullScreenWindow();
+  for (int w = 0; w < 2; ++w) {
+    gotoXY(windows[w].left + 32, windows[w].topRow - 2);
+    putString(colors[3], sortName(key));
+  }
+  backToActiveWindow(active.cursorRow);
+
+  int other = otherWindow();
+  if (windows[other].lastIndex >= 0) {
+    BarEntry entry = barEntry(other);
+    sortWindow(other);
+    asActive(other, [&] { gotoIndex(findByName(entry.name, 1, entry.index), 0); });
+  }
+  BarEntry entry = barEntry(activeWindow);
+  sortWindow(activeWindow);
+  gotoIndex(findByName(entry.name, 1, entry.index), 1);
+}
+
+void unsortedCommand() {
+  sortState.key = sortNone;
+  refreshScreen(activeWindow, refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight);
+}
+
+void invertCommand() {
+  sortState.invert = sortState.invert ? 0 : 1;
+  windows[activeWindow].cursorRow = static_cast<int16_t>(activeRow());
+  int mirrored[2];
+  for (int w = 0; w < 2; ++w) {
+    const WindowState& state = windows[w];
+    mirrored[w] = state.lastIndex - state.top - state.cursorRow;
+    for (int i = 0, j = state.lastIndex; i < j; ++i, --j) exchange(w, i, j);
+  }
+  int other = otherWindow();
+  if (windows[other].lastIndex >= 0) asActive(other, [&] { gotoIndex(mirrored[other], 0); });
+  gotoIndex(mirrored[activeWindow], 1);
+}
