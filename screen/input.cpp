@@ -95,7 +95,12 @@ bool checkAbort() {
   return (mousePoll() & mouseRight) != 0;
 }
 
-void mouseInit() { mouse.mousePresent = consoleMousePresent() ? 1 : 0; }
+void mouseInit() {
+  mouse.mousePresent = consoleMousePresent() ? 1 : 0;
+  if (!mouse.mousePresent) return;
+  // Setting the range for a new line mode brings the position into it.
+  takePosition(MouseEvent{mouse.mouseRow, mouse.mouseCol, 0});
+}
 
 int mousePoll() {
   if (!mouse.mousePresent) return 0;

@@ -181,6 +181,23 @@ TEST_F(InputTest, PointerStaysOnTheScreenWhenTheTerminalIsLarger) {
   EXPECT_EQ(cell(24, 79).attr, 0x2E);
 }
 
+TEST_F(InputTest, LeavingTallModeBringsThePointerOntoTheShorterScreen) {
+  consoleOpenHeadless(50);
+  resetScreenState();
+  initScreen();
+  mouseInit();
+  script({{45, 10, 0}});
+  mousePoll();
+  showPointer();
+  hidePointer();
+  screen.screenRows = 25;
+  setLineMode();
+  mouseInit();
+  EXPECT_EQ(mouse.mouseRow, 24);
+  showPointer();
+  EXPECT_EQ(cell(24, 10).attr, 0x2E);
+}
+
 TEST_F(InputTest, WaitKeyOrClick) {
   // Motion alone moves the pointer and is not a click; the key is returned.
   script({{3, 3, 0}, {4, 4, 0}});
