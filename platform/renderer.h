@@ -1,0 +1,41 @@
+// The renderer: turns the cell grid into terminal output. It remembers what
+// the terminal shows and sends only the cells that changed, with the
+// shortest cursor moves and only the changed parts of the colour, so a
+// frame is one short string for one write().
+#pragma once
+
+#include <string>
+
+#include "platform/cellgrid.h"
+
+struct Renderer {
+  CellGrid shown;           // the grid as the terminal shows it
+  bool repaintAll = true;   // next frame clears and sends every cell
+  int termRows = 25;        // cells beyond the terminal are not sent
+  int termCols = 80;
+  bool utf8 = true;         // else ASCII look-alikes
+  bool truecolor = false;   // exact VGA colours as 24-bit SGR
+  // What our output left the terminal in: cursor position, colours (a PC
+  // attribute, attrReset after SGR 0, attrUnknown) and cursor visibility
+  // (-1 unknown).
+  int row = -1;
+  int col = -1;
+  int attr = -1;
+  int cursorShown = -1;
+};
+
+constexpr int attrUnknown = -1;
+constexpr int attrReset = -2;
+
+// The bytes that bring the terminal from what it shows to grid; marks the
+// grid's rows clean.
+std::string renderFrame(Renderer& renderer, CellGrid& grid);
+// The SGR sequence that changes the terminal's colours from attribute from
+// (or attrUnknown, attrReset) to to; empty when nothing changes.
+std::string attributeSgr(int from, uint8_t to, bool truecolor);
+
+// Terminal modes, entered on open and resume, left on close and suspend.
+// Plain constants, so a signal handler may write them.
+extern const char terminalEnter[];
+extern const char terminalLeave[];
+extern const char mouseReportingOn[];
