@@ -22,6 +22,13 @@ constexpr KeyCode keyF3 = 0x3D00;
 constexpr KeyCode keyF4 = 0x3E00;
 constexpr KeyCode keyF10 = 0x4400;
 
+// The pace of keys from a held button: one BIOS tick.
+constexpr int repeatMs = 55;
+struct MouseRepeat {
+  bool held = false;
+};
+MouseRepeat mouseRepeat;
+
 // Directories, the parent and drive-list lines, and drives are never tagged.
 constexpr uint8_t directoryOrDrive = static_cast<uint8_t>(attrDirectory) | static_cast<uint8_t>(attrDriveMark);
 
@@ -86,6 +93,19 @@ void makeActive(int window) {
   if (window != activeWindow) activateWindow(window);
 }
 
+// Blocks until the mouse may have moved; false when nothing more can come
+// (a headless script has run dry). A waiting key would wake the wait at
+// once, so then a tick is slept instead.
+bool waitForMouse() {
+  if (keyAvailable()) {
+    if (consoleIsHeadless()) return false;
+    consoleSleepMs(55);
+    return true;
+  }
+  int starved = consoleStarvedReads();
+  return consoleWaitInput(-1) && consoleStarvedReads() == starved;
+}
+
 // Follows the pointer while the left button holds the thumb of window w.
 void dragThumb(int w) {
   WindowState& state = windows[w];
@@ -106,7 +126,7 @@ void dragThumb(int w) {
       drawList(activeWindow);
       drawScrollBar(w, colors[13] & 0x0F);
     }
-    consoleWaitInput(-1);
+    if (!waitForMouse()) break;
     mousePoll();
   }
   mouse.mouseHoldMode = 0;
@@ -384,13 +404,22 @@ void untagAll() {
 
 KeyCode windowKeyReader() {
   activeState().cursorRow = static_cast<int16_t>(activeRow());
+  if (mouseRepeat.held) {
+    // A button held on a repeating place gives one key per tick, not one per
+    // pass of the main loop; a release ends the wait early.
+    mouseRepeat.held = false;
+    consoleWaitInput(repeatMs);
+  }
   for (;;) {
     if (mouse.mousePresent) {
       int buttons = mousePoll();
       if (KeyCode key = commandBarMouse(buttons)) return key;
-      if (KeyCode key = windowMouse()) return key;
+      if (KeyCode key = windowMouse()) {
+        mouseRepeat.held = key == keyUp || key == keyDown || key == keyPgUp || key == keyPgDn;
+        return key;
+      }
     }
-    if (keyAvailable()) {
+    if (keyAvailable() || !mouse.mousePresent) {
       KeyCode key = readKey();
       return key == 13 ? currentCommandKey() : key;
     }
