@@ -56,7 +56,7 @@ constexpr const char* versionString = "2.0";
 // program name and version on row 16.
 constexpr int titleCols = 30;
 constexpr int titleRows = 18;
-extern const Cell titlePicture[titleRows][titleCols];
+extern const std::array<std::array<Cell, titleCols>, titleRows> titlePicture;
 
 // Settings, colours, feature switches, program state, application menu and
 // command-bar highlight back to their start values.

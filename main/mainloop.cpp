@@ -1,0 +1,152 @@
+#include "main/mainloop.h"
+
+#include <cstring>
+#include <string>
+
+#include "main/commandbar.h"
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/program.h"
+#include "main/startup.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/movement.h"
+#include "windows/sorting.h"
+
+namespace {
+
+// A command of the dispatch table gets its key and the current index (top
+// plus the bar's row of the active window) as they were when it was read.
+struct CommandRow {
+  KeyCode key;
+  void (*run)(KeyCode key, int index);
+};
+
+void toggleAndAdvance(KeyCode, int index) {
+  toggleTag(activeRow());
+  FileRecord record;
+  getRecord(activeWindow, index, record);
+  if (!(record.attrib & (uint8_t{attrDirectory} | uint8_t{attrDriveMark}))) moveDown();
+}
+
+// Every command of the main program, one row per key. A module that brings
+// new commands adds its rows here.
+const CommandRow commandTable[] = {
+    {keyUp, [](KeyCode, int) { moveUp(); }},
+    {keyDown, [](KeyCode, int) { moveDown(); }},
+    {keyPgUp, [](KeyCode, int) { pageUp(); }},
+    {keyPgDn, [](KeyCode, int) { pageDown(); }},
+    {keyHome, [](KeyCode, int) { goHome(); }},
+    {keyEnd, [](KeyCode, int) { goEnd(); }},
+    {keyLeft, [](KeyCode, int) { activateWindow(0); }},
+    {keyRight, [](KeyCode, int) { activateWindow(1); }},
+    {keyTab, [](KeyCode, int) { selectCommand((currentCommand + 1) % commandCount); }},
+    {keyShiftTab,
+     [](KeyCode, int) { selectCommand((currentCommand + commandCount - 1) % commandCount); }},
+    {'B', [](KeyCode, int) { sortCommand(sortByPath); }},
+    {keyF7, [](KeyCode, int) { sortCommand(sortByName); }},
+    {keyF8, [](KeyCode, int) { sortCommand(sortByExt); }},
+    {keyShiftF7, [](KeyCode, int) { sortCommand(sortBySize); }},
+    {keyShiftF8, [](KeyCode, int) { sortCommand(sortByDate); }},
+    {keyAltS, [](KeyCode, int) { unsortedCommand(); }},
+    {'I', [](KeyCode, int) { invertCommand(); }},
+    {keyF9, [](KeyCode, int) { toggleTag(activeRow()); }},
+    {keyF10, toggleAndAdvance},
+    {'T', [](KeyCode, int) { tagAll(); }},
+    {'U', [](KeyCode, int) { untagAll(); }},
+    {'G', [](KeyCode, int) { goToName(); }},
+    {keyShiftF10, [](KeyCode, int) { fileMaskCommand(); }},
+    {keyCtrlR, [](KeyCode, int index) { refreshSide(index); }},
+    {keyAltR, [](KeyCode, int) { refreshAll(); }},
+    {keyCtrlT, [](KeyCode, int) { toggleLineMode(); }},
+    {keyEsc, [](KeyCode, int) { quitCommand(false); }},
+    {'Q', [](KeyCode, int) { quitCommand(false); }},
+    {keyCtrlQ, [](KeyCode, int) { quitCommand(true); }},
+};
+
+}  // namespace
+
+KeyCode normaliseKey(KeyCode key) {
+  if (key >= 'a' && key <= 'z') return static_cast<KeyCode>(key - 'a' + 'A');
+  if (key == keySpace) return keyTab;
+  if (key == keyCtrlEnter || key == keyCtrlX) return 'X';
+  return key;
+}
+
+void runCommandKey(KeyCode key) {
+  key = normaliseKey(key);
+  if (isFeatureOff(key)) return;
+  const int index = currentIndex();
+  for (const CommandRow& row : commandTable) {
+    if (row.key == key) {
+      row.run(key, index);
+      return;
+    }
+  }
+}
+
+void mainLoop() {
+  if (program.startWithApps) runCommandKey('A');
+  for (;;) runCommandKey(windowKeyReader());
+}
+
+void fileMaskCommand() {
+  const int savedRow = activeRow();
+  fullScreenWindow();
+  const std::string prompt = "Enter new file mask (" + fileMask + "): ";
+  char mask[13];
+  std::memset(mask, ' ', 12);
+  std::memcpy(mask, fileMask.data(), fileMask.size() < 12 ? fileMask.size() : 12);
+  mask[12] = 0;
+  const KeyCode answer = inputBox(prompt.c_str(), mask, 12, 12, colors[4]);
+  if (char* blank = std::strchr(mask, ' ')) *blank = 0;
+  backToActiveWindow(savedRow);
+  if (answer != keyEnter) return;
+  for (char* c = mask; *c; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  fileMask = mask;
+  refreshScreen(activeWindow, refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight);
+}
+
+void toggleLineMode() {
+  screen.tallMode = !screen.tallMode;
+  if (screen.tallMode) {
+    initScreen();
+  } else {
+    screen.screenRows = 25;
+    screen.screenCols = 80;
+    setLineMode();
+  }
+  hidePointer();
+  mouseInit();
+  showPointer();
+  for (WindowState& state : windows) {
+    state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
+    state.rows = static_cast<int16_t>(state.bottomRow - state.topRow + 1);
+  }
+  const int row = activeRow();
+  backToActiveWindow(row);
+  activeState().cursorRow = static_cast<int16_t>(row);
+  refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+}
+
+void refreshSide(int index) {
+  char path[sizeof(WindowState::path)];
+  std::memcpy(path, activeState().path, sizeof path);
+  loadWindow(path, activeWindow, 1);
+  gotoIndex(index, 1);
+}
+
+void refreshAll() {
+  activeState().cursorRow = static_cast<int16_t>(activeRow());
+  refreshScreen(activeWindow, 63);
+}
+
+void quitCommand(bool stayInActiveDir) {
+  const char* const labels[] = {"Yes"};
+  if (choiceBox("Do you really want to Quit VELTRANO?", "", 9, 1, labels) == 1)
+    quitProgram(stayInActiveDir);
+}

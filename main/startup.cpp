@@ -1,0 +1,237 @@
+#include "main/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "main/dialogs.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "platform/lastdir.h"
+#include "platform/names.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/sorting.h"
+
+namespace {
+
+// Start-up lines are code page 437, as on the PC's screen; the terminal
+// reads UTF-8.
+void printStdout(const char* text) {
+  std::fputs(cp437ToHost(text).c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void exitProgram(int code) { std::exit(code); }
+
+void print(const std::string& text) { startupHooks.print(text.c_str()); }
+
+// The terminal is taken over once; a reconfigure finds it handed back to
+// the user and takes it again. The headless console of the tests is open
+// already.
+bool terminalOpened = false;
+
+bool openFullScreen() {
+  if (consoleIsHeadless()) return true;
+  if (terminalOpened) {
+    consoleResume();
+    return true;
+  }
+  terminalOpened = consoleOpenTerminal();
+  return terminalOpened;
+}
+
+std::string drivePath(int drive, const std::string& dir) {
+  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
+}
+
+void makeCurrent(int drive, const std::string& dir) {
+  dosSelectDrive(drive);
+  dosChDir("\\" + dir);
+}
+
+// Step 7: the temporary directory, found by a search with the directory
+// attribute, or made.
+bool makeTempDir() {
+  const std::string name = tempDir.substr(0, tempDir.empty() ? 0 : tempDir.size() - 1);
+  DosSearchRec found;
+  if (dosFindFirst(name, attrDirectory, found) == dosOk) {
+    dosFindClose(found);
+    return true;
+  }
+  print("\nMaking VELTRANO temporary subdirectory " + name + "\n");
+  if (dosMkDir(name) == dosOk) return true;
+  print("\nUnable to make temporary directory " + name + ". Program halted.\n");
+  startupHooks.exit(exitNoTempDir);
+  return false;
+}
+
+// Step 10: two interiors of 38 columns from row 4 to the row above the
+// footer.
+void layoutWindows() {
+  for (int w = 0; w < 2; ++w) {
+    WindowState& state = windows[w];
+    state.topRow = 4;
+    state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
+    state.rows = static_cast<int16_t>(screen.screenRows - 5);
+    state.width = 38;
+    state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
+    state.right = static_cast<int16_t>(w == 0 ? 38 : 78);
+    state.lastIndex = -1;
+  }
+}
+
+// Steps 13 and 14. A value beginning with a star asks for a drive's super
+// directory; until that window kind exists the right window stays empty and
+// the left one shows the drive's root.
+void loadStartWindows() {
+  const std::string& right = settings.rightdir;
+  const std::string& left = settings.leftdir;
+  if (!right.empty() && right[0] != '*') loadWindow(right.c_str(), 1, 0);
+  if (left.empty()) {
+    loadWindow(drivePath(program.startDrive - 1, program.startDir).c_str(), 0, 0);
+  } else if (left[0] == '*') {
+    loadWindow((left.substr(1, 1) + ":\\").c_str(), 0, 0);
+  } else {
+    loadWindow(left.c_str(), 0, 0);
+  }
+}
+
+}  // namespace
+
+StartupHooks startupHooks = {printStdout, exitProgram};
+
+void resetStartupHooks() { startupHooks = {printStdout, exitProgram}; }
+
+bool findConfigFile(int argc, char** argv) {
+  constexpr uint8_t anyFile = attrReadOnly | attrHidden | attrSystem | attrArchive;
+  DosSearchRec found;
+  if (argc > 1 && argv[1][0] != 0) {
+    const std::string argument = argv[1];
+    program.configPath = dosUpperCase(argument);
+    // On the host the argument is usually a host path, as the shell
+    // completes it; one that names no host file is taken as a DOS path.
+    std::string dosPath;
+    if (dosFromHostPath(argument, dosPath) != dosOk) dosPath = program.configPath;
+    if (dosFindFirst(dosPath, anyFile, found) != dosOk) {
+      print("\n" + program.configPath + " \x11\xCD\xCD Command List file not found\n");
+      startupHooks.exit(exitNoConfigFile);
+      return false;
+    }
+    dosFindClose(found);
+    program.configPath = dosPath;
+    return true;
+  }
+  if (dosFindFirst("COMLIST.TXT", anyFile, found) == dosOk) {
+    dosFindClose(found);
+    program.configPath = "COMLIST.TXT";
+  }
+  return true;
+}
+
+bool configureAndStart() {
+  resetForReading(settings);
+  program.startWithApps = 0;
+  program.currentYear = static_cast<int16_t>(dosGetDate().year);
+
+  const int drive = dosGetDrive();
+  program.startDrive = static_cast<int16_t>(drive + 1);
+  dosGetCurDir(drive, program.startDir);
+  fillDriveTable();
+  makeCurrent(drive, program.startDir);
+
+  for (WindowState& state : windows) {
+    state.path[0] = 0;
+    state.top = 0;
+    state.cursorRow = 0;
+  }
+  maxfiles = defaultMaxfiles;
+
+  if (!program.configPath.empty()) {
+    readCommandList(program.configPath, settings);
+    if (settings.activeFeatures == 0) {
+      if (settings.apps.empty()) {
+        print("Configuration file shows all features deactivated\n");
+        print("and no current application menu. Nothing to do!\n");
+        startupHooks.exit(exitNothingToDo);
+        return false;
+      }
+      program.startWithApps = 1;
+    }
+  }
+  maxfiles = settings.maxfiles;
+  storeKind = settings.memory;
+  sortState.key = static_cast<int16_t>(settings.sortorder);
+  pointerAttr = colors[13];
+  if (settings.video == VideoChoice::EGA) screen.tallMode = 1;
+
+  // The screen is taken over only after every start-up line is written, so
+  // that they stay readable on the terminal's own screen; initScreen, which
+  // needs the terminal, moves there from before the temporary directory.
+  if (!makeTempDir()) return false;
+  appMenu = emptyAppMenu(MenuVariant::mainProgram);
+  if (!settings.apps.empty()) readAppMenu(settings.apps, appMenu);
+  allocateStore();
+  print("\n\t\tReading Directories....Please Wait");
+  // Ends the line on the terminal's own screen, where the shell resumes.
+  print("\n");
+  if (!openFullScreen()) {
+    releaseStore();
+    print("Unable to open the terminal. Program halted.\n");
+    startupHooks.exit(exitNoTerminal);
+    return false;
+  }
+  initScreen();
+  mouseInit();
+  setCursorVisible(false);
+  layoutWindows();
+
+  fullScreenWindow();
+  screen.textAttr = colors[5];
+  loadStartWindows();
+  activeWindow = 0;
+  if (settings.activeFeatures != 0)
+    refreshScreen(0, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  return true;
+}
+
+void criticalErrorHandler(int, uint16_t) {
+  program.diskError = 1;
+  messageLine("Disk error.  Press any key to continue.", true);
+  fullScreenWindow();
+}
+
+void returnToDos(bool stayInActiveDir) {
+  fullScreenWindow();
+  screen.textAttr = 0x07;
+  clearWindow();
+  hidePointer();
+  if (screen.screenRows != screen.originalRows || screen.screenCols != screen.originalCols) {
+    screen.screenRows = screen.originalRows;
+    screen.screenCols = screen.originalCols;
+    setLineMode();
+  }
+  if (!stayInActiveDir) {
+    makeCurrent(program.startDrive - 1, program.startDir);
+  } else {
+    const char* path = activeState().path;
+    if (path[0] != 0 && path[1] == ':') dosSelectDrive((path[0] & ~0x20) - 'A');
+    dosChDir(path);
+  }
+  setCursorVisible(true);
+}
+
+void quitProgram(bool stayInActiveDir) {
+  returnToDos(stayInActiveDir);
+  if (stayInActiveDir) {
+    const int drive = dosGetDrive();
+    std::string dir;
+    dosGetCurDir(drive, dir);
+    writeLastDirectory(drivePath(drive, dir));
+  }
+  consoleClose();
+  releaseStore();
+  startupHooks.exit(0);
+}

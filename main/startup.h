@@ -1,0 +1,42 @@
+// From the command line to the first drawn screen, the critical-error
+// handler, and the end of the program.
+#pragma once
+
+#include <cstdint>
+
+// Where the start-up lines go and how the program ends. By default lines go
+// to standard output (code page 437 shown as UTF-8) and the end is exit();
+// tests put their own functions here, and an exit that returns makes the
+// routine below return at once.
+struct StartupHooks {
+  void (*print)(const char* text);
+  void (*exit)(int code);
+};
+extern StartupHooks startupHooks;
+void resetStartupHooks();
+
+// Exit code when there is no terminal to run on.
+constexpr int exitNoTerminal = 2;
+
+// Steps 1 to 3 of main: the command list file from the first argument (it
+// must exist: exit 1 with a message otherwise), else COMLIST.TXT in the
+// current directory when there is one. Returns false when the program ended.
+bool findConfigFile(int argc, char** argv);
+
+// Settings read, temporary directory made, record store allocated, screen
+// taken over, both windows read and drawn. The start-up lines reach the
+// terminal before the full-screen display opens; a second run (reconfigure)
+// expects its caller to have handed the terminal back with consoleSuspend.
+// Returns false when the program ended (tests only).
+bool configureAndStart();
+
+// Installed as the DOS critical-error handler once the screen is up.
+void criticalErrorHandler(int drive, uint16_t error);
+
+// The user's screen back, and the start-up directory current, or the active
+// window's directory with stayInActiveDir.
+void returnToDos(bool stayInActiveDir);
+
+// After the quit question: screen and directory back to the user, the
+// directory handed to the shell for Ctrl-Q, the store released, exit 0.
+void quitProgram(bool stayInActiveDir);
