@@ -2,12 +2,17 @@
 
 #include <poll.h>
 
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/keydecoder.h"
+#include "platform/renderer.h"
+#include "platform/tty.h"
 
 namespace {
 
@@ -24,6 +29,11 @@ struct ConsoleState {
   // applied by consoleMouseRead.
   MouseEvent mouse;
   int starvedReads = 0;
+  // The real terminal.
+  Renderer renderer;
+  KeyDecoder decoder;
+  bool mouseEnabled = false;  // the program has asked for the mouse
+  bool suspended = false;     // a child program has the terminal
 };
 
 ConsoleState console;
@@ -61,9 +71,139 @@ bool takeFirstMouse(MouseEvent& event) {
   return false;
 }
 
+
+bool hasKey() {
+  for (const InputEvent& event : console.queue) {
+    if (!event.isMouse) return true;
+  }
+  return false;
+}
+
+// Adds decoded input. Mouse events wait only when the program uses the
+// mouse; motion that changes no button folds into the motion before it,
+// so a program busy elsewhere does not come back to a backlog of moves.
+void enqueue(const std::vector<InputEvent>& events) {
+  for (const InputEvent& event : events) {
+    if (event.isMouse) {
+      if (!console.mouseEnabled) continue;
+      if (!console.queue.empty() && console.queue.back().isMouse &&
+          console.queue.back().mouse.buttons == event.mouse.buttons) {
+        console.queue.back() = event;
+        continue;
+      }
+    }
+    console.queue.push_back(event);
+  }
+}
+
+void terminalResized() {
+  int rows = 25, cols = 80;
+  if (ttySize(rows, cols)) {
+    console.renderer.termRows = rows;
+    console.renderer.termCols = cols;
+  }
+  console.renderer.repaintAll = true;
+}
+
+void flushTerminal() {
+  if (console.headless || !console.open || console.suspended) return;
+  std::string frame = renderFrame(console.renderer, console.grid);
+  if (!frame.empty()) ttyWrite(frame);
+}
+
+// The terminal went away or a termination signal came: the program ends
+// here, through exit, so its own clean-up runs too.
+[[noreturn]] void terminate(int sig) {
+  consoleClose();
+  std::exit(128 + sig);
+}
+
+enum class Until { key, input, deadline };
+
+// Reads and decodes terminal input, blocking in poll() until what `until`
+// asks for is there or timeoutMs pass (negative: no limit). The poll also
+// wakes for the Esc deadline of the decoder, so a lone Esc turns up.
+bool pumpInput(int timeoutMs, Until until) {
+  uint64_t deadline = timeoutMs < 0 ? UINT64_MAX : clockMillis() + static_cast<uint64_t>(timeoutMs);
+  bool looked = false;  // a zero timeout still reads what is there
+  std::vector<InputEvent> events;
+  for (;;) {
+    bool ready = until == Until::key ? hasKey() : until == Until::input && !console.queue.empty();
+    if (ready) return true;
+    uint64_t now = clockMillis();
+    events.clear();
+    decoderExpire(console.decoder, now, events);
+    enqueue(events);
+    if (!events.empty()) continue;
+    if (looked && now >= deadline) return false;
+    int wait = deadline == UINT64_MAX ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
+    int escWait = decoderTimeoutMs(console.decoder, now);
+    if (escWait >= 0 && (wait < 0 || escWait < wait)) wait = escWait;
+    TtyEvents got = ttyWait(wait);
+    looked = true;
+    if (got.terminate) terminate(got.terminate);
+    if (got.resized) {
+      terminalResized();
+      flushTerminal();
+    }
+    if (got.input) {
+      char buffer[4096];
+      long n = ttyRead(buffer, sizeof buffer);
+      if (n == 0) terminate(SIGHUP);
+      if (n > 0) {
+        events.clear();
+        decoderFeed(console.decoder, std::string_view(buffer, static_cast<size_t>(n)), clockMillis(), events);
+        enqueue(events);
+      }
+    }
+  }
+}
+
+bool localeIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      std::string text(value);
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+    }
+  }
+  return false;
+}
+
+TermFlavour flavourFromEnv() {
+  const char* term = std::getenv("TERM");
+  std::string name = term ? term : "";
+  if (name.rfind("linux", 0) == 0) return TermFlavour::linux;
+  if (name.rfind("rxvt", 0) == 0) return TermFlavour::rxvt;
+  return TermFlavour::xterm;
+}
+
 }  // namespace
 
-bool consoleOpenTerminal() { return false; }
+bool consoleOpenTerminal() {
+  if (console.open && !console.headless) return true;
+  if (!ttyOpen()) return false;
+  console = ConsoleState{};
+  console.open = true;
+  console.headless = false;
+  console.renderer.utf8 = localeIsUtf8();
+  const char* colorterm = std::getenv("COLORTERM");
+  std::string depth = colorterm ? colorterm : "";
+  console.renderer.truecolor = depth == "truecolor" || depth == "24bit";
+  console.decoder.escDelayMs = escDelayFromEnv();
+  console.decoder.utf8 = console.renderer.utf8;
+  console.decoder.flavour = flavourFromEnv();
+  terminalResized();
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    std::atexit(consoleClose);
+  }
+  ttyEnter();
+  flushTerminal();
+  return true;
+}
 
 void consoleOpenHeadless(int rows) {
   console = ConsoleState{};
@@ -73,36 +213,59 @@ void consoleOpenHeadless(int rows) {
   resizeGrid(console.grid, rows, 80);
 }
 
-void consoleClose() { console.open = false; }
+void consoleClose() {
+  if (console.open && !console.headless) {
+    if (!console.suspended) flushTerminal();
+    ttyLeave();
+  }
+  console.open = false;
+}
 
 bool consoleIsHeadless() { return console.headless; }
 
 CellGrid& consoleGrid() { return console.grid; }
 
-int consoleTerminalRows() { return console.terminalRows; }
+int consoleTerminalRows() {
+  if (console.headless) return console.terminalRows;
+  int rows = 25, cols = 80;
+  return ttySize(rows, cols) ? rows : 25;
+}
 
 void consoleSetRows(int rows) {
   if (rows != console.grid.rows) resizeGrid(console.grid, rows, 80);
 }
 
-void consoleFlush() {}
+void consoleFlush() { flushTerminal(); }
 
 // A key is available only when no mouse event happened before it, so a
 // program that asks for keys first and polls the mouse otherwise sees the
 // two in the order they came.
-bool consoleKeyAvailable() { return !console.queue.empty() && !console.queue.front().isMouse; }
+bool consoleKeyAvailable() {
+  if (!console.headless) pumpInput(0, Until::input);
+  return !console.queue.empty() && !console.queue.front().isMouse;
+}
 
 KeyCode consoleReadKey() {
   consoleFlush();
   KeyCode key = 0;
-  if (takeFirstKey(key)) return key;
-  starve();
-  return 27;
+  for (;;) {
+    if (takeFirstKey(key)) return key;
+    if (console.headless) {
+      starve();
+      return 27;
+    }
+    pumpInput(-1, Until::key);
+  }
 }
 
-bool consoleMousePresent() { return true; }
+bool consoleMousePresent() {
+  if (!console.headless && !console.mouseEnabled) ttyEnableMouse();
+  console.mouseEnabled = true;
+  return true;
+}
 
 MouseEvent consoleMouseRead() {
+  if (!console.headless) pumpInput(0, Until::input);
   MouseEvent event;
   if (takeFirstMouse(event)) console.mouse = event;
   return console.mouse;
@@ -116,6 +279,7 @@ void consoleMouseSet(int row, int col) {
 bool consoleWaitInput(int timeoutMs) {
   consoleFlush();
   if (!console.queue.empty()) return true;
+  if (!console.headless) return pumpInput(timeoutMs, Until::input);
   if (timeoutMs < 0) {
     // Waiting for ever on an empty script: the test's input is over.
     starve();
@@ -126,9 +290,28 @@ bool consoleWaitInput(int timeoutMs) {
   return false;
 }
 
-void consoleSuspend() { consoleFlush(); }
+void consoleSuspend() {
+  consoleFlush();
+  if (console.headless || !console.open || console.suspended) return;
+  console.suspended = true;
+  ttyLeave();
+  ttyHoldInterrupts(true);
+}
 
-void consoleResume() { console.grid.dirtyRows.assign(console.grid.dirtyRows.size(), 1); }
+void consoleResume() {
+  if (console.headless || !console.open) {
+    console.grid.dirtyRows.assign(console.grid.dirtyRows.size(), 1);
+    return;
+  }
+  if (!console.suspended) return;
+  console.suspended = false;
+  ttyHoldInterrupts(false);
+  ttyEnter();
+  // The child may have left anything on the screen, and in any colours.
+  terminalResized();
+  console.renderer.cursorShown = -1;
+  flushTerminal();
+}
 
 uint32_t consoleTicks() { return ticksFromMillis(clockMillis()); }
 
@@ -136,7 +319,12 @@ uint64_t consoleMillis() { return clockMillis(); }
 
 void consoleSleepMs(int ms) {
   consoleFlush();
-  if (ms > 0) poll(nullptr, 0, ms);
+  if (ms <= 0) return;
+  if (console.headless) {
+    poll(nullptr, 0, ms);
+  } else {
+    pumpInput(ms, Until::deadline);
+  }
 }
 
 void consoleScriptKeys(const std::vector<KeyCode>& keys) {

@@ -22,8 +22,9 @@ struct MouseEvent {
   bool operator==(const MouseEvent&) const = default;
 };
 
-// Opens the real terminal: raw mode, alternate screen, mouse reporting, the
-// signal self-pipe, and the restore-on-exit hooks. Returns false when there
+// Opens the real terminal: raw mode, alternate screen, the signal self-pipe,
+// and the restore-on-exit hooks (mouse reporting starts when the program
+// first asks consoleMousePresent). Returns false when there
 // is no terminal (standard input and /dev/tty unusable).
 bool consoleOpenTerminal();
 // Opens the headless console of rows x 80 cells; keys and mouse events come

@@ -36,6 +36,21 @@ std::string attributeSgr(int from, uint8_t to, bool truecolor);
 
 // Terminal modes, entered on open and resume, left on close and suspend.
 // Plain constants, so a signal handler may write them.
-extern const char terminalEnter[];
-extern const char terminalLeave[];
-extern const char mouseReportingOn[];
+inline constexpr char terminalEnter[] =
+    "\x1b[?1049h"  // alternate screen
+    "\x1b[?7l"     // no autowrap: the last column never scrolls the screen
+    "\x1b[>1u"     // kitty keyboard: disambiguate Esc, Ctrl and Alt keys
+    "\x1b[>4;1m";  // xterm modifyOtherKeys: report Ctrl-Enter
+inline constexpr char mouseReportingOn[] =
+    "\x1b[?1000h"  // button presses and releases
+    "\x1b[?1002h"  // motion with a button held
+    "\x1b[?1003h"  // any motion, so menus follow the pointer
+    "\x1b[?1006h"; // SGR coordinates: no limit, releases name the button
+inline constexpr char terminalLeave[] =
+    "\x1b[0m"
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
+    "\x1b[<u"      // pop the kitty keyboard mode
+    "\x1b[>4;0m"   // modifyOtherKeys off
+    "\x1b[?7h"     // autowrap back
+    "\x1b[?25h"    // cursor visible
+    "\x1b[?1049l"; // normal screen, cursor where it was
