@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "main/commandbar.h"
+#include "main/keys.h"
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
@@ -22,45 +23,6 @@ enum : uint8_t {
   boxUpTee = 0xC1,
 };
 
-enum : KeyCode {
-  keyCtrlB = 2,
-  keyCtrlD = 4,
-  keyCtrlK = 11,
-  keyEnter = 13,
-  keyCtrlN = 14,
-  keyCtrlQ = 17,
-  keyCtrlR = 18,
-  keyCtrlT = 20,
-  keyCtrlX = 24,
-  keyEsc = 27,
-  keyAltR = 0x1300,
-  keyAltP = 0x1900,
-  keyAltS = 0x1F00,
-  keyF3 = 0x3D00,
-  keyF4 = 0x3E00,
-  keyF5 = 0x3F00,
-  keyF6 = 0x4000,
-  keyF7 = 0x4100,
-  keyF8 = 0x4200,
-  keyUp = 0x4800,
-  keyLeft = 0x4B00,
-  keyRight = 0x4D00,
-  keyDown = 0x5000,
-  keyIns = 0x5200,
-  keyDel = 0x5300,
-  keyShiftF1 = 0x5400,
-  keyShiftF2 = 0x5500,
-  keyShiftF3 = 0x5600,
-  keyShiftF4 = 0x5700,
-  keyShiftF5 = 0x5800,
-  keyShiftF6 = 0x5900,
-  keyShiftF7 = 0x5A00,
-  keyShiftF8 = 0x5B00,
-  keyShiftF9 = 0x5C00,
-  keyShiftF10 = 0x5D00,
-  keyCtrlF1 = 0x5E00,
-  keyCtrlF2 = 0x5F00,
-};
 
 // The source of the line table: a title line as it stands over the menu
 // bar (\xB3 framing the title), the word "border" for the top border made
@@ -89,11 +51,11 @@ constexpr LineSource lineSources[menuLineCount] = {
     {" Rename File .....   ^N  ", keyCtrlN},
     {" Enter File Mask . ShF10 ", keyShiftF10},
     {" Set Archive Bit . ShF1  ", keyShiftF1},
-    {" Clear Archive Bit ShF2  ", keyShiftF2},
-    {" Hide ............ ShF3  ", keyShiftF3},
-    {" UnHide .......... ShF4  ", keyShiftF4},
-    {" Protect ......... ShF5  ", keyShiftF5},
-    {" UnProtect ....... ShF6  ", keyShiftF6},
+    {" Clear Archive Bit ShF2  ", 0x5500},  // Shift-F2
+    {" Hide ............ ShF3  ", 0x5600},  // Shift-F3
+    {" UnHide .......... ShF4  ", 0x5700},  // Shift-F4
+    {" Protect ......... ShF5  ", 0x5800},  // Shift-F5
+    {" UnProtect ....... ShF6  ", 0x5900},  // Shift-F6
     {" Set System Bit... Ctl F1", keyCtrlF1},
     {" Clear System Bit. Ctl F2", keyCtrlF2},
     {"   \xB3" "Directory\xB3", 0},
@@ -242,3 +204,100 @@ const uint8_t menuBottomBorder[menuWidth + 1] = {
     boxBottomLeft, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal,
     ' ', '<', 'E', 'S', 'C', '>', ' ', 't', 'o', ' ', 'e', 'x', 'i', 't', ' ',
     boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxBottomRight, 0};
+
+KeyCode pullDownMenus() {
+  fullScreenWindow();
+  gotoXY(0, 0);
+  putString(colors[0], menuBarText);
+  mouse.mouseHoldMode = 1;
+  // Without a mouse the position is the keyboard's alone: it starts off the
+  // items, so the menus open with nothing highlighted.
+  if (!mouse.mousePresent) mouse.mouseRow = mouse.mouseCol = 0;
+
+  int shown = 0;
+  int wanted = 3;
+  int hl = 1;
+  for (;;) {
+    int done = mousePoll();
+    if (mouse.mouseRow == 0) {
+      const int pointed = menuAtColumn(mouse.mouseCol);
+      if (pointed != 0) wanted = pointed;
+    }
+    // A menu is pulled down before any key is taken, so that keys typed
+    // ahead of the drawing act on the menu they were meant for.
+    if (wanted != shown) {
+      if (shown != 0) restoreMenu(shown);
+      saveMenu(wanted);
+      drawMenu(wanted);
+      shown = wanted;
+      hl = 1;
+      continue;
+    }
+
+    KeyCode typed = 0;
+    if (keyAvailable()) {
+      const PullDownMenu& menu = pullDowns[shown];
+      const KeyCode key = readKey();
+      switch (key) {
+        case keyEnter:
+          mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
+          mouse.mouseRow = static_cast<int16_t>(menu.top + hl);
+          done = mouseLeft;
+          break;
+        case keyEsc:
+          done = mouseRight;
+          break;
+        case keyUp:
+          if (hl > 2) {
+            mouse.mouseRow = static_cast<int16_t>(menu.top + hl - 1);
+            mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
+          }
+          break;
+        case keyDown:
+          if (hl < menu.bottom - 1) {
+            mouse.mouseRow = static_cast<int16_t>(menu.top + hl + 1);
+            mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
+          }
+          break;
+        case keyLeft:
+        case keyRight: {
+          wanted = key == keyLeft ? (shown == 1 ? menuCount : shown - 1) : (shown == menuCount ? 1 : shown + 1);
+          const PullDownMenu& next = pullDowns[wanted];
+          // A pointer left on the old title would pull the old menu down
+          // again at the next poll.
+          if (mouse.mouseRow == 0) {
+            const bool pointerWasShown = mouse.pointerShown != 0;
+            hidePointer();
+            movePointer(next.left + 12, 0);
+            if (pointerWasShown) showPointer();
+          }
+          mouse.mouseRow = static_cast<int16_t>(next.top + 2);
+          mouse.mouseCol = static_cast<int16_t>(next.left + 12);
+          break;
+        }
+        default:
+          typed = typedKeyResult(key);
+          if (typed != 0) done = mouseLeft;
+          break;
+      }
+    }
+    if (wanted != shown) continue;
+
+    const PullDownMenu& menu = pullDowns[shown];
+    const int row = mouse.mouseRow;
+    const bool finished = done == mouseLeft || done == mouseRight;
+    if (insideItems(menu, row, mouse.mouseCol)) {
+      if (row != hl) {
+        moveHighlight(shown, hl, row);
+        hl = row;
+      }
+      if (finished) {
+        if (typed != 0) return closeMenus(shown, typed);
+        return closeMenus(shown, done == mouseLeft ? menuLines[static_cast<size_t>(menu.firstLine + row - menu.top)].key : 0);
+      }
+    } else if (finished) {
+      return closeMenus(shown, typed);
+    }
+    consoleWaitInput(-1);
+  }
+}

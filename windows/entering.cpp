@@ -1,0 +1,200 @@
+#include "windows/entering.h"
+
+#include <cstring>
+#include <string>
+
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "store/record.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+
+namespace {
+
+constexpr int maxPathLength = 63;
+
+bool samePath(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool isDriveLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// A window's path names a place on a disk ("C:\..."), not the drive list
+// or the super directory.
+bool onDisk(const char* path) { return isDriveLetter(path[0]) && path[1] == ':'; }
+
+// The current directory of a drive as a full path ("D:\UTIL"), with the
+// critical-error flag watched around the call: false when the drive did not
+// answer.
+bool driveDirectory(int drive, std::string& path) {
+  program.diskError = 0;
+  std::string dir;
+  const uint16_t error = dosGetCurDir(drive, dir);
+  if (program.diskError) {
+    program.diskError = 0;
+    return false;
+  }
+  if (error != dosOk) return false;
+  path = std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
+  return path.size() <= maxPathLength;
+}
+
+// Where a path that is about to be shown goes: to the window that shows it
+// already, else into target.
+void showPath(const std::string& path, int target) {
+  const int other = 1 - target;
+  if (samePath(path, windows[other].path)) {
+    activateWindow(other);
+  } else if (samePath(path, windows[target].path)) {
+    activateWindow(target);
+  } else {
+    activeState().cursorRow = static_cast<int16_t>(activeRow());
+    loadWindow(path.c_str(), target, 1);
+  }
+}
+
+// The base path with its last component removed; the backslash of a root
+// stays ("C:\DOS" gives "C:\", an archive "C:\ARC\PACK.ZIP" gives "C:\ARC").
+std::string parentOf(const std::string& base) {
+  const size_t slash = base.rfind('\\');
+  if (slash == std::string::npos) return base;
+  return base.substr(0, slash == 2 ? 3 : slash);
+}
+
+}  // namespace
+
+void enterEntry(int index, KeyCode key) {
+  WindowState& active = activeState();
+  FileRecord record;
+  getRecord(activeWindow, index, record);
+  char name[13];
+  unpackName(record, name);
+  const bool parentLine = std::strcmp(name, "<PARENT>") == 0;
+  if (active.archiveType != 0 && !parentLine) return;
+
+  const int target = key == keyF3 ? 0 : 1;
+  const WindowState& other = windows[1 - activeWindow];
+
+  if (std::strlen(active.path) == 3 && std::strcmp(name, "<DRIVES>") == 0 &&
+      std::strcmp(other.path, "<DRIVES>") != 0) {
+    buildDriveList(target);
+    activateWindow(target);
+    return;
+  }
+
+  if (record.attrib & attrDriveMark) {
+    const char letter = record.name[1];
+    if (letter != other.path[0] && isDriveLetter(letter)) {
+      const int drive = letter - 'A';
+      dosSelectDrive(drive);
+      std::string path;
+      if (driveDirectory(drive, path)) loadWindow(path.c_str(), target, 1);
+    }
+    activateWindow(target);
+    return;
+  }
+
+  if (!(record.attrib & (uint8_t{attrDirectory} | uint8_t{attrArchiveMark}))) return;
+  // A super directory's entries live in the directories of its disk walk;
+  // without a path of its own the window offers nothing to enter here.
+  if (!onDisk(active.path)) return;
+  const std::string base = active.path;
+  const int drive = base[0] - 'A';
+  dosSelectDrive(drive);
+
+  std::string path;
+  if (parentLine) {
+    path = parentOf(base);
+  } else {
+    if (dosChDir(base) != dosOk) return;
+    path = name;
+  }
+  if (record.attrib & attrArchiveMark) {
+    if (base.back() != '\\') path = base + "\\" + name;
+    else path = base + name;
+    if (path.size() > maxPathLength) return;
+  } else {
+    // A directory that cannot be entered (gone, or its path too long)
+    // leaves both windows as they are.
+    if (dosChDir(path) != dosOk) return;
+    if (!driveDirectory(drive, path)) return;
+  }
+
+  if (samePath(path, other.path)) {
+    activateWindow(1 - activeWindow);
+  } else if (samePath(path, active.path)) {
+    activateWindow(activeWindow);
+  } else {
+    active.cursorRow = static_cast<int16_t>(activeRow());
+    loadWindow(path.c_str(), target, 1);
+  }
+}
+
+void enterNewPath(KeyCode key) {
+  const int target = key == keyF5 ? 0 : 1;
+  const int savedRow = activeRow();
+
+  char buffer[maxPathLength + 1];
+  std::memset(buffer, ' ', maxPathLength);
+  buffer[maxPathLength] = 0;
+  const char* prompt = target == 0 ? "Enter new path for left " : "Enter new path for right ";
+  const KeyCode answer = inputBox(prompt, buffer, maxPathLength, 24, colors[4]);
+  if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
+  backToActiveWindow(savedRow);
+  if (answer != keyEnter) return;
+
+  std::string path = buffer;
+  for (char& c : path)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // A wildcard would match some file and pass the check below without
+  // naming one place.
+  if (path.empty() || path.find_first_of("*?") != std::string::npos) return;
+
+  const WindowState& active = activeState();
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!isDriveLetter(path[0])) return;
+    dosSelectDrive(path[0] - 'A');
+    if (path.size() == 2 && !driveDirectory(path[0] - 'A', path)) return;
+  } else if (path[0] == '\\') {
+    // The target's drive; one that shows no disk (the drive list) leaves
+    // the active window's drive, then the current one.
+    const char* driveOf = onDisk(windows[target].path) ? windows[target].path
+                          : onDisk(active.path)        ? active.path
+                                                       : nullptr;
+    const char letter = driveOf ? driveOf[0] : static_cast<char>('A' + dosGetDrive());
+    path = std::string(1, letter) + ":" + path;
+  } else if (onDisk(active.path)) {
+    std::string base = active.path;
+    if (base.back() != '\\') base += '\\';
+    path = base + path;
+  }
+  // Anything still relative is taken from the current directory.
+  std::string full;
+  if (dosFullPath(path, full) != dosOk) return;
+  path = full;
+  const int drive = path[0] - 'A';
+  dosSelectDrive(drive);
+
+  DosSearchRec found;
+  if (dosFindFirst(path, attrReadOnly | attrArchive, found) == dosOk) {
+    dosFindClose(found);
+    if (archiveKindOf(path.c_str()) == 0) return;
+  } else {
+    if (dosChDir(path) != dosOk) return;
+    // The directory as DOS names it, so that "D:\TOOLS\" and "D:\TOOLS"
+    // count as one path.
+    if (!driveDirectory(drive, path)) return;
+  }
+  showPath(path, target);
+}
