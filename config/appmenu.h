@@ -38,6 +38,8 @@ struct MenuEntry {
   std::string defaultResponse;  // READMENU: the menu file to load
   uint16_t askParameters = 0;
   std::string password;
+
+  bool operator==(const MenuEntry&) const = default;
 };
 
 struct AppMenu {
@@ -45,6 +47,8 @@ struct AppMenu {
   // Sized for the main program; the menu editor uses the first 32.
   std::array<MenuEntry, mainMenuRecords> records;
   int16_t lastIndex = -1;  // last record filled by the reading, -1: no menu
+
+  bool operator==(const AppMenu&) const = default;
 };
 
 // An empty table of the variant (lastIndex -1).

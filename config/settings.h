@@ -115,6 +115,8 @@ struct Settings {
   // is 1 when bit i switched feature i off; activeFeatures counts the rest.
   std::array<uint16_t, featureCount> featureOff = {};
   int16_t activeFeatures = featureCount;
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The values that stand when the file does not set a key.
