@@ -9,6 +9,7 @@
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "windows/display.h"
 
 const CommandBarEntry commandBar[commandCount] = {
     {" UnTagAll ", "Clear all tagged files.", 0, 'U'},

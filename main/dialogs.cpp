@@ -9,6 +9,7 @@
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "windows/display.h"
 
 namespace {
 
@@ -107,12 +108,6 @@ KeyCode clickAnswer(const Field& f) {
 }
 
 }  // namespace
-
-void backToActiveWindow(int row) {
-  const WindowState& w = activeState();
-  setWindow(w.left, w.topRow, w.right, w.bottomRow);
-  gotoXY(0, row);
-}
 
 KeyCode messageLine(const char* text, bool wait) {
   const int savedRow = activeRow();

@@ -39,9 +39,5 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
 KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
                  bool mouse);
 
-// Sets the output window back to the active window's interior with the
-// cursor at column 0 of row: how every routine that drew elsewhere ends.
-void backToActiveWindow(int row);
-
 // Removes trailing blanks in place; returns the length before.
 int trimRight(char* text);

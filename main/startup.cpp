@@ -29,12 +29,10 @@ void exitProgram(int code) { std::exit(code); }
 void print(const std::string& text) { startupHooks.print(text.c_str()); }
 
 // The terminal is taken over once; a reconfigure finds it handed back to
-// the user and takes it again. The headless console of the tests is open
-// already.
+// the user and takes it again.
 bool terminalOpened = false;
 
-bool openFullScreen() {
-  if (consoleIsHeadless()) return true;
+bool openTerminal() {
   if (terminalOpened) {
     consoleResume();
     return true;
@@ -101,9 +99,9 @@ void loadStartWindows() {
 
 }  // namespace
 
-StartupHooks startupHooks = {printStdout, exitProgram};
+StartupHooks startupHooks = {printStdout, exitProgram, openTerminal};
 
-void resetStartupHooks() { startupHooks = {printStdout, exitProgram}; }
+void resetStartupHooks() { startupHooks = {printStdout, exitProgram, openTerminal}; }
 
 bool findConfigFile(int argc, char** argv) {
   constexpr uint8_t anyFile = attrReadOnly | attrHidden | attrSystem | attrArchive;
@@ -177,7 +175,7 @@ bool configureAndStart() {
   print("\n\t\tReading Directories....Please Wait");
   // Ends the line on the terminal's own screen, where the shell resumes.
   print("\n");
-  if (!openFullScreen()) {
+  if (!startupHooks.openScreen()) {
     releaseStore();
     print("Unable to open the terminal. Program halted.\n");
     startupHooks.exit(exitNoTerminal);

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
-// Where the start-up lines go and how the program ends. By default lines go
-// to standard output (code page 437 shown as UTF-8) and the end is exit();
-// tests put their own functions here, and an exit that returns makes the
-// routine below return at once.
+// Where the start-up lines go, how the full-screen display opens and how the
+// program ends. By default lines go to standard output (code page 437 shown
+// as UTF-8), the display is the terminal and the end is exit(); tests put
+// their own functions here (a headless console, an exit that returns, which
+// makes the routines below return at once).
 struct StartupHooks {
   void (*print)(const char* text);
   void (*exit)(int code);
+  bool (*openScreen)();
 };
 extern StartupHooks startupHooks;
 void resetStartupHooks();

@@ -5,6 +5,7 @@
 #include "main/startup.h"
 #include "platform/dos.h"
 #include "store/record.h"
+#include "windows/display.h"
 
 int main(int argc, char** argv) {
   dosInitDrives();
