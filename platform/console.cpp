@@ -320,7 +320,8 @@ uint64_t consoleMillis() { return clockMillis(); }
 void consoleSleepMs(int ms) {
   consoleFlush();
   if (ms <= 0) return;
-  if (console.headless) {
+  // While a child has the terminal its input is the child's.
+  if (console.headless || console.suspended) {
     poll(nullptr, 0, ms);
   } else {
     pumpInput(ms, Until::deadline);

@@ -1,0 +1,142 @@
+// The terminal layer end to end: a probe program in a pseudo-terminal,
+// read back through libvterm.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "support/pty.h"
+
+namespace {
+
+const std::string probe = VELTRANO_BUILD_DIR "/tests/vtermprobe";
+
+Pty startProbe(std::vector<std::string> args = {}, PtyOptions options = {}) {
+  args.insert(args.begin(), probe);
+  Pty pty = Pty::spawn(args, options);
+  EXPECT_TRUE(pty.waitForText("VTERMPROBE")) << pty.screenText();
+  return pty;
+}
+
+void expectRestored(const Pty& pty) {
+  EXPECT_FALSE(pty.altScreen());
+  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_EQ(pty.mouseMode(), 0);
+  EXPECT_TRUE(pty.termiosSane());
+}
+
+}  // namespace
+
+TEST(Terminal, TypedSequencesArriveAsBiosKeyCodes) {
+  Pty pty = startProbe();
+  struct Case {
+    std::string bytes;
+    const char* shown;
+  } cases[] = {
+      {keys::f(10), "KEY 4400"},       {keys::shiftF(10), "KEY 5D00"}, {keys::ctrlF(2), "KEY 5F00"},
+      {keys::alt('p'), "KEY 1900"},    {keys::ctrl('x'), "KEY 0018"},  {"\x1b[27;5;13~", "KEY 000A"},
+      {keys::up, "KEY 4800"},          {keys::del, "KEY 5300"},        {keys::shiftTab, "KEY 0F00"},
+      {"\xc3\xa9", "KEY 0082"},        {keys::backspace, "KEY 0008"},  {keys::esc, "KEY 001B"},
+      {keys::ctrlLeft, "KEY 7300"},    {keys::enter, "KEY 000D"},
+  };
+  for (const Case& c : cases) {
+    pty.type(c.bytes);
+    EXPECT_TRUE(pty.waitForText(c.shown, 3000)) << c.shown << "\n" << pty.screenText();
+  }
+  // Kitty's form of Ctrl-Enter, after the line that shows the other one
+  // has scrolled out of the log.
+  pty.type("\x1b[13;5u");
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.row(3 + 14).find("KEY 000A") == 0; })) << pty.screenText();
+}
+
+TEST(Terminal, CellsShowWithTheirGlyphsAndColours) {
+  Pty pty = startProbe();
+  EXPECT_EQ(pty.row(1).substr(0, 18), "\u2554\u2550\u2557\u25ba\u2588\u263a");
+  EXPECT_EQ(pty.cellAt(1, 0).attr(), 0x1E);
+  EXPECT_EQ(pty.cellAt(1, 10).attr(), 0x4F);
+  EXPECT_TRUE(pty.cellAt(1, 20).blink);
+  EXPECT_EQ(pty.cellAt(1, 20).attr(), 0x87);
+  EXPECT_EQ(pty.row(24).substr(0, 6), "BOTTOM");
+  EXPECT_EQ(pty.cellAt(24, 0).attr(), 0x70);
+  EXPECT_TRUE(pty.altScreen());
+  EXPECT_FALSE(pty.cursorVisible());
+}
+
+TEST(Terminal, TruecolorSendsTheVgaPalette) {
+  Pty pty = startProbe({}, {.env = {"COLORTERM=truecolor"}});
+  EXPECT_NE(pty.output().find("38;2;255;255;85"), std::string::npos);
+  EXPECT_EQ(pty.cellAt(1, 0).fg, 14);
+  EXPECT_EQ(pty.cellAt(1, 0).bg, 1);
+}
+
+TEST(Terminal, AsciiLocaleDrawsLookAlikes) {
+  Pty pty = startProbe({}, {.env = {"LANG=C"}});
+  EXPECT_EQ(pty.row(1).substr(0, 6), "+=+>#@");
+}
+
+TEST(Terminal, MouseReportsKeepTheButtons) {
+  Pty pty = startProbe({"mouse"});
+  EXPECT_NE(pty.mouseMode(), 0);
+  pty.type(keys::mousePress(4, 9));
+  pty.type(keys::mousePress(4, 9, 2));
+  pty.type(keys::mouseRelease(5, 10));
+  EXPECT_TRUE(pty.waitForText("MOUSE 4 9 1")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForText("MOUSE 4 9 3")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForText("MOUSE 5 10 2")) << pty.screenText();
+}
+
+TEST(Terminal, WithoutTheMouseNoReportsAreAsked) {
+  Pty pty = startProbe();
+  EXPECT_EQ(pty.mouseMode(), 0);
+  pty.type("q");
+  ASSERT_TRUE(pty.waitForExit());
+}
+
+TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  Pty pty = startProbe({"mouse"});
+  pty.type("s");
+  ASSERT_TRUE(pty.waitForText("RESUMED")) << pty.screenText();
+  EXPECT_NE(pty.output().find("CHILD RUNS"), std::string::npos);
+  EXPECT_TRUE(pty.altScreen());
+  EXPECT_NE(pty.mouseMode(), 0);
+  EXPECT_EQ(pty.row(1).substr(0, 3), "\u2554");
+  EXPECT_TRUE(pty.contains("BOTTOM"));
+}
+
+TEST(Terminal, SmallTerminalShowsWhatFitsAndResizeRepaints) {
+  Pty pty = startProbe({}, {.rows = 20, .cols = 60});
+  EXPECT_TRUE(pty.contains("VTERMPROBE ROWS 20"));
+  EXPECT_FALSE(pty.contains("BOTTOM"));
+  pty.type(keys::f(1));
+  EXPECT_TRUE(pty.waitForText("KEY 3B00"));
+  pty.resize(25, 80);
+  EXPECT_TRUE(pty.waitForText("BOTTOM")) << pty.screenText();
+  pty.type("t");
+  pty.resize(50, 80);
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.row(49).find("BOTTOM") == 0; })) << pty.screenText();
+}
+
+TEST(Terminal, RestoredOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* key;  // nullptr: SIGTERM
+    int status;
+  } cases[] = {
+      {"quit", "q", 0},
+      {"exit code", "x", 3},
+      {"abort", "a", 128 + SIGABRT},
+      {"SIGTERM", nullptr, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty = startProbe({"mouse"});
+    ASSERT_TRUE(pty.altScreen());
+    if (c.key) {
+      pty.type(c.key);
+    } else {
+      pty.kill(SIGTERM);
+    }
+    ASSERT_TRUE(pty.waitForExit());
+    EXPECT_EQ(pty.exitStatus(), c.status);
+    expectRestored(pty);
+  }
+}
