@@ -117,6 +117,10 @@ uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle)
 // takes the source's host name, so long names survive the 8.3 view.
 uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                        uint16_t& handle);
+// dosCreateNew with the naming of dosCreateLike, for a copy that asks before
+// it overwrites.
+uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
+                          uint16_t& handle);
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);

@@ -1,0 +1,558 @@
+// Drives, directories, path resolution and dates of the DOS file services.
+#include <dirent.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <unordered_set>
+
+#include "platform/dosfs.h"
+#include "platform/names.h"
+
+DosState dosState;
+
+namespace {
+
+bool lexists(const std::string& hostPath) {
+  struct stat st;
+  return lstat(hostPath.c_str(), &st) == 0;
+}
+
+bool isHostDir(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> splitDosDir(const std::string& dir) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < dir.size()) {
+    size_t end = dir.find('\\', start);
+    if (end == std::string::npos) end = dir.size();
+    if (end > start) parts.push_back(dir.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string joinParts(const std::vector<std::string>& parts, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i ? "\\" : "") + parts[i];
+  return out;
+}
+
+// Host root of a mapped drive as given: canonical when it exists, so that
+// the host working directory can be matched against it.
+std::string canonicalRoot(const std::string& dir) {
+  if (char* real = realpath(dir.c_str(), nullptr)) {
+    std::string out = real;
+    free(real);
+    return out;
+  }
+  std::string out = dir;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// "C=/home/ann;D=/" entries, letter to value.
+void readDriveList(const char* text, void (*take)(int drive, const std::string& value)) {
+  std::string list = text ? text : "";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    start = end + 1;
+    if (entry.size() < 2 || entry[1] != '=') continue;
+    int drive = (entry[0] | 0x20) - 'a';
+    if (drive < 0 || drive >= dosDriveCount) continue;
+    take(drive, entry.substr(2));
+  }
+}
+
+std::string labelText(const std::string& value) {
+  std::string label = dosUpperCase(value.substr(0, 11));
+  if (label.size() > 8) label.insert(8, ".");
+  return label;
+}
+
+// The host directory of a drive's current directory; "" when it cannot be
+// found.
+std::string hostCurDir(int drive) {
+  const DriveState& d = dosState.drives[drive];
+  std::string host = d.root;
+  for (const std::string& part : splitDosDir(d.curDir)) {
+    std::string name;
+    if (!dosLookupName(host, part, name)) return {};
+    host = hostJoin(host, name);
+  }
+  return host;
+}
+
+// Child programs start where DOS would: the host working directory follows
+// the current directory of the current drive.
+void followHostCwd() {
+  if (dosCheckDrive(dosState.current, true) != dosOk) return;
+  std::string host = hostCurDir(dosState.current);
+  if (!host.empty() && chdir(host.c_str()) != 0) return;
+}
+
+bool isPrefixDir(const std::string& root, const std::string& path) {
+  if (root == "/") return path.size() >= 1 && path[0] == '/';
+  return path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// DOS form of the host path below a drive root, stopping where a directory
+// would pass the DOS path limit.
+std::string dosDirBelow(const std::string& root, const std::string& rest) {
+  std::string host = root, dir;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string name = rest.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    DirNames& table = nameTables.dirs[host];
+    if (!table.dosOf.count(name)) {
+      std::vector<std::string> hosts, dosNames;
+      dosScanDir(host, hosts, dosNames);
+    }
+    auto it = table.dosOf.find(name);
+    if (it == table.dosOf.end() || it->second.empty()) break;
+    std::string next = dir.empty() ? it->second : dir + "\\" + it->second;
+    if (3 + next.size() > dosMaxPath) break;
+    dir = next;
+    host = hostJoin(host, name);
+  }
+  return dir;
+}
+
+}  // namespace
+
+// --- Shared helpers -------------------------------------------------------------
+
+int32_t dosSaturate(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+std::string hostJoin(const std::string& dir, const std::string& name) {
+  if (name.empty()) return dir;
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string hostPathOf(const ResolvedPath& path) {
+  if (path.parts.empty()) return path.hostDir;
+  return hostJoin(path.hostDir, path.exists ? path.hostName : newHostName(path.parts.back()));
+}
+
+std::string newHostName(const std::string& dosName) { return cp437ToHost(dosLowerCase(dosName)); }
+
+std::string dosJoin(int drive, const std::vector<std::string>& parts, size_t n) {
+  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + joinParts(parts, n);
+}
+
+uint16_t dosHostError(int err, int drive, uint16_t notFound) {
+  switch (err) {
+    case ENOENT:
+      return notFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return errPathNotFound;
+    case EROFS:
+      if (dosState.handler) dosState.handler(drive, errWriteProtect);
+      return errWriteProtect;
+    case EMFILE:
+    case ENFILE:
+      return errTooManyOpenFiles;
+    case ENOMEM:
+      return errNotEnoughMemory;
+    case EXDEV:
+      return errNotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return errDiskFull;
+    case EEXIST:
+      return errFileExists;
+    case EIO:
+      return errGeneralFailure;
+    default:
+      return errAccessDenied;
+  }
+}
+
+uint16_t dosCheckDrive(int drive, bool quiet) {
+  if (!dosDriveExists(drive)) return errInvalidDrive;
+  const DriveState& d = dosState.drives[drive];
+  struct stat st;
+  if (!d.mapped || stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      access(d.root.c_str(), R_OK | X_OK) != 0) {
+    if (!quiet && dosState.handler) dosState.handler(drive, errNotReady);
+    return errNotReady;
+  }
+  return dosOk;
+}
+
+int64_t dosDirStamp(const std::string& hostDir) {
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
+                std::vector<std::string>& dosNames) {
+  hosts.clear();
+  dosNames.clear();
+  int64_t stamp = dosDirStamp(hostDir);
+  DIR* dir = opendir(hostDir.c_str());
+  if (!dir) return false;
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    hosts.emplace_back(name);
+  }
+  closedir(dir);
+  DirNames& table = nameTables.dirs[hostDir];
+  std::unordered_set<std::string> present;
+  auto isPresent = [&](const std::string& host) {
+    if (present.empty()) present.insert(hosts.begin(), hosts.end());
+    return present.count(host) != 0;
+  };
+  assignDosNames(table, hosts, isPresent, dosNames);
+  table.scanned = true;
+  table.stampSec = stamp / 1000000000;
+  table.stampNsec = stamp % 1000000000;
+  return true;
+}
+
+void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost) {
+  DirNames& table = nameTables.dirs[hostDir];
+  if (!newHost.empty()) {
+    std::vector<std::string> dosNames;
+    assignDosNames(table, {newHost}, [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); },
+                   dosNames);
+  }
+  if (table.scanned && stampBefore == table.stampSec * 1000000000 + table.stampNsec) {
+    int64_t now = dosDirStamp(hostDir);
+    table.stampSec = now / 1000000000;
+    table.stampNsec = now % 1000000000;
+  }
+}
+
+bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName) {
+  DirNames* table = &nameTables.dirs[hostDir];
+  std::vector<std::string> hosts, dosNames;
+  if (!table->scanned && !dosScanDir(hostDir, hosts, dosNames)) return false;
+  auto held = [&]() {
+    auto it = table->owner.find(dosName);
+    if (it == table->owner.end() || !lexists(hostJoin(hostDir, it->second.host))) return false;
+    hostName = it->second.host;
+    return true;
+  };
+  if (held()) return true;
+  // A name made since the directory was read: try the spellings DOS programs
+  // and this layer give new names before reading the directory again.
+  for (const std::string& candidate : {newHostName(dosName), cp437ToHost(dosName)}) {
+    if (table->dosOf.count(candidate) || !lexists(hostJoin(hostDir, candidate))) continue;
+    assignDosNames(*table, {candidate},
+                   [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); }, dosNames);
+    if (dosNames[0] == dosName) {
+      hostName = candidate;
+      return true;
+    }
+  }
+  if (dosDirStamp(hostDir) == table->stampSec * 1000000000 + table->stampNsec) return false;
+  if (!dosScanDir(hostDir, hosts, dosNames)) return false;
+  return held();
+}
+
+uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) {
+  out = ResolvedPath{};
+  std::string rest = path;
+  int drive = dosState.current;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    int letter = rest[0] | 0x20;
+    if (letter < 'a' || letter > 'z') return errPathNotFound;
+    drive = letter - 'a';
+    rest = rest.substr(2);
+  }
+  if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
+  if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
+  out.drive = drive;
+  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  if (!absolute) out.parts = splitDosDir(dosState.drives[drive].curDir);
+  // Split at either slash, as DOS does.
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string::npos) end = rest.size();
+    if (end > start) pieces.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  bool patternLast = (flags & resolveWildcards) && !rest.empty() && rest.back() != '\\' && rest.back() != '/';
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    if (piece == ".") continue;
+    if (piece == "..") {
+      if (out.parts.empty()) return errPathNotFound;
+      out.parts.pop_back();
+      continue;
+    }
+    std::string name;
+    if (!normalizeDosName(piece, patternLast && i + 1 == pieces.size(), name)) return errPathNotFound;
+    out.parts.push_back(name);
+  }
+  if ((flags & resolveWildcards) && !patternLast) out.parts.push_back("");
+  size_t n = out.parts.size();
+  if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
+  std::string host = dosState.drives[drive].root;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    std::string name;
+    if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name)))
+      return errPathNotFound;
+    host = hostJoin(host, name);
+  }
+  out.hostDir = host;
+  if (n == 0) {
+    out.exists = true;
+  } else if (!(flags & resolveWildcards)) {
+    out.exists = dosLookupName(host, out.parts.back(), out.hostName);
+  }
+  return dosOk;
+}
+
+// --- Drives and directories --------------------------------------------------------
+
+void dosSetCriticalErrorHandler(CriticalErrorHandler handler) { dosState.handler = handler; }
+
+void dosInitDrives() {
+  CriticalErrorHandler handler = dosState.handler;
+  dosState = DosState{};
+  dosState.handler = handler;
+  const char* drives = getenv("VELTRANO_DRIVES");
+  if (drives && *drives) {
+    readDriveList(drives, [](int drive, const std::string& value) {
+      if (value.empty()) return;
+      dosState.drives[drive].mapped = true;
+      dosState.drives[drive].root = canonicalRoot(value);
+    });
+  } else {
+    const char* home = getenv("HOME");
+    if (home && *home) {
+      dosState.drives[2].mapped = true;
+      dosState.drives[2].root = canonicalRoot(home);
+    }
+    dosState.drives[3].mapped = true;
+    dosState.drives[3].root = "/";
+  }
+  readDriveList(getenv("VELTRANO_LABELS"), [](int drive, const std::string& value) {
+    dosState.drives[drive].label = labelText(value);
+  });
+  // The drive whose root is the longest prefix of the host working
+  // directory becomes current, at the matching directory.
+  char* cwd = getcwd(nullptr, 0);
+  std::string here = cwd ? cwd : "";
+  free(cwd);
+  int best = -1;
+  for (int d = 0; d < dosDriveCount; ++d) {
+    const DriveState& drive = dosState.drives[d];
+    if (!dosDriveExists(d) || !drive.mapped || !isPrefixDir(drive.root, here)) continue;
+    if (best < 0 || drive.root.size() > dosState.drives[best].root.size()) best = d;
+  }
+  if (best >= 0) {
+    std::string rest = here.substr(dosState.drives[best].root == "/" ? 0 : dosState.drives[best].root.size());
+    dosState.current = best;
+    dosState.drives[best].curDir = dosDirBelow(dosState.drives[best].root, rest);
+  }
+  followHostCwd();
+}
+
+bool dosDriveExists(int drive) {
+  if (drive == 0) return true;
+  if (drive < 0 || drive >= dosDriveCount) return false;
+  if (drive == 1) return dosState.drives[1].mapped;
+  for (int d = 2; d <= drive; ++d)
+    if (!dosState.drives[d].mapped) return false;
+  return true;
+}
+
+int dosGetDrive() { return dosState.current; }
+
+uint16_t dosSelectDrive(int drive) {
+  if (!dosDriveExists(drive)) return errInvalidDrive;
+  dosState.current = drive;
+  followHostCwd();
+  return dosOk;
+}
+
+uint16_t dosGetCurDir(int drive, std::string& dir) {
+  if (uint16_t err = dosCheckDrive(drive)) return err;
+  dir = dosState.drives[drive].curDir;
+  return dosOk;
+}
+
+uint16_t dosChDir(const std::string& path) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (!p.exists || !isHostDir(hostPathOf(p)) || dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath)
+    return errPathNotFound;
+  dosState.drives[p.drive].curDir = joinParts(p.parts, p.parts.size());
+  if (p.drive == dosState.current) followHostCwd();
+  return dosOk;
+}
+
+uint16_t dosMkDir(const std::string& path) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (p.parts.empty() || p.exists) return errAccessDenied;
+  if (dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath) return errPathNotFound;
+  std::string host = newHostName(p.parts.back());
+  int64_t stamp = dosDirStamp(p.hostDir);
+  if (mkdir(hostJoin(p.hostDir, host).c_str(), 0777) != 0)
+    return errno == EEXIST ? uint16_t{errAccessDenied} : dosHostError(errno, p.drive, errPathNotFound);
+  dosNoteOwnChange(p.hostDir, stamp, host);
+  return dosOk;
+}
+
+uint16_t dosRmDir(const std::string& path) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (p.parts.empty()) return errAccessDenied;
+  struct stat st;
+  std::string host = hostPathOf(p);
+  if (!p.exists || lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  if (joinParts(p.parts, p.parts.size()) == dosState.drives[p.drive].curDir) return errRemoveCurrentDir;
+  int64_t stamp = dosDirStamp(p.hostDir);
+  if (rmdir(host.c_str()) != 0) return dosHostError(errno, p.drive, errPathNotFound);
+  dosNoteOwnChange(p.hostDir, stamp, "");
+  return dosOk;
+}
+
+uint16_t dosFullPath(const std::string& path, std::string& full) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  full = dosJoin(p.drive, p.parts, p.parts.size());
+  if (full.size() > dosMaxPath && p.exists && isHostDir(hostPathOf(p))) return errPathNotFound;
+  return dosOk;
+}
+
+uint16_t dosToHostPath(const std::string& path, std::string& hostPath) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, resolveQuiet, p)) return err;
+  hostPath = hostPathOf(p);
+  return dosOk;
+}
+
+uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath) {
+  std::string real = canonicalRoot(hostPath);
+  int best = -1;
+  for (int d = 0; d < dosDriveCount; ++d) {
+    const DriveState& drive = dosState.drives[d];
+    if (!dosDriveExists(d) || !drive.mapped || !isPrefixDir(drive.root, real)) continue;
+    if (best < 0 || drive.root.size() > dosState.drives[best].root.size()) best = d;
+  }
+  if (best < 0) return errPathNotFound;
+  const std::string& root = dosState.drives[best].root;
+  std::string rest = real.substr(root == "/" ? 0 : root.size());
+  std::string host = root;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string name = rest.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    DirNames& table = nameTables.dirs[host];
+    if (!table.dosOf.count(name) || table.dosOf[name].empty()) {
+      std::vector<std::string> hosts, dosNames;
+      dosScanDir(host, hosts, dosNames);
+    }
+    auto it = table.dosOf.find(name);
+    if (it == table.dosOf.end() || it->second.empty()) return errPathNotFound;
+    parts.push_back(it->second);
+    host = hostJoin(host, name);
+  }
+  dosPath = dosJoin(best, parts, parts.size());
+  return dosOk;
+}
+
+// --- Free space and labels ------------------------------------------------------------
+
+uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space) {
+  if (uint16_t err = dosCheckDrive(drive)) return err;
+  struct statvfs fs;
+  if (statvfs(dosState.drives[drive].root.c_str(), &fs) != 0) return dosHostError(errno, drive);
+  uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  space.bytesPerSector = unit < 512 ? static_cast<uint16_t>(unit) : 512;
+  space.sectorsPerCluster =
+      static_cast<uint16_t>(unit < 512 ? 1 : std::min<uint64_t>(unit / 512, 64));
+  uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
+  // Counts stop where clusters x sectors x bytes would pass 2,147,483,647,
+  // so that a 32-bit product never wraps.
+  uint64_t cap = INT32_MAX / cluster;
+  space.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(fs.f_bavail * unit / cluster, cap));
+  space.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(fs.f_blocks * unit / cluster, cap));
+  return dosOk;
+}
+
+int32_t dosFreeBytes(const DosFreeSpace& space) {
+  uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
+  if (cluster == 0) return 0;
+  if (space.freeClusters >= INT32_MAX / cluster) return INT32_MAX;
+  return dosSaturate(static_cast<int64_t>(space.freeClusters * cluster));
+}
+
+uint16_t dosGetVolumeLabel(int drive, std::string& label) {
+  if (uint16_t err = dosCheckDrive(drive)) return err;
+  label = dosState.drives[drive].label;
+  return dosOk;
+}
+
+// --- Dates ----------------------------------------------------------------------------------
+
+void dosPackTime(int64_t hostSeconds, uint16_t& time, uint16_t& date) {
+  time_t t = static_cast<time_t>(hostSeconds);
+  struct tm tm {};
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
+    time = 0;
+    date = (1 << 5) | 1;
+    return;
+  }
+  if (tm.tm_year > 207) {
+    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    return;
+  }
+  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+int64_t dosUnpackTime(uint16_t time, uint16_t date) {
+  struct tm tm {};
+  tm.tm_year = 80 + (date >> 9);
+  tm.tm_mon = std::clamp((date >> 5) & 15, 1, 12) - 1;
+  tm.tm_mday = std::max(date & 31, 1);
+  tm.tm_hour = std::min(time >> 11, 23);
+  tm.tm_min = std::min((time >> 5) & 63, 59);
+  tm.tm_sec = std::min((time & 31) * 2, 58);
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&tm));
+}
+
+DosDate dosGetDate() {
+  time_t now = ::time(nullptr);
+  struct tm tm {};
+  localtime_r(&now, &tm);
+  return DosDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+}

@@ -1,0 +1,417 @@
+// Files by handle, names and attributes of the DOS file services.
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr const char* attrName = "user.DOSATTRIB";
+constexpr uint8_t storedBits = attrHidden | attrSystem | attrArchive;
+constexpr uint16_t firstHandle = 5;  // 0-4 are the standard devices
+constexpr size_t maxHandles = 250;
+
+struct OpenFile {
+  int fd = -1;
+  int drive = 0;
+  bool archived = false;  // the archive bit is known to be set
+  bool timeSet = false;
+  struct timespec mtime {};
+};
+
+struct DosFiles {
+  std::vector<OpenFile> files;
+};
+DosFiles dosFiles;
+
+OpenFile* fileOf(uint16_t handle) {
+  if (handle < firstHandle) return nullptr;
+  size_t i = handle - firstHandle;
+  if (i >= dosFiles.files.size() || dosFiles.files[i].fd < 0) return nullptr;
+  return &dosFiles.files[i];
+}
+
+int freeHandle() {
+  for (size_t i = 0; i < dosFiles.files.size(); ++i)
+    if (dosFiles.files[i].fd < 0) return static_cast<int>(i + firstHandle);
+  if (dosFiles.files.size() >= maxHandles) return -1;
+  dosFiles.files.emplace_back();
+  return static_cast<int>(dosFiles.files.size() - 1 + firstHandle);
+}
+
+bool lexists(const std::string& hostPath) {
+  struct stat st;
+  return lstat(hostPath.c_str(), &st) == 0;
+}
+
+bool noAttrSupport(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENODATA; }
+
+std::string attrText(uint8_t bits) {
+  char text[8];
+  snprintf(text, sizeof text, "0x%x", bits);
+  return text;
+}
+
+// Writes the stored bits, or removes the value when the bits are what an
+// entry without one shows anyway.
+int storeAttr(const std::string& hostPath, int fd, uint8_t bits, uint8_t implied) {
+  int rc;
+  if (bits == implied) {
+    rc = fd >= 0 ? fremovexattr(fd, attrName) : removexattr(hostPath.c_str(), attrName);
+    return rc == 0 || noAttrSupport(errno) ? 0 : errno;
+  }
+  std::string text = attrText(bits);
+  rc = fd >= 0 ? fsetxattr(fd, attrName, text.data(), text.size(), 0)
+               : setxattr(hostPath.c_str(), attrName, text.data(), text.size(), 0);
+  return rc == 0 ? 0 : errno;
+}
+
+// Refuses what is not a regular file, so that nothing ever blocks on a FIFO
+// or a device.
+uint16_t openRegular(const std::string& host, int flags, int& fd) {
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return errAccessDenied;
+  fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENXIO || errno == EISDIR ? errAccessDenied : 0xFFFF;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return errAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return dosOk;
+}
+
+void markArchived(OpenFile& file) {
+  if (file.archived) return;
+  file.archived = true;
+  uint8_t bits;
+  if (dosReadStoredAttr("", file.fd, bits) && !(bits & attrArchive))
+    storeAttr("", file.fd, bits | attrArchive, attrArchive);
+}
+
+uint16_t createFile(const std::string& path, const std::string* source, uint8_t attrib, bool exclusive,
+                    uint16_t& handle) {
+  if (attrib & (attrVolume | attrDirectory)) return errAccessDenied;
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (p.parts.empty()) return errAccessDenied;
+  int slot = freeHandle();
+  if (slot < 0) return errTooManyOpenFiles;
+  int fd = -1;
+  bool made = false;
+  std::string host;
+  if (p.exists) {
+    if (exclusive) return errFileExists;
+    host = hostJoin(p.hostDir, p.hostName);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !(st.st_mode & S_IWUSR)) return errAccessDenied;
+    uint16_t err = openRegular(host, O_RDWR | O_TRUNC, fd);
+    if (err == 0xFFFF) return dosHostError(errno, p.drive);
+    if (err) return err;
+  } else {
+    std::string name = newHostName(p.parts.back());
+    ResolvedPath s;
+    // A copy under the source's own DOS name keeps the source's host name.
+    if (source && dosResolve(*source, resolveQuiet, s) == dosOk && s.exists && !s.parts.empty() &&
+        s.parts.back() == p.parts.back() && !lexists(hostJoin(p.hostDir, s.hostName)))
+      name = s.hostName;
+    host = hostJoin(p.hostDir, name);
+    if (lexists(host)) return exclusive ? errFileExists : errAccessDenied;
+    int64_t stamp = dosDirStamp(p.hostDir);
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return exclusive ? errFileExists : errAccessDenied;
+      return dosHostError(errno, p.drive, errPathNotFound);
+    }
+    made = true;
+    dosNoteOwnChange(p.hostDir, stamp, name);
+  }
+  uint8_t bits = static_cast<uint8_t>((attrib & storedBits) | attrArchive);
+  std::string name = p.exists ? p.hostName : host.substr(host.rfind('/') + 1);
+  if (name[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
+  struct stat st;
+  bool ok = storeAttr(host, fd, bits, attrArchive) == 0;
+  if (ok && (attrib & attrReadOnly))
+    ok = fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (!ok) {
+    close(fd);
+    if (made) unlink(host.c_str());
+    return errAccessDenied;
+  }
+  OpenFile& file = dosFiles.files[static_cast<size_t>(slot - firstHandle)];
+  file = OpenFile{fd, p.drive, true, false, {}};
+  handle = static_cast<uint16_t>(slot);
+  return dosOk;
+}
+
+}  // namespace
+
+// --- Attributes ------------------------------------------------------------------------
+
+bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits) {
+  // Hex text as Samba and Wine write it ("0x22"), maybe closed by a NUL and
+  // followed by more data; other forms are not read.
+  if (size < 3 || value[0] != '0' || (value[1] | 0x20) != 'x') return false;
+  unsigned number = 0;
+  size_t digits = 0;
+  for (size_t i = 2; i < size && value[i] != 0; ++i) {
+    char c = static_cast<char>(value[i] | 0x20);
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0 || ++digits > 8) return false;
+    number = number * 16 + static_cast<unsigned>(digit);
+  }
+  if (digits == 0) return false;
+  bits = static_cast<uint8_t>(number & storedBits);
+  return true;
+}
+
+bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits) {
+  char value[256];
+  ssize_t n = fd >= 0 ? fgetxattr(fd, attrName, value, sizeof value)
+                      : getxattr(hostPath.c_str(), attrName, value, sizeof value);
+  return n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
+}
+
+uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, const struct stat& st) {
+  bool dir = S_ISDIR(st.st_mode);
+  uint8_t attrib = dir ? attrDirectory : 0;
+  if (!(st.st_mode & S_IWUSR)) attrib |= attrReadOnly;
+  uint8_t bits;
+  if (dosReadStoredAttr(hostPath, -1, bits))
+    attrib |= bits;
+  else if (!dir)
+    attrib |= attrArchive;
+  if (!hostName.empty() && hostName[0] == '.') attrib |= attrHidden;
+  return attrib;
+}
+
+uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (!p.exists || p.parts.empty()) return errFileNotFound;
+  std::string host = hostPathOf(p);
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) {
+    attrib = dosAttrOf(p.hostName, host, st);
+  } else {
+    attrib = attrArchive;  // a dangling link shows as an empty file
+  }
+  return dosOk;
+}
+
+uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
+  if (attrib & attrVolume) return errAccessDenied;
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (!p.exists || p.parts.empty()) return errFileNotFound;
+  std::string host = hostPathOf(p);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return errAccessDenied;
+  bool dir = S_ISDIR(st.st_mode);
+  bool dot = p.hostName[0] == '.';
+  // A leading dot hides a name for good: it cannot be un-hidden.
+  if (((attrib & attrDirectory) && !dir) || (dot && !(attrib & attrHidden))) return errAccessDenied;
+  uint8_t bits = attrib & storedBits;
+  if (dot) bits &= static_cast<uint8_t>(~attrHidden);
+  if (int err = storeAttr(host, -1, bits, dir ? 0 : attrArchive))
+    return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
+  bool readOnly = !(st.st_mode & S_IWUSR);
+  if (readOnly != ((attrib & attrReadOnly) != 0)) {
+    mode_t mode = readOnly ? st.st_mode | S_IWUSR : st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    if (chmod(host.c_str(), mode & 07777) != 0) return dosHostError(errno, p.drive);
+  }
+  return dosOk;
+}
+
+// --- Names ------------------------------------------------------------------------------------
+
+uint16_t dosDelete(const std::string& path) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (p.parts.empty()) return errAccessDenied;
+  if (!p.exists) return errFileNotFound;
+  std::string host = hostPathOf(p);
+  struct stat st;
+  // DOS rules, even for root: no directories, no read-only files.
+  if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+    return errAccessDenied;
+  if (unlink(host.c_str()) != 0) return dosHostError(errno, p.drive);
+  return dosOk;
+}
+
+uint16_t dosRename(const std::string& from, const std::string& to) {
+  ResolvedPath a, b;
+  if (uint16_t err = dosResolve(from, 0, a)) return err;
+  if (!a.exists || a.parts.empty()) return errFileNotFound;
+  int toDrive = to.size() >= 2 && to[1] == ':' ? (to[0] | 0x20) - 'a' : dosState.current;
+  if (toDrive != a.drive) return errNotSameDevice;
+  if (uint16_t err = dosResolve(to, 0, b)) return err;
+  if (b.parts.empty() || b.exists) return errAccessDenied;
+  std::string source = hostPathOf(a);
+  struct stat st;
+  if (stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
+    return errPathNotFound;
+  // The source's own DOS name keeps the source's host name.
+  std::string name = newHostName(b.parts.back());
+  if (b.parts.back() == a.parts.back() && !lexists(hostJoin(b.hostDir, a.hostName))) name = a.hostName;
+  std::string target = hostJoin(b.hostDir, name);
+  if (lexists(target)) return errAccessDenied;
+  int64_t stampFrom = dosDirStamp(a.hostDir), stampTo = dosDirStamp(b.hostDir);
+  int rc = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !lexists(target))
+    rc = rename(source.c_str(), target.c_str());
+  if (rc != 0) return errno == EEXIST ? uint16_t{errAccessDenied} : dosHostError(errno, a.drive);
+  dosNoteOwnChange(a.hostDir, stampFrom, "");
+  dosNoteOwnChange(b.hostDir, stampTo, name);
+  return dosOk;
+}
+
+// --- Files by handle ------------------------------------------------------------------------
+
+uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
+  uint8_t access = mode & 7;
+  if (access > openReadWrite) return errInvalidFunction;
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (!p.exists) return errFileNotFound;
+  if (p.parts.empty()) return errAccessDenied;
+  int slot = freeHandle();
+  if (slot < 0) return errTooManyOpenFiles;
+  std::string host = hostPathOf(p);
+  int flags = access == openRead ? O_RDONLY : access == openWrite ? O_WRONLY : O_RDWR;
+  int fd = -1;
+  uint16_t err = openRegular(host, flags, fd);
+  if (err == 0xFFFF) return dosHostError(errno, p.drive);
+  if (err) return err;
+  struct stat st;
+  if (access != openRead && (fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR))) {
+    close(fd);
+    return errAccessDenied;
+  }
+  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = OpenFile{fd, p.drive, false, false, {}};
+  handle = static_cast<uint16_t>(slot);
+  return dosOk;
+}
+
+uint16_t dosCreate(const std::string& path, uint8_t attrib, uint16_t& handle) {
+  return createFile(path, nullptr, attrib, false, handle);
+}
+
+uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle) {
+  return createFile(path, nullptr, attrib, true, handle);
+}
+
+uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
+                       uint16_t& handle) {
+  return createFile(path, &sourcePath, attrib, false, handle);
+}
+
+uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
+                          uint16_t& handle) {
+  return createFile(path, &sourcePath, attrib, true, handle);
+}
+
+uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = read(file->fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (done > 0) break;
+      return errno == EIO ? errReadFault : errAccessDenied;
+    }
+    if (n == 0) break;
+    done = static_cast<uint16_t>(done + n);
+  }
+  return dosOk;
+}
+
+uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  if (count == 0) {
+    // A write of no bytes sets the file's end at the current position.
+    off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(file->fd, at) != 0)
+      return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
+    markArchived(*file);
+    return dosOk;
+  }
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = write(file->fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      if (done > 0) markArchived(*file);
+      if (err == EBADF) return errAccessDenied;
+      if (err == EIO) return errWriteFault;
+      return err == EROFS ? dosHostError(err, file->drive) : uint16_t{errDiskFull};
+    }
+    done = static_cast<uint16_t>(done + n);
+  }
+  markArchived(*file);
+  return dosOk;
+}
+
+uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  off_t at;
+  // From the start the offset is an unsigned 32-bit position, as in DOS.
+  if (origin == seekSet)
+    at = lseek(file->fd, static_cast<off_t>(static_cast<uint32_t>(offset)), SEEK_SET);
+  else if (origin == seekCur || origin == seekEnd)
+    at = lseek(file->fd, offset, origin == seekCur ? SEEK_CUR : SEEK_END);
+  else
+    return errInvalidFunction;
+  if (at < 0) return errInvalidFunction;
+  position = at > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(at);
+  return dosOk;
+}
+
+uint16_t dosClose(uint16_t handle) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  // A date and time set on the handle outlast the writes made after it.
+  if (file->timeSet) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
+    futimens(file->fd, times);
+  }
+  int rc = close(file->fd);
+  int drive = file->drive;
+  *file = OpenFile{};
+  if (rc != 0 && errno != EINTR) return errno == EROFS ? dosHostError(errno, drive) : uint16_t{errWriteFault};
+  return dosOk;
+}
+
+uint16_t dosGetFileTime(uint16_t handle, uint16_t& time, uint16_t& date) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  struct stat st;
+  if (fstat(file->fd, &st) != 0) return errAccessDenied;
+  dosPackTime(file->timeSet ? file->mtime.tv_sec : st.st_mtim.tv_sec, time, date);
+  return dosOk;
+}
+
+uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  file->mtime = {static_cast<time_t>(dosUnpackTime(time, date)), 0};
+  file->timeSet = true;
+  struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
+  if (futimens(file->fd, times) != 0) return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
+  return dosOk;
+}

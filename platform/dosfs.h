@@ -1,0 +1,77 @@
+// Inside the DOS file services: the drive table, path resolution from DOS
+// paths to host paths, and host error translation, shared by dos.cpp
+// (drives, directories, names), dosfiles.cpp (handles, attributes) and
+// dossearch.cpp (find first / find next).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+constexpr int dosDriveCount = 9;  // A: to I:
+constexpr size_t dosMaxPath = 63;
+
+struct DriveState {
+  bool mapped = false;
+  std::string root;    // host directory
+  std::string label;   // "NAME.EXT" form, "" for none
+  std::string curDir;  // DOS form without drive and leading backslash
+};
+
+struct DosState {
+  std::array<DriveState, dosDriveCount> drives;
+  int current = 2;
+  CriticalErrorHandler handler = nullptr;
+};
+extern DosState dosState;
+
+// A DOS path taken apart and found on the host.
+struct ResolvedPath {
+  int drive = 0;
+  std::vector<std::string> parts;  // DOS names below the root
+  std::string hostDir;             // host directory holding the last part (the root itself when parts is empty)
+  std::string hostName;            // host name of the last part when it exists
+  bool exists = false;             // the last part (or the root) exists
+};
+
+enum ResolveFlags : unsigned {
+  resolveWildcards = 1,  // the last part is a search pattern: not looked up
+  resolveQuiet = 2,      // a drive that is not ready fails without the critical-error hook
+};
+
+// Checks that the drive exists and is ready; a drive that is not ready calls
+// the critical-error hook (unless quiet) and gives errNotReady.
+uint16_t dosCheckDrive(int drive, bool quiet = false);
+uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out);
+// "C:\DIR\SUB" of the first n parts.
+std::string dosJoin(int drive, const std::vector<std::string>& parts, size_t n);
+std::string hostJoin(const std::string& dir, const std::string& name);
+std::string hostPathOf(const ResolvedPath& path);
+// Host name for a new entry named dosName.
+std::string newHostName(const std::string& dosName);
+// The host name that holds dosName in hostDir, if any.
+bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName);
+// Reads a host directory whole and gives every entry its DOS name.
+bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
+                std::vector<std::string>& dosNames);
+// Records a name this program just made in hostDir, keeping the directory's
+// table current when nobody else changed the directory meanwhile.
+int64_t dosDirStamp(const std::string& hostDir);
+void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost);
+
+// errno to a DOS error; a read-only file system calls the critical-error
+// hook once and gives errWriteProtect.
+uint16_t dosHostError(int err, int drive, uint16_t notFound = errFileNotFound);
+
+// DOS attributes of a host entry (st from stat, following links).
+uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, const struct stat& st);
+// Bits stored in user.DOSATTRIB; false when there is no readable value.
+bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits);
+bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits);
+
+int32_t dosSaturate(int64_t value);

@@ -1,0 +1,295 @@
+#include "platform/names.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+NameTables nameTables;
+
+void namesReset() { nameTables = NameTables{}; }
+
+namespace {
+
+// Unicode of CP437 80h-FFh.
+constexpr std::array<uint16_t, 128> highHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
+    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
+    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
+    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
+    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
+    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
+    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
+    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
+    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
+    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Lower and upper case pairs that code page 437 holds both halves of.
+constexpr std::array<std::pair<uint8_t, uint8_t>, 8> casePairs = {{
+    {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+    {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+}};
+
+int unicodeToCp437(uint32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  for (size_t i = 0; i < highHalf.size(); ++i)
+    if (highHalf[i] == cp) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, 0 when invalid.
+size_t decodeUtf8(const std::string& s, size_t i, uint32_t& cp) {
+  const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  uint8_t c = b(i);
+  size_t len;
+  uint32_t min;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// The host name in CP437 with every character that has no equivalent (or
+// is not UTF-8) replaced by "_": the raw material of an alias.
+std::string lossyCp437(const std::string& host) {
+  std::string out;
+  for (size_t i = 0; i < host.size();) {
+    uint32_t cp = 0;
+    size_t len = decodeUtf8(host, i, cp);
+    int c = len ? unicodeToCp437(cp) : -1;
+    out += c < 0 ? '_' : static_cast<char>(c);
+    i += len ? len : 1;
+  }
+  return out;
+}
+
+// One part (base or extension) of an alias: no blanks or dots, characters
+// DOS refuses as "_", capitals.
+std::string aliasPart(const std::string& text, size_t limit) {
+  std::string out;
+  for (char ch : text) {
+    auto c = static_cast<uint8_t>(ch);
+    if (c == ' ' || c == '.') continue;
+    out += static_cast<char>(isDosNameChar(c) ? cp437Upper(c) : '_');
+    if (out.size() == limit) break;
+  }
+  return out;
+}
+
+void splitForAlias(const std::string& host, std::string& base, std::string& ext) {
+  std::string name = lossyCp437(host);
+  size_t start = name.find_first_not_of('.');
+  name = start == std::string::npos ? std::string() : name.substr(start);
+  size_t dot = name.rfind('.');
+  base = aliasPart(dot == std::string::npos ? name : name.substr(0, dot), 8);
+  ext = dot == std::string::npos ? std::string() : aliasPart(name.substr(dot + 1), 3);
+  if (base.empty()) base = "_";
+}
+
+// The plain DOS name of a host name, or "" when it needs an alias.
+std::string plainName(const std::string& host) {
+  if (host.empty() || host[0] == '.') return {};
+  std::string cp;
+  if (!hostToCp437(host, cp) || !isValid83(cp)) return {};
+  return dosUpperCase(cp);
+}
+
+void claim(DirNames& table, const std::string& host, const std::string& dos, bool alias) {
+  table.dosOf[host] = dos;
+  table.owner[dos] = NameClaim{host, alias};
+}
+
+}  // namespace
+
+bool hostToCp437(const std::string& host, std::string& cp437) {
+  cp437.clear();
+  for (size_t i = 0; i < host.size();) {
+    uint32_t cp = 0;
+    size_t len = decodeUtf8(host, i, cp);
+    if (len == 0) return false;
+    int c = unicodeToCp437(cp);
+    if (c < 0) return false;
+    cp437 += static_cast<char>(c);
+    i += len;
+  }
+  return true;
+}
+
+std::string cp437ToHost(const std::string& cp437) {
+  std::string out;
+  for (char ch : cp437) {
+    auto c = static_cast<uint8_t>(ch);
+    uint32_t cp = c < 0x80 ? c : highHalf[c - 0x80];
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+uint8_t cp437Upper(uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+  for (auto [lower, upper] : casePairs)
+    if (c == lower) return upper;
+  return c;
+}
+
+uint8_t cp437Lower(uint8_t c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
+  for (auto [lower, upper] : casePairs)
+    if (c == upper) return lower;
+  return c;
+}
+
+std::string dosUpperCase(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) ch = static_cast<char>(cp437Upper(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+std::string dosLowerCase(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) ch = static_cast<char>(cp437Lower(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+bool isDosNameChar(uint8_t c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  static constexpr std::string_view refused = " \"*+,./:;<=>?[\\]|";
+  return refused.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool isValid83(const std::string& name) {
+  size_t dot = name.find('.');
+  size_t baseLen = dot == std::string::npos ? name.size() : dot;
+  if (baseLen == 0 || baseLen > 8) return false;
+  if (dot != std::string::npos) {
+    size_t extLen = name.size() - dot - 1;
+    if (extLen == 0 || extLen > 3) return false;
+  }
+  for (size_t i = 0; i < name.size(); ++i)
+    if (i != dot && !isDosNameChar(static_cast<uint8_t>(name[i]))) return false;
+  return true;
+}
+
+bool normalizeDosName(const std::string& in, bool wildcards, std::string& out) {
+  out.clear();
+  size_t dot = in.find('.');
+  if (dot != std::string::npos && in.find('.', dot + 1) != std::string::npos) return false;
+  std::string base = in.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : in.substr(dot + 1);
+  if (base.empty()) return false;
+  for (char ch : base + ext) {
+    auto c = static_cast<uint8_t>(ch);
+    if (!isDosNameChar(c) && !(wildcards && (c == '*' || c == '?'))) return false;
+  }
+  out = dosUpperCase(base.substr(0, 8));
+  if (!ext.empty()) out += "." + dosUpperCase(ext.substr(0, 3));
+  return true;
+}
+
+std::string fcbForm(const std::string& name) {
+  if (name == "." || name == "..") return name + std::string(11 - name.size(), ' ');
+  std::string fcb(11, ' ');
+  size_t dot = name.find('.');
+  const auto fill = [&](const std::string& part, size_t at, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        std::fill(fcb.begin() + static_cast<long>(at + i), fcb.begin() + static_cast<long>(at + width),
+                  '?');
+        return;
+      }
+      fcb[at + i] = part[i];
+    }
+  };
+  fill(name.substr(0, dot), 0, 8);
+  if (dot != std::string::npos) fill(name.substr(dot + 1), 8, 3);
+  return fcb;
+}
+
+bool fcbMatch(const std::string& patternFcb, const std::string& nameFcb) {
+  for (size_t i = 0; i < 11; ++i)
+    if (patternFcb[i] != '?' && patternFcb[i] != nameFcb[i]) return false;
+  return true;
+}
+
+std::string aliasBasis(const std::string& host) {
+  std::string base, ext;
+  splitForAlias(host, base, ext);
+  return base.substr(0, 6) + "." + ext;
+}
+
+std::string aliasFor(const std::string& host, uint32_t n) {
+  std::string base, ext;
+  splitForAlias(host, base, ext);
+  std::string tail = "~" + std::to_string(n);
+  std::string alias = base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;
+  return ext.empty() ? alias : alias + "." + ext;
+}
+
+void assignDosNames(DirNames& table, const std::vector<std::string>& names,
+                    const std::function<bool(const std::string&)>& isPresent,
+                    std::vector<std::string>& dosNames) {
+  dosNames.assign(names.size(), std::string());
+  std::vector<size_t> needAlias;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& host = names[i];
+    if (auto it = table.dosOf.find(host); it != table.dosOf.end()) {
+      dosNames[i] = it->second;
+      continue;
+    }
+    std::string plain = plainName(host);
+    if (plain.empty()) {
+      needAlias.push_back(i);
+      continue;
+    }
+    auto held = table.owner.find(plain);
+    if (held != table.owner.end()) {
+      // A plain name passes to a new spelling only when its holder is gone.
+      if (held->second.alias || isPresent(held->second.host)) {
+        needAlias.push_back(i);
+        continue;
+      }
+      table.dosOf.erase(held->second.host);
+    }
+    claim(table, host, plain, false);
+    dosNames[i] = plain;
+  }
+  for (size_t i : needAlias) {
+    const std::string& host = names[i];
+    uint32_t& next = table.nextAlias[aliasBasis(host)];
+    if (next == 0) next = 1;
+    for (; next <= 999999; ++next) {
+      std::string alias = aliasFor(host, next);
+      if (table.owner.count(alias)) continue;
+      claim(table, host, alias, true);
+      dosNames[i] = alias;
+      ++next;
+      break;
+    }
+  }
+}

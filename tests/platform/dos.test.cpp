@@ -1,0 +1,295 @@
+// Drives, directories and files by handle, on real temporary directories.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "dos_fixture.h"
+
+namespace {
+
+std::string hostCwd() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string out = cwd ? cwd : "";
+  free(cwd);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(DosDisk, DrivesExistAsMappedWithoutGaps) {
+  remap("C=" + host("c") + ";D=" + host("d") + ";F=" + host("d"));
+  EXPECT_TRUE(dosDriveExists(0));   // A: always
+  EXPECT_FALSE(dosDriveExists(1));  // B: only when mapped
+  EXPECT_TRUE(dosDriveExists(2));
+  EXPECT_TRUE(dosDriveExists(3));
+  EXPECT_FALSE(dosDriveExists(4));
+  EXPECT_FALSE(dosDriveExists(5));  // after the gap at E:
+  EXPECT_EQ(dosSelectDrive(5), errInvalidDrive);
+  EXPECT_EQ(dosGetDrive(), 2);
+  remap("B=" + host("d") + ";C=" + host("c"));
+  EXPECT_TRUE(dosDriveExists(1));
+  EXPECT_FALSE(dosDriveExists(3));
+}
+
+TEST_F(DosDisk, UnmappedDriveACallsTheHandlerOncePerCall) {
+  EXPECT_EQ(dosSelectDrive(0), dosOk);  // selecting touches no disk
+  std::string dir;
+  EXPECT_EQ(dosGetCurDir(0, dir), errNotReady);
+  ASSERT_EQ(critical.size(), 1u);
+  EXPECT_EQ(critical[0].drive, 0);
+  EXPECT_EQ(critical[0].error, errNotReady);
+  DosSearchRec rec;
+  EXPECT_EQ(dosFindFirst("A:\\*.*", 0x37, rec), errNotReady);
+  uint16_t handle;
+  EXPECT_EQ(dosOpen("A:\\X.TXT", openRead, handle), errNotReady);
+  EXPECT_EQ(dosChDir("\\"), errNotReady);  // A: is current now
+  EXPECT_EQ(critical.size(), 4u);
+}
+
+TEST_F(DosDisk, MissingDriveDirectoryIsNotReady) {
+  remap("C=" + host("c") + ";D=" + host("gone"));
+  std::string dir;
+  EXPECT_EQ(dosGetCurDir(3, dir), errNotReady);
+  DosFreeSpace space;
+  EXPECT_EQ(dosGetFreeSpace(3, space), errNotReady);
+  ASSERT_EQ(critical.size(), 2u);
+  EXPECT_EQ(critical[1].drive, 3);
+  EXPECT_EQ(dosGetCurDir(2, dir), dosOk);
+  EXPECT_EQ(critical.size(), 2u);
+}
+
+TEST_F(DosDisk, StartsInTheDriveWithTheLongestRoot) {
+  makeDir("c/work/deep");
+  // C: holds D:'s directory too; D: is the longer prefix of the cwd.
+  ASSERT_EQ(chdir(host("c/work/deep").c_str()), 0);
+  remap("C=" + host("") + ";D=" + host("c/work"));
+  EXPECT_EQ(dosGetDrive(), 3);
+  std::string dir;
+  EXPECT_EQ(dosGetCurDir(3, dir), dosOk);
+  EXPECT_EQ(dir, "DEEP");
+  EXPECT_EQ(dosGetCurDir(2, dir), dosOk);
+  EXPECT_EQ(dir, "");
+  // Outside every drive: C: root.
+  ASSERT_EQ(chdir("/"), 0);
+  remap("C=" + host("c") + ";D=" + host("d"));
+  EXPECT_EQ(dosGetDrive(), 2);
+  EXPECT_EQ(hostCwd(), host("c"));
+}
+
+TEST_F(DosDisk, ChangeDirectoryPerDriveAndHostCwdFollows) {
+  makeDir("c/Src/Lib");
+  makeDir("d/data");
+  EXPECT_EQ(dosChDir("src\\lib"), dosOk);
+  std::string dir;
+  EXPECT_EQ(dosGetCurDir(2, dir), dosOk);
+  EXPECT_EQ(dir, "SRC\\LIB");
+  EXPECT_EQ(hostCwd(), host("c/Src/Lib"));
+  // Another drive's directory changes without moving the host cwd.
+  EXPECT_EQ(dosChDir("D:\\DATA"), dosOk);
+  EXPECT_EQ(hostCwd(), host("c/Src/Lib"));
+  EXPECT_EQ(dosSelectDrive(3), dosOk);
+  EXPECT_EQ(hostCwd(), host("d/data"));
+  EXPECT_EQ(dosChDir("C:.."), dosOk);
+  EXPECT_EQ(dosGetCurDir(2, dir), dosOk);
+  EXPECT_EQ(dir, "SRC");
+  EXPECT_EQ(dosChDir("C:\\NOPE"), errPathNotFound);
+  EXPECT_EQ(dosChDir("C:\\.."), errPathNotFound);
+  std::string full;
+  EXPECT_EQ(dosFullPath("lib/../lib\\x.txt", full), errPathNotFound);  // D: is current: no LIB there
+  EXPECT_EQ(dosSelectDrive(2), dosOk);
+  EXPECT_EQ(dosFullPath("lib/../lib\\x.txt", full), dosOk);
+  EXPECT_EQ(full, "C:\\SRC\\LIB\\X.TXT");
+}
+
+TEST_F(DosDisk, PathLimitOf63Characters) {
+  // Six levels of 8-character names: "C:" and 6 x 9 characters.
+  std::string dos = "C:", rel = "c";
+  for (int i = 0; i < 6; ++i) {
+    dos += "\\ABCDEF" + std::to_string(i) + "X";
+    rel += "/abcdef" + std::to_string(i) + "x";
+  }
+  ASSERT_EQ(dos.size(), 56u);
+  makeDir(rel + "/ab");
+  makeDir(rel + "/abc");
+  EXPECT_EQ(dosChDir(dos + "\\AB"), dosOk);  // 59 characters
+  std::string dir;
+  ASSERT_EQ(dosGetCurDir(2, dir), dosOk);
+  EXPECT_EQ(dir.size(), 59u - 3);
+  EXPECT_EQ(dosChDir(dos + "\\ABC"), dosOk);  // 60
+  EXPECT_EQ(dosMkDir(dos + "\\ABC\\D"), dosOk);  // 62
+  EXPECT_EQ(dosMkDir(dos + "\\ABC\\DE"), dosOk);  // 63
+  EXPECT_EQ(dosMkDir(dos + "\\ABC\\DEF"), errPathNotFound);  // 64
+  EXPECT_EQ(dosChDir(dos + "\\ABC\\DE"), dosOk);
+  makeDir(rel + "/abc/longer");
+  EXPECT_EQ(dosChDir(dos + "\\ABC\\LONGER"), errPathNotFound);
+  // A file may follow a directory of 63 characters.
+  uint16_t handle;
+  EXPECT_EQ(dosCreate(dos + "\\ABC\\DE\\FILE.TXT", 0, handle), dosOk);
+  EXPECT_EQ(dosClose(handle), dosOk);
+}
+
+TEST_F(DosDisk, MakeAndRemoveDirectories) {
+  EXPECT_EQ(dosMkDir("C:\\NEWDIR"), dosOk);
+  EXPECT_TRUE(std::filesystem::is_directory(host("c/newdir")));
+  EXPECT_EQ(dosMkDir("C:\\newdir"), errAccessDenied);
+  EXPECT_EQ(dosMkDir("C:\\MISSING\\SUB"), errPathNotFound);
+  EXPECT_EQ(dosMkDir("C:\\BAD+NAME"), errPathNotFound);
+  // DOS cuts long names to 8.3.
+  EXPECT_EQ(dosMkDir("C:\\ABCDEFGHIJ.KLMN"), dosOk);
+  EXPECT_TRUE(std::filesystem::is_directory(host("c/abcdefgh.klm")));
+  makeFile("c/newdir/f.txt");
+  EXPECT_EQ(dosRmDir("C:\\NEWDIR"), errAccessDenied);
+  EXPECT_EQ(dosDelete("C:\\NEWDIR\\F.TXT"), dosOk);
+  EXPECT_EQ(dosChDir("C:\\NEWDIR"), dosOk);
+  EXPECT_EQ(dosRmDir("C:\\NEWDIR"), errRemoveCurrentDir);
+  EXPECT_EQ(dosChDir("\\"), dosOk);
+  EXPECT_EQ(dosRmDir("C:\\NEWDIR"), dosOk);
+  EXPECT_EQ(dosRmDir("C:\\NEWDIR"), errPathNotFound);
+  EXPECT_EQ(dosRmDir("C:\\"), errAccessDenied);
+  EXPECT_EQ(dosRmDir("C:\\<PARENT>"), errPathNotFound);
+}
+
+TEST_F(DosDisk, CreateWriteSeekReadClose) {
+  uint16_t handle;
+  ASSERT_EQ(dosCreate("C:\\NOTES.TXT", 0, handle), dosOk);
+  EXPECT_GE(handle, 5);
+  uint16_t done;
+  EXPECT_EQ(dosWrite(handle, "hello world", 11, done), dosOk);
+  EXPECT_EQ(done, 11);
+  uint32_t pos;
+  EXPECT_EQ(dosSeek(handle, -5, seekEnd, pos), dosOk);
+  EXPECT_EQ(pos, 6u);
+  char buf[16] = {};
+  EXPECT_EQ(dosRead(handle, buf, 16, done), dosOk);
+  EXPECT_EQ(done, 5);
+  EXPECT_STREQ(buf, "world");
+  EXPECT_EQ(dosSeek(handle, 5, seekSet, pos), dosOk);
+  EXPECT_EQ(dosWrite(handle, nullptr, 0, done), dosOk);  // truncates here
+  EXPECT_EQ(dosSeek(handle, -1, seekSet, pos), dosOk);  // unsigned from the start
+  EXPECT_EQ(pos, UINT32_MAX);
+  EXPECT_EQ(dosSeek(handle, -10, seekCur, pos), dosOk);
+  EXPECT_EQ(dosSeek(handle, 0, 3, pos), errInvalidFunction);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_EQ(dosClose(handle), errInvalidHandle);
+  EXPECT_EQ(readHost("c/notes.txt"), "hello");
+
+  EXPECT_EQ(dosCreateNew("C:\\notes.txt", 0, handle), errFileExists);
+  ASSERT_EQ(dosOpen("c:/Notes.Txt", openRead, handle), dosOk);
+  EXPECT_EQ(dosWrite(handle, "x", 1, done), errAccessDenied);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  ASSERT_EQ(dosCreate("C:\\NOTES.TXT", 0, handle), dosOk);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_EQ(readHost("c/notes.txt"), "");
+  EXPECT_EQ(hostNames("c"), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(dosOpen("C:\\NONE.TXT", openRead, handle), errFileNotFound);
+  EXPECT_EQ(dosOpen("C:\\NONE\\X.TXT", openRead, handle), errPathNotFound);
+  EXPECT_EQ(dosOpen("C:\\NOTES.TXT", 3, handle), errInvalidFunction);
+  EXPECT_EQ(dosRead(99, buf, 1, done), errInvalidHandle);
+}
+
+TEST_F(DosDisk, CreatedExistingNameKeepsItsHostSpelling) {
+  makeFile("c/ReadMe.Txt", "old");
+  uint16_t handle;
+  ASSERT_EQ(dosCreate("C:\\README.TXT", 0, handle), dosOk);
+  uint16_t done;
+  EXPECT_EQ(dosWrite(handle, "new", 3, done), dosOk);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_EQ(hostNames("c"), std::vector<std::string>{"ReadMe.Txt"});
+  EXPECT_EQ(readHost("c/ReadMe.Txt"), "new");
+}
+
+TEST_F(DosDisk, FifoAndDirectoryRefuseToOpen) {
+  ASSERT_EQ(mkfifo(host("c/pipe").c_str(), 0666), 0);
+  makeDir("c/sub");
+  uint16_t handle;
+  for (uint8_t mode : {openRead, openWrite, openReadWrite}) {
+    EXPECT_EQ(dosOpen("C:\\PIPE", mode, handle), errAccessDenied);
+    EXPECT_EQ(dosOpen("C:\\SUB", mode, handle), errAccessDenied);
+  }
+  EXPECT_EQ(dosCreate("C:\\PIPE", 0, handle), errAccessDenied);
+  EXPECT_EQ(dosCreate("C:\\SUB", 0, handle), errAccessDenied);
+}
+
+TEST_F(DosDisk, DeleteAndRename) {
+  makeFile("c/a.txt", "a");
+  makeDir("c/sub");
+  makeDir("d/other");
+  EXPECT_EQ(dosDelete("C:\\SUB"), errAccessDenied);
+  EXPECT_EQ(dosDelete("C:\\NONE.TXT"), errFileNotFound);
+  EXPECT_EQ(dosRename("C:\\A.TXT", "C:\\SUB\\B.DOC"), dosOk);
+  EXPECT_EQ(readHost("c/sub/b.doc"), "a");
+  makeFile("c/c.txt");
+  EXPECT_EQ(dosRename("C:\\C.TXT", "C:\\SUB\\B.DOC"), errAccessDenied);
+  EXPECT_EQ(dosRename("C:\\C.TXT", "D:\\OTHER\\C.TXT"), errNotSameDevice);
+  EXPECT_EQ(dosRename("C:\\NONE", "C:\\X"), errFileNotFound);
+  EXPECT_EQ(dosRename("C:\\SUB", "C:\\SUB2"), dosOk);
+  EXPECT_TRUE(std::filesystem::is_directory(host("c/sub2")));
+  EXPECT_EQ(dosDelete("C:\\SUB2\\B.DOC"), dosOk);
+  EXPECT_FALSE(std::filesystem::exists(host("c/sub2/b.doc")));
+}
+
+TEST_F(DosDisk, ReadOnlyHoldsEvenForRoot) {
+  makeFile("c/locked.txt", "keep");
+  uint16_t handle;
+  EXPECT_EQ(dosSetAttr("C:\\LOCKED.TXT", attrReadOnly | attrArchive), dosOk);
+  struct stat st;
+  ASSERT_EQ(stat(host("c/locked.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(dosOpen("C:\\LOCKED.TXT", openWrite, handle), errAccessDenied);
+  EXPECT_EQ(dosOpen("C:\\LOCKED.TXT", openReadWrite, handle), errAccessDenied);
+  EXPECT_EQ(dosCreate("C:\\LOCKED.TXT", 0, handle), errAccessDenied);
+  EXPECT_EQ(dosDelete("C:\\LOCKED.TXT"), errAccessDenied);
+  EXPECT_EQ(readHost("c/locked.txt"), "keep");
+  ASSERT_EQ(dosOpen("C:\\LOCKED.TXT", openRead, handle), dosOk);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  uint8_t attrib;
+  EXPECT_EQ(dosGetAttr("C:\\LOCKED.TXT", attrib), dosOk);
+  EXPECT_EQ(attrib & attrReadOnly, attrReadOnly);
+  EXPECT_EQ(dosSetAttr("C:\\LOCKED.TXT", attrArchive), dosOk);
+  EXPECT_EQ(dosDelete("C:\\LOCKED.TXT"), dosOk);
+}
+
+TEST_F(DosDisk, HandleDateAndTimeSurviveLaterWrites) {
+  uint16_t handle;
+  ASSERT_EQ(dosCreate("C:\\STAMP.TXT", 0, handle), dosOk);
+  uint16_t time = (10 << 11) | (30 << 5) | 7, date = ((1995 - 1980) << 9) | (6 << 5) | 15;
+  EXPECT_EQ(dosSetFileTime(handle, time, date), dosOk);
+  uint16_t done;
+  EXPECT_EQ(dosWrite(handle, "x", 1, done), dosOk);
+  uint16_t t2, d2;
+  EXPECT_EQ(dosGetFileTime(handle, t2, d2), dosOk);
+  EXPECT_EQ(t2, time);
+  EXPECT_EQ(d2, date);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  ASSERT_EQ(dosOpen("C:\\STAMP.TXT", openRead, handle), dosOk);
+  EXPECT_EQ(dosGetFileTime(handle, t2, d2), dosOk);
+  EXPECT_EQ(t2, time);
+  EXPECT_EQ(d2, date);
+  EXPECT_EQ(dosClose(handle), dosOk);
+}
+
+TEST_F(DosDisk, FreeSpaceNeverWraps) {
+  DosFreeSpace space;
+  ASSERT_EQ(dosGetFreeSpace(2, space), dosOk);
+  uint64_t cluster = uint64_t{space.sectorsPerCluster} * space.bytesPerSector;
+  ASSERT_GT(cluster, 0u);
+  EXPECT_LE(uint64_t{space.freeClusters} * cluster, uint64_t{INT32_MAX});
+  EXPECT_LE(uint64_t{space.totalClusters} * cluster, uint64_t{INT32_MAX});
+  DosFreeSpace big{8, 512, 4000000, 4000000};
+  EXPECT_EQ(dosFreeBytes(big), INT32_MAX);
+  DosFreeSpace small{8, 512, 10, 20};
+  EXPECT_EQ(dosFreeBytes(small), 40960);
+  EXPECT_EQ(dosGetFreeSpace(7, space), errInvalidDrive);
+}
+
+TEST_F(DosDisk, HostPathBridges) {
+  makeDir("c/My Projects");
+  std::string dos, back;
+  ASSERT_EQ(dosFromHostPath(host("c/My Projects"), dos), dosOk);
+  EXPECT_EQ(dos, "C:\\MYPROJ~1");
+  ASSERT_EQ(dosToHostPath(dos + "\\NEW.TXT", back), dosOk);
+  EXPECT_EQ(back, host("c/My Projects/new.txt"));
+  EXPECT_EQ(dosFromHostPath("/proc", dos), errPathNotFound);
+}
