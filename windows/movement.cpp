@@ -113,7 +113,7 @@ void dragThumb(int w) {
   mouse.mouseHoldMode = 1;
   hidePointer();
   int seen = mouse.mouseRow;
-  while (mouse.leftDown) {
+  for (;;) {
     int row = mouse.mouseRow;
     if (row < state.topRow) row = state.topRow;
     if (row > state.bottomRow) row = state.bottomRow;
@@ -126,8 +126,11 @@ void dragThumb(int w) {
       drawList(activeWindow);
       drawScrollBar(w, colors[13] & 0x0F);
     }
-    if (!waitForMouse()) break;
+    int pointerRow = mouse.mouseRow;
+    int pointerCol = mouse.mouseCol;
     mousePoll();
+    if (!mouse.leftDown) break;
+    if (mouse.mouseRow == pointerRow && mouse.mouseCol == pointerCol && !waitForMouse()) break;
   }
   mouse.mouseHoldMode = 0;
   showPointer();

@@ -1,0 +1,171 @@
+// The directory windows' tests: a temporary directory mapped as drive C:,
+// a headless 25-row console, the record store in extended memory and
+// both windows laid out as at start-up.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/program.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/movement.h"
+#include "windows/sorting.h"
+
+namespace fs = std::filesystem;
+
+// A local date and time, as DOS would stamp it.
+struct Stamp {
+  int year = 2020, month = 6, day = 15, hour = 12, minute = 0;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  fs::path driveC;
+
+  void SetUp() override {
+    driveC = fs::temp_directory_path() / ("h7win-" + std::to_string(getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::error_code ignored;
+    fs::remove_all(driveC, ignored);
+    fs::create_directories(driveC);
+    mapDrives("C=" + driveC.string());
+    resetProgramState();
+    resetWindowStates();
+    resetSortState();
+    program.currentYear = 2026;
+    openStore();
+    consoleOpenHeadless(25);
+    resetScreenState();
+    initScreen();
+    layOutWindows();
+    fillDriveTable();
+    fullScreenWindow();
+    screen.textAttr = colors[5];
+  }
+
+  void TearDown() override {
+    releaseStore();
+    resetStoreState();
+    consoleClose();
+    unsetenv("VELTRANO_DRIVES");
+    unsetenv("VELTRANO_LABELS");
+    std::error_code ignored;
+    fs::remove_all(driveC, ignored);
+  }
+
+  static void mapDrives(const std::string& drives) {
+    setenv("VELTRANO_DRIVES", drives.c_str(), 1);
+    dosInitDrives();
+  }
+
+  static void openStore() {
+    resetStoreState();
+    storeHooks.print = [](const char*) {};
+    storeKind = StoreKind::EXTENDED;
+    allocateStore();
+  }
+
+  static void layOutWindows() {
+    for (int w = 0; w < 2; ++w) {
+      WindowState& state = windows[w];
+      state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
+      state.right = static_cast<int16_t>(state.left + 37);
+      state.topRow = 4;
+      state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
+      state.rows = static_cast<int16_t>(screen.screenRows - 5);
+      state.width = 38;
+      state.lastIndex = -1;
+    }
+  }
+
+  void makeFile(const std::string& relative, size_t size, Stamp stamp = {}) {
+    fs::path path = driveC / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    std::tm tm{};
+    tm.tm_year = stamp.year - 1900;
+    tm.tm_mon = stamp.month - 1;
+    tm.tm_mday = stamp.day;
+    tm.tm_hour = stamp.hour;
+    tm.tm_min = stamp.minute;
+    tm.tm_isdst = -1;
+    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
+    utime(path.c_str(), &times);
+  }
+
+  void makeDir(const std::string& relative) { fs::create_directories(driveC / relative); }
+
+  // Reads a path into a window and draws both windows as start-up does.
+  static void show(const char* path, int window = 0) {
+    loadWindow(path, window, 0);
+    activeWindow = static_cast<int16_t>(window);
+    refreshScreen(window, refreshDrawLeft | refreshDrawRight);
+  }
+
+  static FileRecord record(int window, int index) {
+    FileRecord r;
+    getRecord(window, index, r);
+    return r;
+  }
+
+  static std::string nameOf(int window, int index) {
+    char name[13];
+    unpackName(record(window, index), name);
+    return name;
+  }
+
+  // The window's entries in store order, as file names.
+  static std::vector<std::string> names(int window) {
+    std::vector<std::string> all;
+    for (int i = 0; i <= windows[window].lastIndex; ++i) all.push_back(nameOf(window, i));
+    return all;
+  }
+
+  static int indexOf(int window, const std::string& name) {
+    for (int i = 0; i <= windows[window].lastIndex; ++i)
+      if (nameOf(window, i) == name) return i;
+    return -1;
+  }
+
+  // Screen text of a row (code page 437 bytes) from a column.
+  static std::string text(int row, int column, int length) {
+    return gridRowBytes(consoleGrid(), row).substr(static_cast<size_t>(column), static_cast<size_t>(length));
+  }
+
+  // The 38 cells of a window's list row.
+  static std::string listRow(int window, int row) {
+    return text(windows[window].topRow + row, windows[window].left, lineWidth);
+  }
+
+  static Cell cell(int row, int column) { return consoleGrid().at(row, column); }
+
+  // Puts records straight into a window: files of the given names, in order.
+  static void putFiles(int window, const std::vector<std::string>& fileNames, int32_t size = 100) {
+    int index = 0;
+    for (const std::string& name : fileNames) {
+      FileRecord r;
+      packName(r, name.c_str());
+      r.size = size;
+      r.attrib = attrArchive;
+      putRecord(window, index++, r);
+    }
+    WindowState& state = windows[window];
+    std::snprintf(state.path, sizeof state.path, "C:\\");
+    state.lastIndex = static_cast<int16_t>(index - 1);
+    state.top = 0;
+    state.cursorRow = 0;
+  }
+};
