@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "main/commandbar.h"
+#include "main/keys.h"
+#include "main/mainloop.h"
+#include "main/program.h"
+#include "main/startup.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/sorting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string printed;
+int exitCode = -1;
+
+// Drives C: and D: on fresh temporary directories, C:\ current, a headless
+// console of the given height standing in for the terminal, and the
+// start-up's lines and exit caught.
+class StartupTest : public ::testing::Test {
+ protected:
+  fs::path root;
+
+  void SetUp() override { prepare(25); }
+
+  void prepare(int rows) {
+    char pattern[] = "/tmp/h6startXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directory(root / "c");
+    fs::create_directory(root / "d");
+    setenv("VELTRANO_DRIVES", ("C=" + (root / "c").string() + ";D=" + (root / "d").string()).c_str(), 1);
+    dosInitDrives();
+    dosSelectDrive(2);
+    dosChDir("C:\\");
+    resetProgramState();
+    resetWindowStates();
+    resetSortState();
+    resetStoreState();
+    printed.clear();
+    exitCode = -1;
+    storeHooks.print = [](const char* text) { printed += text; };
+    startupHooks.print = [](const char* text) { printed += text; };
+    startupHooks.exit = [](int code) { exitCode = code; };
+    startupHooks.openScreen = [] { return true; };
+    consoleOpenHeadless(rows);
+    resetScreenState();
+  }
+
+  void TearDown() override {
+    dosSetCriticalErrorHandler(nullptr);
+    releaseStore();
+    resetStoreState();
+    consoleClose();
+    unsetenv("VELTRANO_DRIVES");
+    unsetenv("VELTRANO_LASTDIR");
+    std::error_code ignored;
+    fs::current_path("/", ignored);
+    fs::remove_all(root, ignored);
+  }
+
+  void write(const std::string& relative, const std::string& text) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative, std::ios::binary) << text;
+  }
+
+  // main's first steps with the given arguments (program name first).
+  static bool start(std::vector<std::string> args = {"veltrano"}) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    if (!findConfigFile(static_cast<int>(argv.size()), argv.data())) return false;
+    return configureAndStart();
+  }
+
+  static std::string row(int r) { return gridRowBytes(consoleGrid(), r); }
+  static std::string window(int w) { return windows[w].path; }
+};
+
+TEST_F(StartupTest, DefaultsWithoutACommandListFile) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(program.configPath, "");
+  EXPECT_EQ(printed,
+            "\nMaking VELTRANO temporary subdirectory C:\\qztemp\n"
+            "\n\t\tUsing EXTENDED memory for file information"
+            "\n\t\tReading Directories....Please Wait\n");
+  EXPECT_TRUE(fs::is_directory(root / "c" / "qztemp"));
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(settings.activeFeatures, 29);
+
+  // The left window lists the current directory, the right one shows the
+  // title picture; the command bar is on row 0.
+  EXPECT_EQ(window(0), "C:\\");
+  EXPECT_GE(windows[0].lastIndex, 0);
+  EXPECT_EQ(windows[1].lastIndex, -1);
+  EXPECT_EQ(activeWindow, 0);
+  EXPECT_EQ(windows[0].topRow, 4);
+  EXPECT_EQ(windows[0].bottomRow, 23);
+  EXPECT_EQ(windows[1].left, 41);
+  EXPECT_EQ(windows[1].rows, 20);
+  EXPECT_EQ(row(0).substr(0, 16), " UnTagAll  Copy ");
+  EXPECT_EQ(row(5).substr(41, 30), std::string(21, ' ') + "Go Ahead!");
+  EXPECT_EQ(row(20).substr(41, 30), "          VELTRANO  2.0       ");
+  EXPECT_EQ(row(21).substr(49, 21), "Files at your command");
+  EXPECT_EQ(consoleGrid().at(4, 41).attr, 0x1F);
+  EXPECT_EQ(consoleGrid().at(7, 60).attr, 0x4F);  // the Programs panel
+}
+
+TEST_F(StartupTest, SecondStartFindsTheTemporaryDirectory) {
+  fs::create_directory(root / "c" / "qztemp");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(printed.find("Making"), std::string::npos);
+}
+
+TEST_F(StartupTest, MissingCommandListFileEndsWithCode1) {
+  EXPECT_FALSE(start({"veltrano", "nope.txt"}));
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(printed, "\nNOPE.TXT \x11\xCD\xCD Command List file not found\n");
+}
+
+TEST_F(StartupTest, CommandListFileFromTheArgumentOrTheCurrentDirectory) {
+  write("c/sub/My.cfg", "sortorder=bysize\n");
+  char name[] = "veltrano";
+  std::string hostPath = (root / "c/sub/My.cfg").string();
+  char* withArgument[] = {name, hostPath.data()};
+  ASSERT_TRUE(findConfigFile(2, withArgument));
+  EXPECT_EQ(program.configPath, "C:\\SUB\\MY.CFG");
+
+  program.configPath.clear();
+  char* argv[] = {name};
+  ASSERT_TRUE(findConfigFile(1, argv));
+  EXPECT_EQ(program.configPath, "");
+  write("c/comlist.txt", "sortorder=bysize\n");
+  ASSERT_TRUE(findConfigFile(1, argv));
+  EXPECT_EQ(program.configPath, "COMLIST.TXT");
+  ASSERT_TRUE(configureAndStart());
+  EXPECT_EQ(sortState.key, sortBySize);
+  EXPECT_EQ(row(2).substr(33, 4), "size");
+}
+
+TEST_F(StartupTest, AllFeaturesOffWithoutMenuIsNothingToDo) {
+  write("c/comlist.txt", "off=536870911\n");
+  EXPECT_FALSE(start());
+  EXPECT_EQ(exitCode, 20);
+  EXPECT_EQ(printed,
+            "Configuration file shows all features deactivated\n"
+            "and no current application menu. Nothing to do!\n");
+}
+
+TEST_F(StartupTest, AllFeaturesOffWithMenuStartsInTheMenuWithNothingDrawn) {
+  write("c/comlist.txt", "off=-1\napps=MENU.TXT\n");
+  write("c/menu.txt", "My menu\n Editor\n\nED\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(program.startWithApps, 1);
+  EXPECT_EQ(appMenu.lastIndex, 1);
+  EXPECT_EQ(row(0), std::string(80, ' '));
+  EXPECT_EQ(row(4), std::string(80, ' '));
+  // Esc and Q still ask to quit.
+  consoleScriptKeys({27});
+  runCommandKey('Q');
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
+TEST_F(StartupTest, TemporaryDirectoryIsMadeWhereTempdirSays) {
+  write("c/comlist.txt", "tempdir=d:\\tmp\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(tempDir, "D:\\TMP\\");
+  EXPECT_EQ(printed.substr(0, 42), "\nMaking VELTRANO temporary subdirectory D:");
+  EXPECT_NE(printed.find("subdirectory D:\\TMP\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(root / "d" / "tmp"));
+}
+
+TEST_F(StartupTest, TemporaryDirectoryThatCannotBeMadeEndsWithCode5) {
+  write("c/comlist.txt", "tempdir=C:\\NO\\SUB\n");
+  EXPECT_FALSE(start());
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_EQ(printed,
+            "\nMaking VELTRANO temporary subdirectory C:\\NO\\SUB\n"
+            "\nUnable to make temporary directory C:\\NO\\SUB. Program halted.\n");
+}
+
+TEST_F(StartupTest, StartUpDirectoriesFromTheSettings) {
+  fs::create_directories(root / "c" / "left");
+  fs::create_directories(root / "d" / "right");
+  write("c/comlist.txt", "leftdir=C:\\LEFT\nrightdir=D:\\RIGHT\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(window(0), "C:\\LEFT");
+  EXPECT_EQ(window(1), "D:\\RIGHT");
+  EXPECT_EQ(activeWindow, 0);
+}
+
+TEST_F(StartupTest, CriticalErrorShowsTheMessageOnceAndTheCallFails) {
+  ASSERT_TRUE(start());
+  dosSetCriticalErrorHandler(criticalErrorHandler);
+  consoleScriptKeys({'k', 'j'});
+  DosFreeSpace space;
+  EXPECT_NE(dosGetFreeSpace(0, space), dosOk);  // A: is not mapped: not ready
+  EXPECT_EQ(program.diskError, 1);
+  EXPECT_EQ(consoleReadKey(), 'j');  // one key dismissed the message
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
+// Quitting: the question, the directory the program ends in, and the file
+// that hands that directory to the shell.
+class QuitTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    fs::create_directories(root / "c" / "Work Dir");
+    fs::create_directories(root / "d" / "other");
+    setenv("VELTRANO_LASTDIR", (root / "lastdir").c_str(), 1);
+    ASSERT_TRUE(start());
+    loadWindow("D:\\OTHER", 1, 1);
+    ASSERT_EQ(activeWindow, 1);
+  }
+  std::string lastDir() {
+    std::ifstream in(root / "lastdir", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(QuitTest, EscAtTheQuestionKeepsTheProgramRunning) {
+  consoleScriptKeys({27});
+  runCommandKey(27);
+  consoleScriptKeys({'n', 27});
+  runCommandKey('q');
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_FALSE(fs::exists(root / "lastdir"));
+}
+
+TEST_F(QuitTest, QuitReturnsToTheStartUpDirectory) {
+  consoleScriptKeys({'y'});
+  runCommandKey('Q');
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(dosGetDrive(), 2);
+  EXPECT_EQ(fs::current_path(), fs::canonical(root / "c"));
+  EXPECT_FALSE(fs::exists(root / "lastdir"));
+  EXPECT_TRUE(consoleGrid().cursorVisible);
+}
+
+TEST_F(QuitTest, CtrlQStaysInTheActiveDirectoryAndHandsItToTheShell) {
+  consoleScriptKeys({'Y'});
+  runCommandKey(keyCtrlQ);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(dosGetDrive(), 3);
+  EXPECT_EQ(lastDir(), fs::canonical(root / "d" / "other").string());
+}
+
+TEST_F(QuitTest, CtrlQKeepsTheHostNameOfAnAliasedDirectory) {
+  activateWindow(0);
+  loadWindow("C:\\WORKDI~1", 0, 1);
+  ASSERT_EQ(window(0), "C:\\WORKDI~1");
+  consoleScriptKeys({'y'});
+  runCommandKey(keyCtrlQ);
+  EXPECT_EQ(lastDir(), fs::canonical(root / "c" / "Work Dir").string());
+}
+
+TEST_F(QuitTest, SwitchedOffCtrlQShowsTheMessageInstead) {
+  parseSettingLine("off=8388608", settings);  // bit 23
+  consoleScriptKeys({'y'});
+  runCommandKey(keyCtrlQ);
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_FALSE(consoleKeyAvailable());
+}
+
+}  // namespace
