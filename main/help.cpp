@@ -61,7 +61,7 @@ void putLine(int row, int column, const std::string& text) {
 
 }  // namespace
 
-void showCommandHelp() {
+void drawCommandHelp() {
   fullScreenWindow();
   screen.textAttr = 0x07;
   clearWindow();
@@ -81,6 +81,10 @@ void showCommandHelp() {
     putLine(3 + i, 0, std::string(1, doubleVertical) + helpContent[i] + doubleVertical);
   putLine(3 + helpContentLines, 0, border(doubleBottomLeft, doubleBottomRight));
   putLine(24, 27, "Press any key to continue");
+}
+
+void showCommandHelp() {
+  drawCommandHelp();
 
   hidePointer();
   waitKeyOrClick();

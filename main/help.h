@@ -9,4 +9,8 @@ constexpr int helpLineWidth = 78;
 // lines, 76 characters each.
 extern const char* const helpContent[helpContentLines];
 
+// The help screen on the full screen: rows 0 to 24 in every line mode.
+void drawCommandHelp();
+// Shows it until a key or a click, then repaints both windows and the
+// command bar.
 void showCommandHelp();

@@ -141,29 +141,6 @@ void restoreMenu(int m) {
   restoreRegion(regionBuffer, menu.left, menu.top, menu.right, menu.bottom);
 }
 
-void drawMenu(int m) {
-  const PullDownMenu& menu = pullDowns[m];
-  int row = menu.top;
-  for (int line = menu.firstLine; line <= menu.lastLine; ++line, ++row) {
-    gotoXY(menu.left, row);
-    putString(colors[0], textOf(menuLines[line].text));
-  }
-  gotoXY(menu.left, row);
-  putString(colors[0], textOf(menuBottomBorder));
-}
-
-// Puts line `from` back in the menu's colours and highlights `to` between
-// its frames.
-void moveHighlight(int m, int from, int to) {
-  const PullDownMenu& menu = pullDowns[m];
-  gotoXY(menu.left, from);
-  putString(colors[0], textOf(menuLines[menu.firstLine + from - menu.top].text));
-  gotoXY(menu.left + 1, to);
-  putString(colors[1], textOf(menuLines[menu.firstLine + to - menu.top].text + 1));
-  gotoXY(menu.right, to);
-  putChar(colors[0], boxVertical);
-}
-
 bool insideItems(const PullDownMenu& menu, int row, int column) {
   return row > menu.top + 1 && row < menu.bottom && column > menu.left && column < menu.right;
 }
@@ -173,16 +150,6 @@ KeyCode typedKeyResult(KeyCode key) {
   for (int line = 0; line < menuTypedKeyLines; ++line)
     if (menuLines[line].key != 0 && menuLines[line].key == key) return key;
   return 0;
-}
-
-KeyCode closeMenus(int shown, KeyCode result) {
-  if (shown != 0) restoreMenu(shown);
-  gotoXY(0, windows[activeWindow].cursorRow);
-  drawCommandBar();
-  mouse.mouseHoldMode = 0;
-  // The click that closed the menus must not reach the windows as well.
-  delayMs(400);
-  return result;
 }
 
 }  // namespace
@@ -205,6 +172,108 @@ const uint8_t menuBottomBorder[menuWidth + 1] = {
     ' ', '<', 'E', 'S', 'C', '>', ' ', 't', 'o', ' ', 'e', 'x', 'i', 't', ' ',
     boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxBottomRight, 0};
 
+void drawPullDown(int m) {
+  const PullDownMenu& menu = pullDowns[m];
+  int row = menu.top;
+  for (int line = menu.firstLine; line <= menu.lastLine; ++line, ++row) {
+    gotoXY(menu.left, row);
+    putString(colors[0], textOf(menuLines[line].text));
+  }
+  gotoXY(menu.left, row);
+  putString(colors[0], textOf(menuBottomBorder));
+}
+
+void highlightMenuRow(int m, int from, int to) {
+  const PullDownMenu& menu = pullDowns[m];
+  gotoXY(menu.left, from);
+  putString(colors[0], textOf(menuLines[menu.firstLine + from - menu.top].text));
+  gotoXY(menu.left + 1, to);
+  putString(colors[1], textOf(menuLines[menu.firstLine + to - menu.top].text + 1));
+  gotoXY(menu.right, to);
+  putChar(colors[0], boxVertical);
+}
+
+namespace {
+
+// The state of one run of the menus.
+struct MenuRun {
+  int shown = 0;   // the menu pulled down, 0 for none yet
+  int wanted = 3;  // the menu to pull down: they always open on Directory
+  int hl = 1;      // highlighted row; the top border means none
+};
+
+// Highlights the row under the position when it is an item of the open
+// menu, then ends the menus when done says so (1 choose, 2 cancel): with
+// the typed key if there is one, else the highlighted item's key for a
+// choice. Returns false while the menus stay open.
+bool settle(MenuRun& run, int done, KeyCode typed, KeyCode& result) {
+  const PullDownMenu& menu = pullDowns[run.shown];
+  const int row = mouse.mouseRow;
+  const bool finished = done == mouseLeft || done == mouseRight;
+  if (insideItems(menu, row, mouse.mouseCol)) {
+    if (row != run.hl) {
+      highlightMenuRow(run.shown, run.hl, row);
+      run.hl = row;
+    }
+    if (!finished) return false;
+    result = typed != 0           ? typed
+             : done == mouseLeft ? menuLines[static_cast<size_t>(menu.firstLine + row - menu.top)].key
+                                 : 0;
+    return true;
+  }
+  if (!finished) return false;
+  result = typed;
+  return true;
+}
+
+// A key moves the position as the pointer would, or chooses, or cancels.
+// Returns the button state it stands for (1 choose, 2 cancel, else 0).
+int takeKey(MenuRun& run, KeyCode key, KeyCode& typed) {
+  const PullDownMenu& menu = pullDowns[run.shown];
+  switch (key) {
+    case keyEnter:
+      mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
+      mouse.mouseRow = static_cast<int16_t>(menu.top + run.hl);
+      return mouseLeft;
+    case keyEsc:
+      return mouseRight;
+    case keyUp:
+      if (run.hl > 2) {
+        mouse.mouseRow = static_cast<int16_t>(menu.top + run.hl - 1);
+        mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
+      }
+      return 0;
+    case keyDown:
+      if (run.hl < menu.bottom - 1) {
+        mouse.mouseRow = static_cast<int16_t>(menu.top + run.hl + 1);
+        mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
+      }
+      return 0;
+    case keyLeft:
+    case keyRight: {
+      if (key == keyLeft) run.wanted = run.shown == 1 ? menuCount : run.shown - 1;
+      else run.wanted = run.shown == menuCount ? 1 : run.shown + 1;
+      const PullDownMenu& next = pullDowns[run.wanted];
+      // A pointer left on the old title would pull the old menu down again
+      // at the next poll.
+      if (mouse.mouseRow == 0) {
+        const bool pointerWasShown = mouse.pointerShown != 0;
+        hidePointer();
+        movePointer(next.left + 12, 0);
+        if (pointerWasShown) showPointer();
+      }
+      mouse.mouseRow = static_cast<int16_t>(next.top + 2);
+      mouse.mouseCol = static_cast<int16_t>(next.left + 12);
+      return 0;
+    }
+    default:
+      typed = typedKeyResult(key);
+      return typed != 0 ? mouseLeft : 0;
+  }
+}
+
+}  // namespace
+
 KeyCode pullDownMenus() {
   fullScreenWindow();
   gotoXY(0, 0);
@@ -214,90 +283,40 @@ KeyCode pullDownMenus() {
   // items, so the menus open with nothing highlighted.
   if (!mouse.mousePresent) mouse.mouseRow = mouse.mouseCol = 0;
 
-  int shown = 0;
-  int wanted = 3;
-  int hl = 1;
+  MenuRun run;
+  KeyCode result = 0;
   for (;;) {
-    int done = mousePoll();
+    const int buttons = mousePoll();
     if (mouse.mouseRow == 0) {
       const int pointed = menuAtColumn(mouse.mouseCol);
-      if (pointed != 0) wanted = pointed;
+      if (pointed != 0) run.wanted = pointed;
     }
-    // A menu is pulled down before any key is taken, so that keys typed
-    // ahead of the drawing act on the menu they were meant for.
-    if (wanted != shown) {
-      if (shown != 0) restoreMenu(shown);
-      saveMenu(wanted);
-      drawMenu(wanted);
-      shown = wanted;
-      hl = 1;
+    if (run.wanted != run.shown) {
+      if (run.shown != 0) restoreMenu(run.shown);
+      saveMenu(run.wanted);
+      drawPullDown(run.wanted);
+      run.shown = run.wanted;
+      run.hl = 1;
       continue;
     }
-
-    KeyCode typed = 0;
+    // The position is settled before the next key is taken, so that keys
+    // typed ahead act as they would one at a time: a menu pulled down by
+    // Left or Right has its first item highlighted before Down moves on.
+    if (settle(run, buttons, 0, result)) break;
     if (keyAvailable()) {
-      const PullDownMenu& menu = pullDowns[shown];
-      const KeyCode key = readKey();
-      switch (key) {
-        case keyEnter:
-          mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
-          mouse.mouseRow = static_cast<int16_t>(menu.top + hl);
-          done = mouseLeft;
-          break;
-        case keyEsc:
-          done = mouseRight;
-          break;
-        case keyUp:
-          if (hl > 2) {
-            mouse.mouseRow = static_cast<int16_t>(menu.top + hl - 1);
-            mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
-          }
-          break;
-        case keyDown:
-          if (hl < menu.bottom - 1) {
-            mouse.mouseRow = static_cast<int16_t>(menu.top + hl + 1);
-            mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
-          }
-          break;
-        case keyLeft:
-        case keyRight: {
-          wanted = key == keyLeft ? (shown == 1 ? menuCount : shown - 1) : (shown == menuCount ? 1 : shown + 1);
-          const PullDownMenu& next = pullDowns[wanted];
-          // A pointer left on the old title would pull the old menu down
-          // again at the next poll.
-          if (mouse.mouseRow == 0) {
-            const bool pointerWasShown = mouse.pointerShown != 0;
-            hidePointer();
-            movePointer(next.left + 12, 0);
-            if (pointerWasShown) showPointer();
-          }
-          mouse.mouseRow = static_cast<int16_t>(next.top + 2);
-          mouse.mouseCol = static_cast<int16_t>(next.left + 12);
-          break;
-        }
-        default:
-          typed = typedKeyResult(key);
-          if (typed != 0) done = mouseLeft;
-          break;
-      }
-    }
-    if (wanted != shown) continue;
-
-    const PullDownMenu& menu = pullDowns[shown];
-    const int row = mouse.mouseRow;
-    const bool finished = done == mouseLeft || done == mouseRight;
-    if (insideItems(menu, row, mouse.mouseCol)) {
-      if (row != hl) {
-        moveHighlight(shown, hl, row);
-        hl = row;
-      }
-      if (finished) {
-        if (typed != 0) return closeMenus(shown, typed);
-        return closeMenus(shown, done == mouseLeft ? menuLines[static_cast<size_t>(menu.firstLine + row - menu.top)].key : 0);
-      }
-    } else if (finished) {
-      return closeMenus(shown, typed);
+      KeyCode typed = 0;
+      const int done = takeKey(run, readKey(), typed);
+      if (run.wanted != run.shown) continue;
+      if (settle(run, done, typed, result)) break;
     }
     consoleWaitInput(-1);
   }
+
+  if (run.shown != 0) restoreMenu(run.shown);
+  gotoXY(0, windows[activeWindow].cursorRow);
+  drawCommandBar();
+  mouse.mouseHoldMode = 0;
+  // The click that closed the menus must not reach the windows as well.
+  delayMs(400);
+  return result;
 }

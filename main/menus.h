@@ -39,6 +39,13 @@ extern const std::array<MenuLine, menuLineCount> menuLines;
 // The row under a menu's last line, " <ESC> to exit " in a frame.
 extern const uint8_t menuBottomBorder[menuWidth + 1];
 
+// Draws menu m (1 to 5) over the menu bar: its lines from row top on, then
+// the bottom border.
+void drawPullDown(int m);
+// Puts row `from` of menu m back in the menu's colours and highlights row
+// `to` between its frames.
+void highlightMenuRow(int m, int from, int to);
+
 // Runs the menus from the keyboard and the mouse; returns the chosen key
 // code, or 0 when they were left without a choice. Ends with the command
 // bar drawn again and the bar back on the active window.
