@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "store/store.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/movement.h"
 #include "windows/sorting.h"
 
 namespace fs = std::filesystem;
@@ -276,6 +278,139 @@ TEST_F(QuitTest, SwitchedOffCtrlQShowsTheMessageInstead) {
   runCommandKey(keyCtrlQ);
   EXPECT_EQ(exitCode, -1);
   EXPECT_FALSE(consoleKeyAvailable());
+}
+
+// Commands the main loop carries out itself, on a started program.
+class LoopCommandTest : public StartupTest {
+ protected:
+  void startWith(int rows) {
+    if (rows != 25) {
+      TearDown();
+      prepare(rows);
+    }
+    fs::create_directories(root / "c" / "sub");
+    write("c/a.txt", "aaaa");
+    write("c/b.txt", "bbbbbbbb");
+    write("c/c.doc", "cc");
+    write("c/comlist.txt", "sortorder=byname\n");
+    ASSERT_TRUE(start());
+  }
+  static std::vector<std::string> names(int w) {
+    std::vector<std::string> all;
+    for (int i = 0; i <= windows[w].lastIndex; ++i) {
+      FileRecord record;
+      getRecord(w, i, record);
+      char name[13];
+      unpackName(record, name);
+      all.push_back(name);
+    }
+    return all;
+  }
+  static void barOn(const char* name) { gotoIndex(findByName(name, 1, -1), 1); }
+  static FileRecord current() {
+    FileRecord record;
+    getRecord(activeWindow, currentIndex(), record);
+    return record;
+  }
+};
+
+TEST_F(LoopCommandTest, F10TagsAndAdvancesOnFilesOnly) {
+  startWith(25);
+  barOn("A.TXT");
+  const int index = currentIndex();
+  runCommandKey(keyF10);
+  FileRecord tagged;
+  getRecord(0, index, tagged);
+  EXPECT_EQ(tagged.tagged, 1);
+  EXPECT_EQ(currentIndex(), index + 1);
+  EXPECT_EQ(windows[0].taggedBytes, 4);
+
+  barOn("SUB");
+  const int sub = currentIndex();
+  runCommandKey(keyF10);
+  EXPECT_EQ(currentIndex(), sub);
+  EXPECT_EQ(current().tagged, 0);
+  runCommandKey(keyF9);
+  EXPECT_EQ(current().tagged, 0);
+}
+
+TEST_F(LoopCommandTest, FileMaskIsAskedForAndBothWindowsReadAgain) {
+  startWith(25);
+  loadWindow("C:\\SUB", 1, 0);
+  write("c/sub/d.txt", "d");
+  write("c/sub/e.com", "e");
+  activateWindow(0);
+  const std::vector<std::string> before = names(0);
+
+  consoleScriptKeys({'*', '.', 'c', 27});
+  runCommandKey(keyShiftF10);
+  EXPECT_EQ(fileMask, "*.*");
+  EXPECT_EQ(names(0), before);
+
+  consoleScriptKeys({'*', '.', 't', 'x', 't', 13});
+  runCommandKey(keyShiftF10);
+  EXPECT_EQ(fileMask, "*.TXT");
+  const std::vector<std::string> left = names(0);
+  EXPECT_NE(std::find(left.begin(), left.end(), "A.TXT"), left.end());
+  EXPECT_EQ(std::find(left.begin(), left.end(), "C.DOC"), left.end());
+  EXPECT_NE(std::find(left.begin(), left.end(), "SUB"), left.end());
+  const std::vector<std::string> right = names(1);
+  EXPECT_NE(std::find(right.begin(), right.end(), "D.TXT"), right.end());
+  EXPECT_EQ(std::find(right.begin(), right.end(), "E.COM"), right.end());
+  EXPECT_EQ(row(2).substr(1, 7), " *.TXT ");
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
+TEST_F(LoopCommandTest, CtrlTOnAShortTerminalStaysAt25Lines) {
+  startWith(25);
+  runCommandKey(keyCtrlT);
+  EXPECT_EQ(screen.tallMode, 0);
+  EXPECT_EQ(screen.screenRows, 25);
+  EXPECT_EQ(windows[0].bottomRow, 23);
+}
+
+TEST_F(LoopCommandTest, CtrlTTogglesBetweenTallAnd25Lines) {
+  startWith(50);
+  EXPECT_EQ(screen.screenRows, 50);
+  EXPECT_EQ(windows[1].bottomRow, 48);
+  barOn("B.TXT");
+  const int index = currentIndex();
+
+  runCommandKey(keyCtrlT);
+  EXPECT_EQ(screen.screenRows, 25);
+  EXPECT_EQ(consoleGrid().rows, 25);
+  EXPECT_EQ(windows[0].bottomRow, 23);
+  EXPECT_EQ(windows[1].rows, 20);
+  EXPECT_EQ(currentIndex(), index);
+  EXPECT_EQ(row(0).substr(0, 10), " UnTagAll ");
+  EXPECT_EQ(row(24).substr(1, 5), " dir:");
+
+  runCommandKey(keyCtrlT);
+  EXPECT_EQ(screen.screenRows, 50);
+  EXPECT_EQ(windows[0].rows, 45);
+  EXPECT_EQ(row(49).substr(1, 5), " dir:");
+  EXPECT_EQ(screen.originalRows, 50);
+}
+
+TEST_F(LoopCommandTest, CtrlRReadsTheSideAgainAndAltRRedrawsEverything) {
+  startWith(25);
+  barOn("B.TXT");
+  const int index = currentIndex();
+  write("c/new.txt", "n");
+  runCommandKey(keyCtrlR);
+  const std::vector<std::string> left = names(0);
+  EXPECT_NE(std::find(left.begin(), left.end(), "NEW.TXT"), left.end());
+  EXPECT_EQ(currentIndex(), index);
+
+  const std::vector<Cell> drawn = consoleGrid().cells;
+  const int barRow = activeRow();
+  fullScreenWindow();
+  screen.textAttr = 0x07;
+  clearWindow();
+  backToActiveWindow(barRow);
+  runCommandKey(keyAltR);
+  EXPECT_EQ(consoleGrid().cells, drawn);
+  EXPECT_EQ(currentIndex(), index);
 }
 
 }  // namespace
