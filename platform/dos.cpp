@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <unordered_set>
 
 #include "platform/dosfs.h"
 #include "platform/names.h"
@@ -222,12 +221,8 @@ bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
   }
   closedir(dir);
   DirNames& table = nameTables.dirs[hostDir];
-  std::unordered_set<std::string> present;
-  auto isPresent = [&](const std::string& host) {
-    if (present.empty()) present.insert(hosts.begin(), hosts.end());
-    return present.count(host) != 0;
-  };
-  assignDosNames(table, hosts, isPresent, dosNames);
+  // The directory was read whole: a holder not in it is gone.
+  assignDosNames(table, hosts, [](const std::string&) { return false; }, dosNames);
   table.scanned = true;
   table.stampSec = stamp / 1000000000;
   table.stampNsec = stamp % 1000000000;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 NameTables nameTables;
 
@@ -256,6 +257,7 @@ void assignDosNames(DirNames& table, const std::vector<std::string>& names,
                     std::vector<std::string>& dosNames) {
   dosNames.assign(names.size(), std::string());
   std::vector<size_t> needAlias;
+  std::unordered_set<std::string> inBatch;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& host = names[i];
     if (auto it = table.dosOf.find(host); it != table.dosOf.end()) {
@@ -270,7 +272,8 @@ void assignDosNames(DirNames& table, const std::vector<std::string>& names,
     auto held = table.owner.find(plain);
     if (held != table.owner.end()) {
       // A plain name passes to a new spelling only when its holder is gone.
-      if (held->second.alias || isPresent(held->second.host)) {
+      if (inBatch.empty()) inBatch.insert(names.begin(), names.end());
+      if (held->second.alias || inBatch.count(held->second.host) || isPresent(held->second.host)) {
         needAlias.push_back(i);
         continue;
       }

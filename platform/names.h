@@ -66,8 +66,9 @@ extern NameTables nameTables;
 void namesReset();
 
 // Gives DOS names to host names of one directory. names: the entries in host
-// order; isPresent tells whether a host name that holds a plain name still
-// exists (a vanished holder hands its name on; aliases are never handed on).
+// order; isPresent tells whether a host name outside names that holds a
+// plain name still exists (a vanished holder hands its name on; aliases are
+// never handed on).
 // dosNames receives one name per entry, "" for an entry that got none.
 // Valid 8.3 names are claimed before aliases are made, in host order.
 void assignDosNames(DirNames& table, const std::vector<std::string>& names,
