@@ -204,7 +204,9 @@ size_t decodeCsi(Decoding& d, std::string_view s) {
   bool sub = false;
   bool any = false;
   for (;; ++j) {
-    if (j >= s.size()) return j > maxSequence ? j : needMore;
+    // Past any real sequence: drop it, at the same byte however it was read.
+    if (j >= maxSequence) return j;
+    if (j >= s.size()) return needMore;
     char c = s[j];
     if (c >= '0' && c <= '9') {
       any = true;
