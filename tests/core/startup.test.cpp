@@ -402,15 +402,17 @@ TEST_F(LoopCommandTest, CtrlRReadsTheSideAgainAndAltRRedrawsEverything) {
   EXPECT_NE(std::find(left.begin(), left.end(), "NEW.TXT"), left.end());
   EXPECT_EQ(currentIndex(), index);
 
+  // Alt-R reads both windows again, which puts their bars on the first
+  // entry, and paints the whole screen anew.
+  runCommandKey(keyAltR);
+  EXPECT_EQ(currentIndex(), 0);
   const std::vector<Cell> drawn = consoleGrid().cells;
-  const int barRow = activeRow();
   fullScreenWindow();
   screen.textAttr = 0x07;
   clearWindow();
-  backToActiveWindow(barRow);
+  backToActiveWindow(0);
   runCommandKey(keyAltR);
   EXPECT_EQ(consoleGrid().cells, drawn);
-  EXPECT_EQ(currentIndex(), index);
 }
 
 }  // namespace
