@@ -1,0 +1,181 @@
+// Find first / find next on real directories.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "dos_fixture.h"
+#include "platform/names.h"
+
+namespace {
+
+bool setStored(const std::string& path, const std::string& value) {
+  return setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(DosDisk, AttributeMasks) {
+  makeFile("c/plain.txt");
+  makeFile("c/.dot");
+  makeFile("c/hid.txt");
+  makeFile("c/sys.txt");
+  makeFile("c/ro.txt");
+  makeDir("c/sub");
+  makeDir("c/hdir");
+  ASSERT_EQ(chmod(host("c/ro.txt").c_str(), 0444), 0);
+  if (!setStored(host("c/hid.txt"), "0x22"))
+    GTEST_SKIP() << "the file system of /tmp refuses user extended attributes";
+  ASSERT_TRUE(setStored(host("c/sys.txt"), "0x24"));
+  ASSERT_TRUE(setStored(host("c/hdir"), "0x2"));
+  remap("C=" + host("c") + ";D=" + host("d"), "C=MyDisk");
+  struct Case {
+    uint8_t mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0x37, {"DOT~1 22", "HDIR 12", "HID.TXT 22", "PLAIN.TXT 20", "RO.TXT 21", "SUB 10", "SYS.TXT 24"}},
+      {0x3F,
+       {"DOT~1 22", "HDIR 12", "HID.TXT 22", "MYDISK 08", "PLAIN.TXT 20", "RO.TXT 21", "SUB 10",
+        "SYS.TXT 24"}},
+      {0x27, {"DOT~1 22", "HID.TXT 22", "PLAIN.TXT 20", "RO.TXT 21", "SYS.TXT 24"}},
+      {0x21, {"PLAIN.TXT 20", "RO.TXT 21"}},
+      {0x10, {"PLAIN.TXT 20", "RO.TXT 21", "SUB 10"}},
+      {0x00, {"PLAIN.TXT 20", "RO.TXT 21"}},
+      {0x08, {"MYDISK 08"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sorted(list("C:\\*.*", c.mask, true)), c.names) << int(c.mask);
+  // The label comes first.
+  EXPECT_EQ(list("C:\\*.*", 0x3F).front(), "MYDISK");
+  std::string label;
+  EXPECT_EQ(dosGetVolumeLabel(2, label), dosOk);
+  EXPECT_EQ(label, "MYDISK");
+}
+
+TEST_F(DosDisk, DotsAndLabelsBySubdirectory) {
+  makeDir("c/sub/inner");
+  makeFile("c/sub/f.txt");
+  remap("C=" + host("c") + ";D=" + host("d"), "C=LONGVOLUMENAME;D=D");
+  std::vector<std::string> names = list("C:\\SUB\\*.*", 0x10);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0], ".");
+  EXPECT_EQ(names[1], "..");
+  EXPECT_EQ(sorted({names[2], names[3]}), (std::vector<std::string>{"F.TXT", "INNER"}));
+  EXPECT_EQ(list("C:\\SUB\\*.*", 0x27), std::vector<std::string>{"F.TXT"});
+  EXPECT_EQ(list("C:\\SUB\\*.*", 0x08), std::vector<std::string>{});
+  EXPECT_EQ(list("C:\\*.*", 0x08), std::vector<std::string>{"LONGVOLU.MEN"});
+  EXPECT_EQ(list("D:\\*.*", 0x08), std::vector<std::string>{"D"});
+  // The root has no dot entries.
+  EXPECT_EQ(list("C:\\*.*", 0x10), std::vector<std::string>{"SUB"});
+}
+
+TEST_F(DosDisk, HostDirectoryOrder) {
+  for (int i = 0; i < 40; ++i) makeFile("c/f" + std::to_string(i * 7919 % 1000) + ".txt");
+  std::vector<std::string> expect;
+  DIR* dir = opendir(host("c").c_str());
+  while (dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') expect.push_back(dosUpperCase(e->d_name));
+  closedir(dir);
+  EXPECT_EQ(list("C:\\*.*", 0x37), expect);
+}
+
+TEST_F(DosDisk, PatternsAndExactNames) {
+  makeDir("c/qztemp");
+  makeFile("c/a.txt");
+  makeFile("c/ab.txt");
+  makeFile("c/abc.doc");
+  makeFile("c/abcd");
+  EXPECT_EQ(sorted(list("C:\\*.TXT", 0)), (std::vector<std::string>{"A.TXT", "AB.TXT"}));
+  EXPECT_EQ(sorted(list("C:\\??.*", 0)), (std::vector<std::string>{"A.TXT", "AB.TXT"}));
+  EXPECT_EQ(list("C:\\*", 0), std::vector<std::string>{"ABCD"});
+  EXPECT_EQ(list("C:\\QZTEMP", 0x10), std::vector<std::string>{"QZTEMP"});
+  EXPECT_EQ(list("C:\\QZTEMP", 0x27), std::vector<std::string>{});
+  EXPECT_EQ(list("C:\\abc.doc", 0x27), std::vector<std::string>{"ABC.DOC"});
+  DosSearchRec rec;
+  EXPECT_EQ(dosFindFirst("C:\\NONE.*", 0x37, rec), errFileNotFound);
+  EXPECT_EQ(dosFindFirst("C:\\NODIR\\*.*", 0x37, rec), errPathNotFound);
+  EXPECT_EQ(dosFindFirst("C:\\", 0x37, rec), errFileNotFound);
+  // A single match ends the search at once: nothing is left to close.
+  ASSERT_EQ(dosFindFirst("C:\\A.TXT", 0x27, rec), dosOk);
+  EXPECT_EQ(rec.searchSlot, -1);
+  EXPECT_EQ(dosFindNext(rec), errNoMoreFiles);
+}
+
+TEST_F(DosDisk, AbandonedSearchesAreRecycled) {
+  for (int i = 0; i < 3; ++i) makeFile("c/f" + std::to_string(i));
+  DosSearchRec first;
+  ASSERT_EQ(dosFindFirst("C:\\*.*", 0x37, first), dosOk);
+  // Far more searches than slots, each left open after one step.
+  for (int i = 0; i < 200; ++i) {
+    DosSearchRec rec;
+    ASSERT_EQ(dosFindFirst("C:\\*.*", 0x37, rec), dosOk);
+  }
+  // The oldest was recycled: it ends rather than continuing another search.
+  EXPECT_EQ(dosFindNext(first), errNoMoreFiles);
+  DosSearchRec rec;
+  ASSERT_EQ(dosFindFirst("C:\\*.*", 0x37, rec), dosOk);
+  dosFindClose(rec);
+  EXPECT_EQ(rec.searchSlot, -1);
+  EXPECT_EQ(dosFindNext(rec), errNoMoreFiles);
+}
+
+TEST_F(DosDisk, SymlinksShowAsTheirTargets) {
+  makeDir("c/real");
+  makeFile("c/data.bin", "12345");
+  ASSERT_EQ(symlink("real", host("c/linkdir").c_str()), 0);
+  ASSERT_EQ(symlink("data.bin", host("c/linkfile").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", host("c/dangling").c_str()), 0);
+  EXPECT_EQ(sorted(list("C:\\*.*", 0x37, true)),
+            (std::vector<std::string>{"DANGLING 20", "DATA.BIN 20", "LINKDIR 10", "LINKFILE 20", "REAL 10"}));
+  DosSearchRec rec;
+  ASSERT_EQ(dosFindFirst("C:\\LINKFILE", 0x37, rec), dosOk);
+  EXPECT_EQ(rec.size, 5);
+  ASSERT_EQ(dosFindFirst("C:\\DANGLING", 0x37, rec), dosOk);
+  EXPECT_EQ(rec.size, 0);
+  EXPECT_EQ(dosChDir("C:\\LINKDIR"), dosOk);
+  uint16_t handle;
+  EXPECT_EQ(dosOpen("C:\\DANGLING", openRead, handle), errFileNotFound);
+  EXPECT_EQ(dosCreate("C:\\DANGLING", 0, handle), errAccessDenied);  // never made through the link
+  EXPECT_FALSE(std::filesystem::exists(host("c/nowhere")));
+}
+
+TEST_F(DosDisk, SizesPast2GiBSaturate) {
+  int fd = open(host("c/huge.img").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 3LL << 30), 0);  // sparse
+  close(fd);
+  DosSearchRec rec;
+  ASSERT_EQ(dosFindFirst("C:\\HUGE.IMG", 0x27, rec), dosOk);
+  EXPECT_EQ(rec.size, INT32_MAX);
+  uint16_t handle;
+  uint32_t pos;
+  ASSERT_EQ(dosOpen("C:\\HUGE.IMG", openRead, handle), dosOk);
+  EXPECT_EQ(dosSeek(handle, 0, seekEnd, pos), dosOk);
+  EXPECT_EQ(pos, 3u << 30);
+  EXPECT_EQ(dosClose(handle), dosOk);
+}
+
+TEST_F(DosDisk, SearchDatesAreLocalTime) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  makeFile("c/dated.txt");
+  // 1999-12-31 23:59:59 UTC: odd seconds round down.
+  struct timeval times[2] = {{946684799, 0}, {946684799, 0}};
+  ASSERT_EQ(utimes(host("c/dated.txt").c_str(), times), 0);
+  DosSearchRec rec;
+  ASSERT_EQ(dosFindFirst("C:\\DATED.TXT", 0x27, rec), dosOk);
+  EXPECT_EQ(rec.date, ((1999 - 1980) << 9) | (12 << 5) | 31);
+  EXPECT_EQ(rec.time, (23 << 11) | (59 << 5) | 29);
+  unsetenv("TZ");
+  tzset();
+}
