@@ -1,0 +1,180 @@
+// The directory windows end to end: VELTRANO in a pseudo-terminal over a
+// temporary drive C:, its file lines, tagging totals, go to name and the
+// mouse.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/pty.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string program = VELTRANO_BUILD_DIR "/veltrano";
+
+class Windows : public ::testing::Test {
+ protected:
+  fs::path drive;
+
+  void SetUp() override {
+    drive = fs::temp_directory_path() / ("h7e2e-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::error_code ignored;
+    fs::remove_all(drive, ignored);
+    fs::create_directories(drive / "SUB");
+    fs::create_directories(drive / "DOCS");
+    // Sorted by name, so that the lines come in a known order; the right
+    // window shows a subdirectory.
+    std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\nrightdir=C:\\SUB\r\n";
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(drive, ignored);
+  }
+
+  void makeFile(const std::string& name, size_t size, int year, int month, int day, int hour, int minute) {
+    fs::path path = drive / name;
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
+    utime(path.c_str(), &times);
+  }
+
+  Pty start() {
+    Pty pty = Pty::spawn({program}, {.rows = 25,
+                                     .cols = 80,
+                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
+                                     .cwd = drive.string()});
+    EXPECT_TRUE(pty.waitForText("<PARENT>")) << pty.screenText();
+    return pty;
+  }
+
+  // The text of cells [col, col + length) of a row.
+  static std::string cells(const Pty& pty, int row, int col, int length) {
+    std::string text;
+    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
+    return text;
+  }
+
+  // The left window's list row that starts with the given text, or -1.
+  static int rowOf(const Pty& pty, const std::string& start, int col = 1) {
+    for (int row = 4; row <= 23; ++row)
+      if (cells(pty, row, col, static_cast<int>(start.size())) == start) return row;
+    return -1;
+  }
+
+  static bool barOn(const Pty& pty, int row, int col = 1) { return pty.cellAt(row, col + 1).attr() == 0x0E; }
+
+  static void quit(Pty& pty) {
+    pty.type("q");
+    ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
+    pty.type("y");
+    EXPECT_TRUE(pty.waitForExit());
+  }
+};
+
+TEST_F(Windows, FileLinesAreThirtyEightCharacters) {
+  makeFile("NAME.EXT", 1234567, 1991, 3, 5, 14, 7);
+  fs::permissions(drive / "NAME.EXT", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  makeFile("OLD2000.TXT", 5, 2000, 1, 2, 10, 30);
+  makeFile("LATER.TXT", 1, 2099, 12, 31, 23, 59);
+  makeFile("SUB/INNER.DAT", 2048, 2001, 7, 4, 9, 5);
+  Pty pty = start();
+
+  EXPECT_EQ(cells(pty, 4, 1, 38), " <DRIVES>       <DIR>                 ");
+  EXPECT_TRUE(barOn(pty, 4));
+  EXPECT_EQ(cells(pty, 5, 1, 38), " DOCS           <DIR>                 ");
+  int name = rowOf(pty, " NAME");
+  ASSERT_GT(name, 0) << pty.screenText();
+  EXPECT_EQ(cells(pty, name, 1, 38), " NAME     EXT 1234567 030591 14:07aR  ");
+  EXPECT_EQ(cells(pty, rowOf(pty, " OLD2000"), 1, 38), " OLD2000  TXT       5 010200 10:30a   ");
+  EXPECT_EQ(cells(pty, rowOf(pty, " LATER"), 1, 38), " LATER    TXT       1 123180 23:59a   ");
+  EXPECT_EQ(pty.cellAt(name, 39).text, "\u2588");
+
+  EXPECT_EQ(cells(pty, 3, 41, 38), std::string(16, ' ') + "C:\\SUB" + std::string(16, ' '));
+  EXPECT_EQ(cells(pty, 4, 41, 38), " <PARENT>       <DIR>                 ");
+  EXPECT_EQ(cells(pty, 5, 41, 38), " INNER    DAT    2048 070401 09:05a   ");
+  EXPECT_EQ(cells(pty, 24, 41, 23), " dir:    2K  tag:    0K");
+  EXPECT_EQ(cells(pty, 2, 73, 4), "name");
+  quit(pty);
+}
+
+TEST_F(Windows, TaggingTotalsAndGoToName) {
+  makeFile("README.TXT", 3000, 2020, 1, 1, 0, 0);
+  makeFile("RED.BAT", 2048, 2020, 1, 1, 0, 0);
+  makeFile("ALPHA", 11264, 2020, 1, 1, 0, 0);
+  Pty pty = start();
+  int readme = rowOf(pty, " README");
+  int red = rowOf(pty, " RED ");
+  ASSERT_GT(readme, 0) << pty.screenText();
+  ASSERT_GT(red, 0);
+
+  pty.type("g");
+  ASSERT_TRUE(pty.waitForText("Enter name of the file to jump to: ")) << pty.screenText();
+  pty.type("r");
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, readme); })) << pty.screenText();
+  pty.type("e");
+  pty.type("d");
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, red); })) << pty.screenText();
+  pty.type("x");
+  EXPECT_TRUE(pty.waitForText("jump to: REDX")) << pty.screenText();
+  EXPECT_TRUE(barOn(pty, red));
+  pty.type(keys::enter);
+  EXPECT_TRUE(pty.waitForText("Clear all tagged files.")) << pty.screenText();
+
+  pty.type(keys::f(9));
+  EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 14, 10) == "tag:    2K"; })) << pty.screenText();
+  EXPECT_EQ(pty.cellAt(red, 2).attr(), 0x4E);
+  pty.type("t");
+  // COMLIST.TXT is a file too.
+  EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 14, 10) == "tag:   15K"; })) << pty.screenText();
+  EXPECT_EQ(pty.cellAt(readme, 2).attr(), 0x1F);
+  EXPECT_EQ(pty.cellAt(5, 2).attr(), 0x17);
+  pty.type("u");
+  EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 14, 10) == "tag:    0K"; })) << pty.screenText();
+  EXPECT_EQ(pty.cellAt(readme, 2).attr(), 0x17);
+  quit(pty);
+}
+
+TEST_F(Windows, MouseMovesTheBarAndSwitchesWindows) {
+  makeFile("A.TXT", 1, 2020, 1, 1, 0, 0);
+  makeFile("B.TXT", 1, 2020, 1, 1, 0, 0);
+  makeFile("SUB/C.TXT", 1, 2020, 1, 1, 0, 0);
+  Pty pty = start();
+  int b = rowOf(pty, " B ");
+  ASSERT_GT(b, 0) << pty.screenText();
+
+  pty.type(keys::click(b, 10));
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, b); })) << pty.screenText();
+  EXPECT_FALSE(barOn(pty, 4));
+
+  // The title line is Up, the footer Down.
+  pty.type(keys::click(3, 10));
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, b - 1); })) << pty.screenText();
+  pty.type(keys::click(24, 10));
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, b); })) << pty.screenText();
+
+  // A row of the other window takes the bar there.
+  pty.type(keys::click(5, 50));
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, 5, 41); })) << pty.screenText();
+  EXPECT_FALSE(barOn(pty, b));
+  pty.type(keys::left);
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, b); })) << pty.screenText();
+  quit(pty);
+}
+
+}  // namespace
