@@ -8,6 +8,7 @@
 #include "main/program.h"
 #include "platform/dos.h"
 #include "platform/lastdir.h"
+#include "platform/cp437.h"
 #include "platform/names.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -17,10 +18,19 @@
 
 namespace {
 
-// Start-up lines are code page 437, as on the PC's screen; the terminal
-// reads UTF-8.
+// Start-up lines are code page 437, as on the PC's screen, where even the
+// control codes other than line ends and tabs show as pictures; the
+// terminal reads UTF-8.
 void printStdout(const char* text) {
-  std::fputs(cp437ToHost(text).c_str(), stdout);
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    const auto code = static_cast<uint8_t>(*c);
+    if (code == '\n' || code == '\t' || code == '\r' || (code >= 0x20 && code < 0x7F))
+      out += *c;
+    else
+      out += cp437Utf8(code);
+  }
+  std::fputs(out.c_str(), stdout);
   std::fflush(stdout);
 }
 
