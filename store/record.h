@@ -36,11 +36,10 @@ static_assert(offsetof(FileRecord, size) == 7);
 static_assert(offsetof(FileRecord, name) == 11);
 static_assert(offsetof(FileRecord, ext) == 20);
 
-// The program's own marks beside the DOS attribute bits of platform/dos.h.
-enum : uint8_t {
-  attrDriveMark = 0x40,    // an entry of the drive list
-  attrArchiveMark = 0x80,  // an archive file the window can open
-};
+// The program's own marks beside the DOS attribute bits of platform/dos.h
+// (constants, not an enum, so that they combine with those bits freely).
+constexpr uint8_t attrDriveMark = 0x40;    // an entry of the drive list
+constexpr uint8_t attrArchiveMark = 0x80;  // an archive file the window can open
 
 // Splits a DOS name at its first dot into the record's padded name and
 // extension ("A.B" -> "A       " / "B  ", "README" -> "README  " / "   ").
