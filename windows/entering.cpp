@@ -72,10 +72,55 @@ std::string parentOf(const std::string& base) {
   return base.substr(0, slash == 2 ? 3 : slash);
 }
 
+// Makes a typed answer a full path to a directory or an archive file that
+// exists; false when it names nothing to show (the command then ends
+// without a word: a drive that did not answer has had its message).
+bool fullNewPath(std::string& path, int target) {
+  // A wildcard would match some file and pass the check below without
+  // naming one place.
+  if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
+
+  const WindowState& active = activeState();
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!isDriveLetter(path[0])) return false;
+    dosSelectDrive(path[0] - 'A');
+    if (path.size() == 2 && !driveDirectory(path[0] - 'A', path)) return false;
+  } else if (path[0] == '\\') {
+    // The target's drive; a window that shows no disk (the drive list)
+    // leaves the active window's drive, then the current one.
+    const char* driveOf = onDisk(windows[target].path) ? windows[target].path
+                          : onDisk(active.path)        ? active.path
+                                                       : nullptr;
+    const char letter = driveOf ? driveOf[0] : static_cast<char>('A' + dosGetDrive());
+    path = std::string(1, letter) + ":" + path;
+  } else if (onDisk(active.path)) {
+    std::string base = active.path;
+    if (base.back() != '\\') base += '\\';
+    path = base + path;
+  }
+  // Anything still relative is taken from the current directory.
+  std::string full;
+  if (dosFullPath(path, full) != dosOk) return false;
+  path = full;
+  const int drive = path[0] - 'A';
+  dosSelectDrive(drive);
+
+  DosSearchRec found;
+  if (dosFindFirst(path, attrReadOnly | attrArchive, found) == dosOk) {
+    dosFindClose(found);
+    return archiveKindOf(path.c_str()) != 0;
+  }
+  if (dosChDir(path) != dosOk) return false;
+  // The directory as DOS names it, so that "D:\TOOLS\" and "D:\TOOLS"
+  // count as one path.
+  return driveDirectory(drive, path);
+}
+
 }  // namespace
 
 void enterEntry(int index, KeyCode key) {
   WindowState& active = activeState();
+  const int savedRow = activeRow();
   FileRecord record;
   getRecord(activeWindow, index, record);
   char name[13];
@@ -99,7 +144,12 @@ void enterEntry(int index, KeyCode key) {
       const int drive = letter - 'A';
       dosSelectDrive(drive);
       std::string path;
-      if (driveDirectory(drive, path)) loadWindow(path.c_str(), target, 1);
+      if (driveDirectory(drive, path)) {
+        loadWindow(path.c_str(), target, 1);
+      } else {
+        // The disk-error message may have taken the screen.
+        backToActiveWindow(savedRow);
+      }
     }
     activateWindow(target);
     return;
@@ -157,44 +207,8 @@ void enterNewPath(KeyCode key) {
   std::string path = buffer;
   for (char& c : path)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  // A wildcard would match some file and pass the check below without
-  // naming one place.
-  if (path.empty() || path.find_first_of("*?") != std::string::npos) return;
-
-  const WindowState& active = activeState();
-  if (path.size() >= 2 && path[1] == ':') {
-    if (!isDriveLetter(path[0])) return;
-    dosSelectDrive(path[0] - 'A');
-    if (path.size() == 2 && !driveDirectory(path[0] - 'A', path)) return;
-  } else if (path[0] == '\\') {
-    // The target's drive; one that shows no disk (the drive list) leaves
-    // the active window's drive, then the current one.
-    const char* driveOf = onDisk(windows[target].path) ? windows[target].path
-                          : onDisk(active.path)        ? active.path
-                                                       : nullptr;
-    const char letter = driveOf ? driveOf[0] : static_cast<char>('A' + dosGetDrive());
-    path = std::string(1, letter) + ":" + path;
-  } else if (onDisk(active.path)) {
-    std::string base = active.path;
-    if (base.back() != '\\') base += '\\';
-    path = base + path;
-  }
-  // Anything still relative is taken from the current directory.
-  std::string full;
-  if (dosFullPath(path, full) != dosOk) return;
-  path = full;
-  const int drive = path[0] - 'A';
-  dosSelectDrive(drive);
-
-  DosSearchRec found;
-  if (dosFindFirst(path, attrReadOnly | attrArchive, found) == dosOk) {
-    dosFindClose(found);
-    if (archiveKindOf(path.c_str()) == 0) return;
-  } else {
-    if (dosChDir(path) != dosOk) return;
-    // The directory as DOS names it, so that "D:\TOOLS\" and "D:\TOOLS"
-    // count as one path.
-    if (!driveDirectory(drive, path)) return;
-  }
-  showPath(path, target);
+  const bool found = fullNewPath(path, target);
+  // The disk-error message may have taken the screen.
+  backToActiveWindow(savedRow);
+  if (found) showPath(path, target);
 }

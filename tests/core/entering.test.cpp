@@ -1,0 +1,272 @@
+// Entering entries of a window and typing new paths for a window.
+#include "windows/entering.h"
+
+#include "main/keys.h"
+#include "main/startup.h"
+#include "windowfixture.h"
+
+namespace {
+
+// Drives C: and D: on temporary folders, names sorted so listings have a
+// known order, and the program's own critical-error handler.
+class Entering : public WindowTest {
+ protected:
+  fs::path driveD;
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    driveD = driveC.string() + "-d";
+    fs::create_directories(driveD);
+    mapDrives("C=" + driveC.string() + ";D=" + driveD.string());
+    fillDriveTable();
+    sortState.key = sortByName;
+    mouseInit();
+    dosSetCriticalErrorHandler(criticalErrorHandler);
+  }
+  void TearDown() override {
+    dosSetCriticalErrorHandler(nullptr);
+    WindowTest::TearDown();
+    std::error_code ignored;
+    fs::remove_all(driveD, ignored);
+  }
+
+  void makeDirD(const std::string& relative) { fs::create_directories(driveD / relative); }
+
+  // Both windows read and drawn, `active` holding the bar on row 0.
+  static void showBoth(const char* left, const char* right, int active = 0) {
+    loadWindow(left, 0, 0);
+    loadWindow(right, 1, 0);
+    activeWindow = static_cast<int16_t>(active);
+    refreshScreen(active, refreshDrawLeft | refreshDrawRight);
+  }
+
+  // A typed answer for the input box, ended by Enter.
+  static void answer(const std::string& text) {
+    std::vector<KeyCode> codes;
+    for (char c : text) codes.push_back(static_cast<uint8_t>(c));
+    codes.push_back(keyEnter);
+    consoleScriptKeys(codes);
+  }
+
+  static std::string path(int window) { return windows[window].path; }
+};
+
+struct ParentCase {
+  const char* shown;
+  const char* expected;
+};
+
+TEST_F(Entering, ParentLineShowsTheDirectoryAbove) {
+  makeDir("DOS/SUB");
+  const ParentCase cases[] = {{"C:\\DOS\\SUB", "C:\\DOS"}, {"C:\\DOS", "C:\\"}};
+  for (const ParentCase& c : cases) {
+    showBoth(c.shown, "D:\\");
+    ASSERT_EQ(nameOf(0, 0), "<PARENT>");
+    enterEntry(0, keyF3);
+    EXPECT_EQ(path(0), c.expected) << c.shown;
+    EXPECT_EQ(activeWindow, 0);
+    EXPECT_EQ(screen.winLeft, windows[0].left);
+  }
+}
+
+TEST_F(Entering, ParentLineOfAnArchiveShowsTheDirectoryThatHoldsIt) {
+  makeDir("ARC");
+  showBoth("C:\\", "D:\\");
+  // An archive listing as the archive reader leaves it: the parent line
+  // and a member.
+  WindowState& state = windows[0];
+  std::snprintf(state.path, sizeof state.path, "C:\\ARC\\PACK.ZIP");
+  state.archiveType = 2;
+  FileRecord parent;
+  packName(parent, "<PARENT>");
+  parent.attrib = attrDirectory;
+  putRecord(0, 0, parent);
+  FileRecord member;
+  packName(member, "SUBDIR");
+  member.attrib = attrDirectory;
+  putRecord(0, 1, member);
+  state.lastIndex = 1;
+
+  enterEntry(1, keyF3);
+  EXPECT_EQ(path(0), "C:\\ARC\\PACK.ZIP") << "members are not entered";
+  enterEntry(0, keyF3);
+  EXPECT_EQ(path(0), "C:\\ARC");
+  EXPECT_EQ(windows[0].archiveType, 0);
+}
+
+TEST_F(Entering, SubdirectoryOpensInTheWindowTheKeyNames) {
+  makeDir("DOCS/OLD");
+  showBoth("C:\\", "D:\\");
+  enterEntry(indexOf(0, "DOCS"), keyF4);
+  EXPECT_EQ(path(1), "C:\\DOCS");
+  EXPECT_EQ(path(0), "C:\\");
+  EXPECT_EQ(activeWindow, 1);
+  enterEntry(indexOf(1, "OLD"), keyF4);
+  EXPECT_EQ(path(1), "C:\\DOCS\\OLD");
+}
+
+TEST_F(Entering, APathShownInTheOtherWindowMovesTheBarThere) {
+  makeDir("DOCS");
+  showBoth("C:\\", "C:\\DOCS");
+  windows[1].dirBytes = 12345;  // a re-read would reset it
+  enterEntry(indexOf(0, "DOCS"), keyF4);
+  EXPECT_EQ(activeWindow, 1);
+  EXPECT_EQ(windows[1].dirBytes, 12345);
+  EXPECT_EQ(path(0), "C:\\");
+  // F3 means the left window, but the right one shows it already.
+  activateWindow(0);
+  enterEntry(indexOf(0, "DOCS"), keyF3);
+  EXPECT_EQ(activeWindow, 1);
+  EXPECT_EQ(path(0), "C:\\");
+}
+
+TEST_F(Entering, FilesAreNotEntered) {
+  makeFile("README.TXT", 10);
+  showBoth("C:\\", "D:\\");
+  enterEntry(indexOf(0, "README.TXT"), keyF4);
+  EXPECT_EQ(path(1), "D:\\");
+  EXPECT_EQ(activeWindow, 0);
+}
+
+TEST_F(Entering, DrivesLineShowsTheDriveList) {
+  showBoth("C:\\", "D:\\");
+  ASSERT_EQ(nameOf(0, 0), "<DRIVES>");
+  enterEntry(0, keyF3);
+  EXPECT_EQ(path(0), "<DRIVES>");
+  EXPECT_EQ(names(0), (std::vector<std::string>{"[A]", "[C]", "[D]"}));
+  EXPECT_EQ(activeWindow, 0);
+}
+
+TEST_F(Entering, DrivesLineChangesNothingWhileTheOtherWindowShowsTheDriveList) {
+  showBoth("C:\\", "D:\\");
+  buildDriveList(1);
+  enterEntry(0, keyF3);
+  EXPECT_EQ(path(0), "C:\\");
+  EXPECT_EQ(path(1), "<DRIVES>");
+  EXPECT_EQ(activeWindow, 0);
+}
+
+TEST_F(Entering, DriveOfTheDriveList) {
+  makeDirD("UTIL");
+  makeDirD("GAMES");
+  showBoth("C:\\", "D:\\UTIL");
+  buildDriveList(0);
+  activateWindow(0);
+  // D: is what the right window shows: the left window only takes the bar.
+  enterEntry(indexOf(0, "[D]"), keyF3);
+  EXPECT_EQ(path(0), "<DRIVES>");
+  EXPECT_EQ(activeWindow, 0);
+  // Another drive shows its current directory.
+  ASSERT_EQ(dosChDir("D:\\GAMES"), dosOk);
+  loadWindow("C:\\", 1, 0);
+  activateWindow(0);
+  enterEntry(indexOf(0, "[D]"), keyF3);
+  EXPECT_EQ(path(0), "D:\\GAMES");
+  EXPECT_EQ(activeWindow, 0);
+}
+
+TEST_F(Entering, DriveThatDoesNotAnswerShowsTheDiskErrorAndLoadsNothing) {
+  showBoth("C:\\", "D:\\");
+  buildDriveList(0);
+  activateWindow(0);
+  consoleScriptKeys({'x'});  // for the disk-error message
+  enterEntry(indexOf(0, "[A]"), keyF3);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_FALSE(keyAvailable()) << "the message waited for its key";
+  EXPECT_EQ(path(0), "<DRIVES>");
+  EXPECT_EQ(program.diskError, 0);
+  EXPECT_EQ(activeWindow, 0);
+  EXPECT_EQ(screen.winLeft, windows[0].left);
+}
+
+struct NewPathCase {
+  const char* name;
+  KeyCode key;
+  const char* typed;
+  const char* left;   // expected paths afterwards
+  const char* right;  // nullptr: not looked at
+  int active;
+};
+
+class NewPath : public Entering, public ::testing::WithParamInterface<NewPathCase> {};
+
+TEST_P(NewPath, LoadsOrMovesTheBar) {
+  makeDirD("WORK");
+  makeDirD("TOOLS");
+  makeDirD("UTIL");
+  makeDir("DOCS");
+  makeFile("README.TXT", 10);
+  // The smallest ZIP there is: its end record alone.
+  std::ofstream(driveC / "PACK.ZIP", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+  showBoth("D:\\WORK", "C:\\");
+  ASSERT_EQ(dosChDir("D:\\UTIL"), dosOk);
+  const NewPathCase& c = GetParam();
+  answer(c.typed);
+  enterNewPath(c.key);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_EQ(path(0), c.left);
+  if (c.right != nullptr) {
+    EXPECT_EQ(path(1), c.right);
+  }
+  EXPECT_EQ(activeWindow, c.active);
+  EXPECT_EQ(screen.winLeft, windows[activeWindow].left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NewPath,
+    ::testing::Values(
+        NewPathCase{"RootedTakesTheTargetsDrive", keyF5, "\\TOOLS", "D:\\TOOLS", "C:\\", 0},
+        NewPathCase{"RelativeToTheActiveWindow", keyF6, "..\\TOOLS", "D:\\WORK", "D:\\TOOLS", 1},
+        NewPathCase{"FullPathInLowerCase", keyF6, "c:\\docs", "D:\\WORK", "C:\\DOCS", 1},
+        NewPathCase{"DriveOnlyGivesItsCurrentDirectory", keyF5, "D:", "D:\\UTIL", "C:\\", 0},
+        NewPathCase{"DriveOnlyShownInTheOtherWindow", keyF5, "C:", "D:\\WORK", "C:\\", 1},
+        NewPathCase{"TrailingBackslashIsTheSamePath", keyF5, "C:\\", "D:\\WORK", "C:\\", 1},
+        NewPathCase{"AnswerIsCutAtItsFirstBlank", keyF5, "\\TOOLS XYZ", "D:\\TOOLS", "C:\\", 0},
+        NewPathCase{"MissingDirectoryChangesNothing", keyF5, "\\NOWHERE", "D:\\WORK", "C:\\", 0},
+        NewPathCase{"PlainFileChangesNothing", keyF6, "C:\\README.TXT", "D:\\WORK", "C:\\", 0},
+        NewPathCase{"WildcardChangesNothing", keyF6, "C:\\*.ZIP", "D:\\WORK", "C:\\", 0},
+        NewPathCase{"UnknownDriveChangesNothing", keyF6, "Q:\\", "D:\\WORK", "C:\\", 0},
+        NewPathCase{"ArchiveGoesToTheTarget", keyF6, "C:\\PACK.ZIP", "D:\\WORK", nullptr, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Entering, ArchiveAnswerRelativeToTheActiveWindow) {
+  std::ofstream(driveC / "PACK.ZIP", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+  makeFile("README.TXT", 10);
+  showBoth("C:\\", "D:\\");
+  const int32_t before = windows[1].dirBytes;
+  answer("README.TXT");
+  enterNewPath(keyF6);
+  EXPECT_EQ(activeWindow, 0) << "a file that is not an archive changes nothing";
+  EXPECT_EQ(path(1), "D:\\");
+  answer("PACK.ZIP");
+  enterNewPath(keyF6);
+  EXPECT_EQ(activeWindow, 1);
+  EXPECT_EQ(windows[1].dirBytes, before);
+}
+
+TEST_F(Entering, EscLeavesEverything) {
+  makeDirD("TOOLS");
+  showBoth("C:\\", "D:\\");
+  consoleScriptKeys({'\\', 'T', keyEsc});
+  enterNewPath(keyF5);
+  EXPECT_EQ(path(0), "C:\\");
+  EXPECT_EQ(activeWindow, 0);
+  EXPECT_EQ(activeRow(), 0);
+}
+
+TEST_F(Entering, DriveWithoutADiskShowsTheDiskErrorAndChangesNothing) {
+  showBoth("C:\\", "D:\\");
+  moveDown();
+  answer("A:");
+  consoleScriptKeys({'x'});  // for the disk-error message
+  enterNewPath(keyF5);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_FALSE(keyAvailable()) << "the message waited for its key";
+  EXPECT_EQ(path(0), "C:\\");
+  EXPECT_EQ(program.diskError, 0);
+  EXPECT_EQ(activeWindow, 0);
+  EXPECT_EQ(screen.winLeft, windows[0].left);
+  EXPECT_EQ(screen.winTop, windows[0].topRow);
+}
+
+}  // namespace
