@@ -94,8 +94,11 @@ TEST(Terminal, WithoutTheMouseNoReportsAreAsked) {
 TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   Pty pty = startProbe({"mouse"});
   pty.type("s");
+  // Ctrl-C at the child's terminal interrupts the child, not us.
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.output().find("CHILD RUNS") != std::string::npos; }));
+  pty.kill(SIGINT);
   ASSERT_TRUE(pty.waitForText("RESUMED")) << pty.screenText();
-  EXPECT_NE(pty.output().find("CHILD RUNS"), std::string::npos);
+  EXPECT_FALSE(pty.exited());
   EXPECT_TRUE(pty.altScreen());
   EXPECT_NE(pty.mouseMode(), 0);
   EXPECT_EQ(pty.row(1).substr(0, 3), "\u2554");
@@ -118,13 +121,17 @@ TEST(Terminal, SmallTerminalShowsWhatFitsAndResizeRepaints) {
 TEST(Terminal, RestoredOnEveryWayOut) {
   struct Case {
     const char* name;
-    const char* key;  // nullptr: SIGTERM
-    int status;
+    const char* key;
+    int signal;  // sent when there is no key
+    int status;  // -1: any failure
   } cases[] = {
-      {"quit", "q", 0},
-      {"exit code", "x", 3},
-      {"abort", "a", 128 + SIGABRT},
-      {"SIGTERM", nullptr, 128 + SIGTERM},
+      {"quit", "q", 0, 0},
+      {"exit code", "x", 0, 3},
+      {"abort", "a", 0, 128 + SIGABRT},
+      {"fault", "k", 0, -1},
+      {"SIGTERM", nullptr, SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP, 128 + SIGHUP},
+      {"SIGINT", nullptr, SIGINT, 128 + SIGINT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,10 +140,14 @@ TEST(Terminal, RestoredOnEveryWayOut) {
     if (c.key) {
       pty.type(c.key);
     } else {
-      pty.kill(SIGTERM);
+      pty.kill(c.signal);
     }
     ASSERT_TRUE(pty.waitForExit());
-    EXPECT_EQ(pty.exitStatus(), c.status);
+    if (c.status >= 0) {
+      EXPECT_EQ(pty.exitStatus(), c.status);
+    } else {
+      EXPECT_NE(pty.exitStatus(), 0);
+    }
     expectRestored(pty);
   }
 }

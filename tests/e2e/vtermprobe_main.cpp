@@ -1,9 +1,12 @@
 // A probe for the terminal layer: draws sample cells, then shows each key
 // code and mouse event it receives, one per line. Keys with a job:
-// q quits (code 0), x exits with code 3 from inside, a aborts, s hands the
-// terminal to a "child" for a moment, t switches to 50 rows. With the
+// q quits (code 0), x exits with code 3 from inside, a aborts, k raises
+// SIGSEGV, s hands the terminal to a "child" for a moment, t switches to 50
+// rows. With the
 // argument "mouse" it asks for the mouse.
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +77,9 @@ int main(int argc, char** argv) {
         std::exit(3);
       case 'a':
         std::abort();
+      case 'k':
+        raise(SIGSEGV);
+        break;
       case 's':
         consoleSuspend();
         if (write(STDOUT_FILENO, "CHILD RUNS\r\n", 12) < 0) return 1;
