@@ -60,6 +60,16 @@ void makeCurrent(int drive, const std::string& dir) {
   dosChDir("\\" + dir);
 }
 
+// A drive's root has no directory entry for a search to find; it exists
+// when its drive answers.
+bool isExistingRoot(const std::string& name) {
+  int drive = dosGetDrive();
+  if (name.size() == 2 && name[1] == ':') drive = (name[0] & ~0x20) - 'A';
+  else if (!name.empty() && name != "\\") return false;
+  DosFreeSpace space;
+  return drive >= 0 && dosGetFreeSpace(drive, space) == dosOk;
+}
+
 // Step 7: the temporary directory, found by a search with the directory
 // attribute, or made.
 bool makeTempDir() {
@@ -69,6 +79,7 @@ bool makeTempDir() {
     dosFindClose(found);
     return true;
   }
+  if (isExistingRoot(name)) return true;
   print("\nMaking VELTRANO temporary subdirectory " + name + "\n");
   if (dosMkDir(name) == dosOk) return true;
   print("\nUnable to make temporary directory " + name + ". Program halted.\n");

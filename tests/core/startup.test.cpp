@@ -186,6 +186,14 @@ TEST_F(StartupTest, TemporaryDirectoryIsMadeWhereTempdirSays) {
   EXPECT_TRUE(fs::is_directory(root / "d" / "tmp"));
 }
 
+TEST_F(StartupTest, TemporaryDirectoryInADriveRootNeedsNoMaking) {
+  write("c/comlist.txt", "tempdir=d:\\\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(tempDir, "D:\\");
+  EXPECT_EQ(printed.find("Making"), std::string::npos);
+  EXPECT_EQ(exitCode, -1);
+}
+
 TEST_F(StartupTest, TemporaryDirectoryThatCannotBeMadeEndsWithCode5) {
   write("c/comlist.txt", "tempdir=C:\\NO\\SUB\n");
   EXPECT_FALSE(start());
