@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #include "platform/clock.h"
@@ -24,7 +23,7 @@ struct ConsoleState {
   int terminalRows = 25;
   CellGrid grid;
   // Keys and mouse events in the order they happened.
-  std::deque<InputEvent> queue;
+  InputQueue input;
   // The mouse driver's state: position and buttons as of the last event
   // applied by consoleMouseRead.
   MouseEvent mouse;
@@ -50,10 +49,10 @@ void starve() {
 }
 
 bool takeFirstKey(KeyCode& key) {
-  for (auto it = console.queue.begin(); it != console.queue.end(); ++it) {
+  for (auto it = console.input.events.begin(); it != console.input.events.end(); ++it) {
     if (!it->isMouse) {
       key = it->key;
-      console.queue.erase(it);
+      console.input.events.erase(it);
       return true;
     }
   }
@@ -61,10 +60,10 @@ bool takeFirstKey(KeyCode& key) {
 }
 
 bool takeFirstMouse(MouseEvent& event) {
-  for (auto it = console.queue.begin(); it != console.queue.end(); ++it) {
+  for (auto it = console.input.events.begin(); it != console.input.events.end(); ++it) {
     if (it->isMouse) {
       event = it->mouse;
-      console.queue.erase(it);
+      console.input.events.erase(it);
       return true;
     }
   }
@@ -73,26 +72,16 @@ bool takeFirstMouse(MouseEvent& event) {
 
 
 bool hasKey() {
-  for (const InputEvent& event : console.queue) {
+  for (const InputEvent& event : console.input.events) {
     if (!event.isMouse) return true;
   }
   return false;
 }
 
-// Adds decoded input. Mouse events wait only when the program uses the
-// mouse; motion that changes no button folds into the motion before it,
-// so a program busy elsewhere does not come back to a backlog of moves.
+// Adds decoded input; mouse events only when the program uses the mouse.
 void enqueue(const std::vector<InputEvent>& events) {
   for (const InputEvent& event : events) {
-    if (event.isMouse) {
-      if (!console.mouseEnabled) continue;
-      if (!console.queue.empty() && console.queue.back().isMouse &&
-          console.queue.back().mouse.buttons == event.mouse.buttons) {
-        console.queue.back() = event;
-        continue;
-      }
-    }
-    console.queue.push_back(event);
+    if (!event.isMouse || console.mouseEnabled) queueInput(console.input, event);
   }
 }
 
@@ -128,7 +117,7 @@ bool pumpInput(int timeoutMs, Until until) {
   bool looked = false;  // a zero timeout still reads what is there
   std::vector<InputEvent> events;
   for (;;) {
-    bool ready = until == Until::key ? hasKey() : until == Until::input && !console.queue.empty();
+    bool ready = until == Until::key ? hasKey() : until == Until::input && !console.input.events.empty();
     if (ready) return true;
     uint64_t now = clockMillis();
     events.clear();
@@ -242,7 +231,7 @@ void consoleFlush() { flushTerminal(); }
 // two in the order they came.
 bool consoleKeyAvailable() {
   if (!console.headless) pumpInput(0, Until::input);
-  return !console.queue.empty() && !console.queue.front().isMouse;
+  return !console.input.events.empty() && !console.input.events.front().isMouse;
 }
 
 KeyCode consoleReadKey() {
@@ -278,12 +267,12 @@ void consoleMouseSet(int row, int col) {
 
 bool consoleWaitInput(int timeoutMs) {
   consoleFlush();
-  if (!console.queue.empty()) return true;
+  if (!console.input.events.empty()) return true;
   if (!console.headless) return pumpInput(timeoutMs, Until::input);
   if (timeoutMs < 0) {
     // Waiting for ever on an empty script: the test's input is over.
     starve();
-    console.queue.push_back(InputEvent{.key = 27});
+    console.input.events.push_back(InputEvent{.key = 27});
     return true;
   }
   poll(nullptr, 0, timeoutMs);
@@ -329,11 +318,11 @@ void consoleSleepMs(int ms) {
 }
 
 void consoleScriptKeys(const std::vector<KeyCode>& keys) {
-  for (KeyCode key : keys) console.queue.push_back(InputEvent{.key = key});
+  for (KeyCode key : keys) console.input.events.push_back(InputEvent{.key = key});
 }
 
 void consoleScriptMouse(const MouseEvent& event) {
-  console.queue.push_back(InputEvent{.isMouse = true, .mouse = event});
+  console.input.events.push_back(InputEvent{.isMouse = true, .mouse = event});
 }
 
 int consoleStarvedReads() { return console.starvedReads; }

@@ -375,3 +375,18 @@ int escDelayFromEnv() {
   if (*end != '\0' || ms < 0 || ms > 10000) return 25;
   return static_cast<int>(ms);
 }
+
+void queueInput(InputQueue& queue, const InputEvent& event) {
+  if (!event.isMouse) {
+    queue.events.push_back(event);
+    return;
+  }
+  bool motion = event.mouse.buttons == queue.lastButtons;
+  queue.lastButtons = event.mouse.buttons;
+  if (motion && queue.lastIsMotion && !queue.events.empty() && queue.events.back().isMouse) {
+    queue.events.back() = event;
+    return;
+  }
+  queue.events.push_back(event);
+  queue.lastIsMotion = motion;
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,3 +46,14 @@ void decoderExpire(KeyDecoder& decoder, uint64_t nowMs, std::vector<InputEvent>&
 int decoderTimeoutMs(const KeyDecoder& decoder, uint64_t nowMs);
 // The time limit from the VELTRANO_ESCDELAY setting (default 25 ms).
 int escDelayFromEnv();
+
+// Decoded input waiting for the program. Motion that changes no button
+// folds into the motion just before it, so a program busy elsewhere does
+// not come back to a backlog of moves; presses and releases, and where
+// they happened, are all kept.
+struct InputQueue {
+  std::deque<InputEvent> events;
+  uint8_t lastButtons = 0;  // buttons after the last mouse event queued
+  bool lastIsMotion = false;
+};
+void queueInput(InputQueue& queue, const InputEvent& event);

@@ -192,3 +192,19 @@ TEST(KeyDecoder, EscDelaySetting) {
   unsetenv("VELTRANO_ESCDELAY");
   EXPECT_EQ(escDelayFromEnv(), 25);
 }
+
+TEST(InputQueue, MotionFoldsButPressesAndReleasesStay) {
+  auto mouse = [](int col, uint8_t buttons) {
+    return InputEvent{.isMouse = true, .mouse = {.row = 1, .col = col, .buttons = buttons}};
+  };
+  InputQueue queue;
+  for (const InputEvent& event : {mouse(1, 0), mouse(2, 0), mouse(3, mouseLeft), mouse(4, mouseLeft),
+                                  mouse(5, mouseLeft), mouse(5, 0), mouse(6, 0), InputEvent{.key = 'a'},
+                                  mouse(7, 0), mouse(8, 0)}) {
+    queueInput(queue, event);
+  }
+  // The release keeps its place: a click lands where the button came up.
+  EXPECT_EQ(queue.events, (std::deque<InputEvent>{mouse(2, 0), mouse(3, mouseLeft), mouse(5, mouseLeft),
+                                                  mouse(5, 0), mouse(6, 0), InputEvent{.key = 'a'},
+                                                  mouse(8, 0)}));
+}
