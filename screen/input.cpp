@@ -85,8 +85,7 @@ KeyCode waitKeyOrClick() {
   for (;;) {
     if (keyAvailable()) return readKey();
     if (mousePoll() != 0) return 0;
-    // Nothing pending at all: a blocking read ends a dry headless script.
-    if (!consoleWaitInput(-1)) return readKey();
+    consoleWaitInput(-1);
   }
 }
 
