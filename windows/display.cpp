@@ -171,6 +171,8 @@ void drawWindow(int window) {
   putText(state.left + 14, header, colors[4], state.volumeLabel);
   putText(state.left + 32, header, colors[3], sortName(sortState.key));
 
+  // A super directory's title names the directory of the entry under the
+  // bar; that display joins here once super directories exist.
   // A path longer than the window is cut at its width rather than run over
   // the scroll bar and the other window's frame.
   char title[lineBufferSize + 1];

@@ -173,7 +173,10 @@ KeyCode windowMouse() {
     makeActive(w);
     return keyDown;
   }
-  if (col == state.right + 1 && left) {
+  // The scroll-bar column is no list row: a button held on a thumb that
+  // fills it would otherwise run the entry under the bar again and again.
+  if (col == state.right + 1) {
+    if (!left) return 0;
     if (row < state.thumbFirst) {
       makeActive(w);
       return keyPgUp;
@@ -182,10 +185,8 @@ KeyCode windowMouse() {
       makeActive(w);
       return keyPgDn;
     }
-    if (state.lastIndex >= state.rows) {
-      dragThumb(w);
-      return 0;
-    }
+    if (state.lastIndex >= state.rows) dragThumb(w);
+    return 0;
   }
   int listRow = row - state.topRow;
   bool button = left || mouse.rightDown;

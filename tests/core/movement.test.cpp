@@ -241,6 +241,11 @@ TEST_F(Movement, MouseClickOnTheBarRow) {
   gotoIndex(1, 1);
   click(5, 30);
   EXPECT_EQ(windowKeyReader(), 'X');
+  // The scroll-bar column beside the bar is not the entry.
+  click(5, 39);
+  consoleScriptKeys({'Z'});
+  EXPECT_EQ(windowKeyReader(), 'Z');
+  EXPECT_EQ(currentIndex(), 1);
 }
 
 TEST_F(Movement, RightClickOnAFileMovesThePointerDown) {
