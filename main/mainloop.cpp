@@ -3,9 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "main/clock.h"
 #include "main/commandbar.h"
 #include "main/dialogs.h"
+#include "main/help.h"
 #include "main/keys.h"
+#include "main/menus.h"
 #include "main/program.h"
 #include "main/startup.h"
 #include "platform/dos.h"
@@ -13,6 +16,7 @@
 #include "store/store.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/entering.h"
 #include "windows/movement.h"
 #include "windows/sorting.h"
 
@@ -58,6 +62,12 @@ const CommandRow commandTable[] = {
     {'T', [](KeyCode, int) { tagAll(); }},
     {'U', [](KeyCode, int) { untagAll(); }},
     {'G', [](KeyCode, int) { goToName(); }},
+    {keyF3, [](KeyCode key, int index) { enterEntry(index, key); }},
+    {keyF4, [](KeyCode key, int index) { enterEntry(index, key); }},
+    {keyF5, [](KeyCode key, int) { enterNewPath(key); }},
+    {keyF6, [](KeyCode key, int) { enterNewPath(key); }},
+    {'H', [](KeyCode, int) { showCommandHelp(); }},
+    {keyShiftF9, [](KeyCode, int) { showClock(); }},
     {keyShiftF10, [](KeyCode, int) { fileMaskCommand(); }},
     {keyCtrlR, [](KeyCode, int index) { refreshSide(index); }},
     {keyAltR, [](KeyCode, int) { refreshAll(); }},
@@ -77,6 +87,8 @@ KeyCode normaliseKey(KeyCode key) {
 }
 
 void runCommandKey(KeyCode key) {
+  // Other: the pull-down menus give the key of the command chosen there.
+  if (key == 'O' || key == 'o') key = pullDownMenus();
   key = normaliseKey(key);
   if (isFeatureOff(key)) return;
   const int index = currentIndex();
