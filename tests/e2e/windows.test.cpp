@@ -58,7 +58,10 @@ class Windows : public ::testing::Test {
                                      .cols = 80,
                                      .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
                                      .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitForText("<PARENT>")) << pty.screenText();
+    // The first frame is complete once both footers are there.
+    EXPECT_TRUE(pty.waitUntil([&] {
+      return pty.contains("<PARENT>") && cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:";
+    })) << pty.screenText();
     return pty;
   }
 
@@ -174,6 +177,32 @@ TEST_F(Windows, MouseMovesTheBarAndSwitchesWindows) {
   EXPECT_FALSE(barOn(pty, b));
   pty.type(keys::left);
   EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, b); })) << pty.screenText();
+  quit(pty);
+}
+
+TEST_F(Windows, DriveListFromTheDrivesLine) {
+  Pty pty = start();
+  ASSERT_TRUE(barOn(pty, 4));
+  pty.type(keys::f(3));
+  ASSERT_TRUE(pty.waitForText("<DRIVE>")) << pty.screenText();
+  EXPECT_EQ(cells(pty, 3, 1, 38), std::string(15, ' ') + "<DRIVES>" + std::string(15, ' '));
+  EXPECT_EQ(cells(pty, 4, 1, 38), " [A]           <DRIVE>                ");
+  EXPECT_EQ(cells(pty, 5, 1, 38), " [C]           <DRIVE>                ");
+  EXPECT_EQ(cells(pty, 6, 1, 38), std::string(38, ' '));
+  quit(pty);
+}
+
+TEST_F(Windows, ClickOnTheBarRowOfADirectoryShowsItOnThatSide) {
+  makeFile("DOCS/NOTE.TXT", 1, 2020, 1, 1, 0, 0);
+  Pty pty = start();
+  ASSERT_EQ(cells(pty, 5, 1, 5), " DOCS");
+  pty.type(keys::click(5, 10));
+  ASSERT_TRUE(pty.waitUntil([&] { return barOn(pty, 5); })) << pty.screenText();
+  // The right half of the left window: the directory goes to the right.
+  pty.type(keys::click(5, 30));
+  EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 3, 41, 38).find("C:\\DOCS") != std::string::npos; }))
+      << pty.screenText();
+  EXPECT_EQ(cells(pty, 5, 41, 38), " NOTE     TXT       1 010120 00:00a   ");
   quit(pty);
 }
 
