@@ -204,6 +204,9 @@ bool configureAndStart() {
   }
   initScreen();
   mouseInit();
+  // A driver reset leaves the pointer in the middle of the screen: away from
+  // the command bar, which follows the pointer.
+  movePointer(screen.maxCol / 2, screen.maxRow / 2);
   setCursorVisible(false);
   layoutWindows();
 
@@ -213,6 +216,7 @@ bool configureAndStart() {
   activeWindow = 0;
   if (settings.activeFeatures != 0)
     refreshScreen(0, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  showPointer();
   return true;
 }
 

@@ -179,6 +179,31 @@ TEST_F(VeltranoTest, DeactivatedFeatureShowsTheMessage) {
   EXPECT_FALSE(pty.exited());
 }
 
+TEST_F(VeltranoTest, CommandBarFromKeysAndMouse) {
+  Pty pty = start();
+  // Shift-Tab wraps to Quit; Enter gives its hot key.
+  pty.type(keys::shiftTab);
+  ASSERT_TRUE(pty.waitForText("End VELTRANO session and return to DOS")) << pty.screenText();
+  EXPECT_EQ(pty.cellAt(0, 75).attr(), 0x1F);
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
+  pty.type(keys::esc);
+  ASSERT_TRUE(pty.waitForNoText("Do you really"));
+  // Space steps like Tab.
+  pty.type(" ");
+  ASSERT_TRUE(pty.waitForText("Clear all tagged files.")) << pty.screenText();
+  // The pointer over a label highlights it without a click.
+  pty.type(keys::mouseMove(0, 58));
+  ASSERT_TRUE(pty.waitForText("Display directory tree to select directory to be shown")) << pty.screenText();
+  EXPECT_EQ(pty.cellAt(0, 57).attr(), 0x1F);
+  // A left click on Quit asks the question.
+  pty.type(keys::click(0, 77));
+  ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
+  pty.type("y");
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_EQ(pty.exitStatus(), 0);
+}
+
 // The ends of the start-up, before the screen is taken: each message on
 // the terminal's own screen, and its exit code.
 TEST_F(VeltranoTest, StartUpEndsWithTheirExitCodes) {
