@@ -188,6 +188,9 @@ void drawWindow(int window) {
   char footer[lineBufferSize];
   std::snprintf(footer, sizeof footer, " dir:%5ldK  tag:%5ldK  left:%5ldK", static_cast<long>(state.dirBytes / 1024),
                 static_cast<long>(state.taggedBytes / 1024), static_cast<long>(state.freeBytes / 1024));
+  // Totals past 99999K lengthen the footer: it keeps to its own line rather
+  // than run into the other window's frame.
+  if (static_cast<int>(std::strlen(footer)) > width + 1) footer[width + 1] = 0;
   putText(state.left, state.bottomRow + 1, colors[9], footer);
 
   setOutputToWindow(window);
