@@ -180,6 +180,20 @@ TEST_F(Windows, MouseMovesTheBarAndSwitchesWindows) {
   quit(pty);
 }
 
+TEST_F(Windows, DraggingTheThumbScrollsTheList) {
+  for (int i = 100; i < 200; ++i) makeFile("F" + std::to_string(i), 1, 2020, 1, 1, 0, 0);
+  Pty pty = start();
+  // 106 entries in 20 rows: each row of the bar is 106 / 19 = 5 entries.
+  std::string drag = keys::mousePress(4, 39);
+  for (int row = 5; row <= 14; ++row) drag += keys::mouseDrag(row, 39);
+  pty.type(drag);
+  pty.type(keys::mouseRelease(14, 39));
+  EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 4, 1, 5) == " F145"; })) << pty.screenText();
+  EXPECT_TRUE(pty.waitUntil([&] { return barOn(pty, 4); })) << pty.screenText();
+  EXPECT_EQ(pty.cellAt(16, 39).attr(), 0x0F);
+  quit(pty);
+}
+
 TEST_F(Windows, DriveListFromTheDrivesLine) {
   Pty pty = start();
   ASSERT_TRUE(barOn(pty, 4));
