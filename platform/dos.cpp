@@ -295,8 +295,10 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     start = end + 1;
   }
   bool patternLast = (flags & resolveWildcards) && !rest.empty() && rest.back() != '\\' && rest.back() != '/';
+  bool endsInName = false;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const std::string& piece = pieces[i];
+    endsInName = false;
     if (piece == ".") continue;
     if (piece == "..") {
       if (out.parts.empty()) return errPathNotFound;
@@ -306,8 +308,11 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     std::string name;
     if (!normalizeDosName(piece, patternLast && i + 1 == pieces.size(), name)) return errPathNotFound;
     out.parts.push_back(name);
+    endsInName = true;
   }
-  if ((flags & resolveWildcards) && !patternLast) out.parts.push_back("");
+  // A search needs a name to match: a path ending in a directory searches
+  // for nothing.
+  if ((flags & resolveWildcards) && !(patternLast && endsInName)) out.parts.push_back("");
   size_t n = out.parts.size();
   if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
   std::string host = dosState.drives[drive].root;

@@ -105,6 +105,9 @@ TEST_F(DosDisk, PatternsAndExactNames) {
   EXPECT_EQ(dosFindFirst("C:\\NONE.*", 0x37, rec), errFileNotFound);
   EXPECT_EQ(dosFindFirst("C:\\NODIR\\*.*", 0x37, rec), errPathNotFound);
   EXPECT_EQ(dosFindFirst("C:\\", 0x37, rec), errFileNotFound);
+  EXPECT_EQ(dosChDir("QZTEMP"), dosOk);
+  for (const char* dirOnly : {"..", ".", "C:", "C:\\QZTEMP\\"})
+    EXPECT_EQ(dosFindFirst(dirOnly, 0x37, rec), errFileNotFound) << dirOnly;
   // A single match ends the search at once: nothing is left to close.
   ASSERT_EQ(dosFindFirst("C:\\A.TXT", 0x27, rec), dosOk);
   EXPECT_EQ(rec.searchSlot, -1);
