@@ -1,6 +1,10 @@
 // The command list reader on arbitrary bytes, in both programs, then the
 // installer's writer on whatever it read. Field sizes must hold and no
 // written line may pass the line limit.
+//
+// leftdir= and rightdir= lines change the current directory, and the host
+// working directory follows it: run the fuzzer with absolute corpus paths,
+// and with VELTRANO_DRIVES mapping a few scratch directories.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
