@@ -11,6 +11,9 @@
 
 uint8_t driveTable[driveTableSize];
 
+// Read-only, hidden, system, directory and archive entries; no volume label.
+constexpr uint8_t listedAttributes = 0x37;
+
 void fillDriveTable() {
   for (int drive = 0; drive < driveTableSize; ++drive) driveTable[drive] = 0;
   driveTable[0] = 1;
@@ -64,10 +67,9 @@ void loadWindow(const char* path, int window, int redraw) {
   dosSelectDrive(drive);
   if (path[0] != state.path[0]) readVolumeLabel(drive, state);
 
-  if (archiveTypeOfPath(path) != 0) {
-    // The archive reader is not part of this program yet: an archive path
-    // leaves the window's listing as it was.
-  } else {
+  // Archives are listed by their own reader, which joins here; until then
+  // an archive path leaves the window's listing as it was.
+  if (archiveTypeOfPath(path) == 0) {
     dosChDir(path);
     std::string dir;
     std::string full = std::string(1, path[0]) + ":\\";
@@ -100,7 +102,7 @@ void readDirectory(int window) {
   if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
   pattern += "*.*";
   DosSearchRec found;
-  for (uint16_t error = dosFindFirst(pattern, 0x37, found); error == dosOk; error = dosFindNext(found)) {
+  for (uint16_t error = dosFindFirst(pattern, listedAttributes, found); error == dosOk; error = dosFindNext(found)) {
     if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
     bool directory = (found.attrib & attrDirectory) != 0;
     if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
