@@ -5,6 +5,7 @@
 
 #include "main/commandbar.h"
 #include "main/dialogs.h"
+#include "main/keys.h"
 #include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
@@ -14,16 +15,8 @@
 
 namespace {
 
-constexpr KeyCode keyUp = 0x4800;
-constexpr KeyCode keyDown = 0x5000;
-constexpr KeyCode keyPgUp = 0x4900;
-constexpr KeyCode keyPgDn = 0x5100;
-constexpr KeyCode keyF3 = 0x3D00;
-constexpr KeyCode keyF4 = 0x3E00;
-constexpr KeyCode keyF10 = 0x4400;
-
-// The pace of keys from a held button: one BIOS tick.
-constexpr int repeatMs = 55;
+// One BIOS tick: the pace of keys from a held button.
+constexpr int tickMs = 55;
 struct MouseRepeat {
   bool held = false;
 };
@@ -99,7 +92,7 @@ void makeActive(int window) {
 bool waitForMouse() {
   if (keyAvailable()) {
     if (consoleIsHeadless()) return false;
-    consoleSleepMs(55);
+    consoleSleepMs(tickMs);
     return true;
   }
   int starved = consoleStarvedReads();
@@ -331,9 +324,9 @@ void goToName() {
   gotoXY(promptLength, messageRow);
   for (;;) {
     KeyCode key = readKey();
-    if (key == 13) break;
+    if (key == keyEnter) break;
     if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');
-    if (key == 8) {
+    if (key == keyBackspace) {
       if (length > 0) {
         typed[--length] = 0;
         gotoXY(promptLength + length, messageRow);
@@ -412,7 +405,7 @@ KeyCode windowKeyReader() {
     // A button held on a repeating place gives one key per tick, not one per
     // pass of the main loop; a release ends the wait early.
     mouseRepeat.held = false;
-    consoleWaitInput(repeatMs);
+    consoleWaitInput(tickMs);
   }
   for (;;) {
     if (mouse.mousePresent) {
@@ -425,7 +418,7 @@ KeyCode windowKeyReader() {
     }
     if (keyAvailable() || !mouse.mousePresent) {
       KeyCode key = readKey();
-      return key == 13 ? currentCommandKey() : key;
+      return key == keyEnter ? currentCommandKey() : key;
     }
     consoleWaitInput(-1);
   }
