@@ -138,6 +138,21 @@ TEST_F(Navigation, MenusWithTheMouse) {
   EXPECT_TRUE(pty.contains("A        TXT"));
 }
 
+TEST_F(Navigation, ClockRunsUntilAKey) {
+  Pty pty = start();
+  pty.type(keys::shiftF(9));
+  ASSERT_TRUE(pty.waitForText("Hit any key to continue.")) << pty.screenText();
+  EXPECT_EQ(pty.row(1).substr(45, 24), "Hit any key to continue.");
+  const std::string first = pty.row(1).substr(10, 24);
+  EXPECT_EQ(first[3], ' ');
+  EXPECT_EQ(first.substr(13, 1) + first.substr(16, 1), "::");
+  // The seconds move on by themselves.
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.row(1).substr(10, 24) != first; }, 3000)) << pty.screenText();
+  pty.type("x");
+  EXPECT_TRUE(pty.waitForText("Clear all tagged files.")) << pty.screenText();
+  EXPECT_FALSE(pty.contains("Hit any key"));
+}
+
 class HelpScreen : public Navigation, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HelpScreen, ShowsItsRowsAndGivesTheWindowsBack) {
