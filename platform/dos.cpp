@@ -167,7 +167,7 @@ uint16_t dosHostError(int err, int drive, uint16_t notFound) {
     case ELOOP:
       return errPathNotFound;
     case EROFS:
-      if (dosState.handler) dosState.handler(drive, errWriteProtect);
+      dosCriticalError(drive, errWriteProtect);
       return errWriteProtect;
     case EMFILE:
     case ENFILE:
@@ -195,7 +195,7 @@ uint16_t dosCheckDrive(int drive, bool quiet) {
   struct stat st;
   if (!d.mapped || stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
       access(d.root.c_str(), R_OK | X_OK) != 0) {
-    if (!quiet && dosState.handler) dosState.handler(drive, errNotReady);
+    if (!quiet) dosCriticalError(drive, errNotReady);
     return errNotReady;
   }
   return dosOk;
@@ -334,6 +334,10 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
 // --- Drives and directories --------------------------------------------------------
 
 void dosSetCriticalErrorHandler(CriticalErrorHandler handler) { dosState.handler = handler; }
+
+void dosCriticalError(int drive, uint16_t error) {
+  if (dosState.handler) dosState.handler(drive, error);
+}
 
 void dosInitDrives() {
   CriticalErrorHandler handler = dosState.handler;
