@@ -63,19 +63,24 @@ void loadWindow(const char* path, int window, int redraw) {
   // nothing to read.
   if (path[0] == 0) return;
   windows[activeWindow].cursorRow = static_cast<int16_t>(activeRow());
-  int drive = path[0] - 'A';
-  dosSelectDrive(drive);
-  if (path[0] != state.path[0]) readVolumeLabel(drive, state);
-
-  // Archives are listed by their own reader, which joins here; until then
-  // an archive path leaves the window's listing as it was.
-  if (archiveTypeOfPath(path) == 0) {
-    dosChDir(path);
-    std::string dir;
-    std::string full = std::string(1, path[0]) + ":\\";
-    if (dosGetCurDir(drive, dir) == dosOk) full += dir;
-    copyText(state.path, sizeof state.path, full);
-    readDirectory(window);
+  // A drive list read again (the refresh of both windows) stays a drive
+  // list; as a path it would name no drive and list nothing under "<:\".
+  if (std::strcmp(path, "<DRIVES>") == 0) {
+    buildDriveList(window);
+  } else {
+    int drive = path[0] - 'A';
+    dosSelectDrive(drive);
+    if (path[0] != state.path[0]) readVolumeLabel(drive, state);
+    // Archives are listed by their own reader, which joins here; until then
+    // an archive path leaves the window's listing as it was.
+    if (archiveTypeOfPath(path) == 0) {
+      dosChDir(path);
+      std::string dir;
+      std::string full = std::string(1, path[0]) + ":\\";
+      if (dosGetCurDir(drive, dir) == dosOk) full += dir;
+      copyText(state.path, sizeof state.path, full);
+      readDirectory(window);
+    }
   }
 
   if (redraw) {

@@ -200,6 +200,17 @@ TEST_F(Directory, DriveListHoldsTheDrivesUpToTheFirstGap) {
   EXPECT_EQ(windows[1].lastIndex, 3);
 }
 
+TEST_F(Directory, RefreshKeepsADriveList) {
+  makeFile("A.TXT", 1);
+  show("C:\\");
+  buildDriveList(1);
+  refreshScreen(0, refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight);
+  EXPECT_STREQ(windows[1].path, "<DRIVES>");
+  EXPECT_EQ(names(1), (std::vector<std::string>{"[A]", "[C]"}));
+  EXPECT_EQ(text(3, 41, 38), std::string(15, ' ') + "<DRIVES>" + std::string(15, ' '));
+  EXPECT_EQ(listRow(1, 1), " [C]           <DRIVE>                ");
+}
+
 TEST_F(Directory, LoadWithRedrawShowsAndActivatesTheWindow) {
   makeFile("A.TXT", 1);
   show("C:\\");
