@@ -290,6 +290,10 @@ int activateWindow(int window) {
     setActiveRow(row);
     drawLine(colors[5], activeWindow, current.top + row);
   }
+  // A row kept from a taller screen (the line mode toggled while the window
+  // was inactive) comes back within the list, so the bar shows the entry
+  // the commands act on.
+  if (target.cursorRow > target.lastRow) target.cursorRow = target.lastRow > 0 ? target.lastRow : 0;
   activeWindow = static_cast<int16_t>(window);
   setOutputToWindow(window);
   setActiveRow(target.cursorRow);

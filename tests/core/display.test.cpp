@@ -237,6 +237,21 @@ TEST_F(Display, ActivateMovesTheBarAndRefreshKeepsBothRows) {
   EXPECT_EQ(text(0, 0, 10), " UnTagAll ");
 }
 
+TEST_F(Display, ABarRowFromATallerScreenComesBackWithinTheList) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 30; ++i) files.push_back("F" + std::to_string(100 + i));
+  putFiles(0, {"A"});
+  putFiles(1, files);
+  refreshScreen(0, refreshDrawLeft | refreshDrawRight);
+  windows[1].cursorRow = 25;
+  ASSERT_EQ(activateWindow(1), 1);
+  EXPECT_EQ(activeRow(), 19);
+  EXPECT_EQ(windows[1].cursorRow, 19);
+  EXPECT_EQ(text(23, 42, 4), "F119");
+  EXPECT_EQ(cell(23, 42).attr, colors[6]);
+  EXPECT_EQ(nameOf(1, currentIndex()), "F119");
+}
+
 TEST_F(Display, RefreshRereadsByModeBits) {
   makeFile("A.TXT", 1);
   show("C:\\");
