@@ -169,7 +169,8 @@ TEST_P(HelpScreen, ShowsItsRowsAndGivesTheWindowsBack) {
   ASSERT_TRUE(pty.waitForNoText("Press any key to continue")) << pty.screenText();
   EXPECT_TRUE(pty.waitForText("A        TXT"));
   // The windows' footers stand on the screen's last row again.
-  EXPECT_NE(pty.row(rows - 1).find("dir:"), std::string::npos) << pty.screenText();
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.row(rows - 1).find("dir:") != std::string::npos; }))
+      << pty.screenText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HelpScreen, ::testing::Values(25, 50));
