@@ -33,6 +33,7 @@ struct ConsoleState {
   KeyDecoder decoder;
   bool mouseEnabled = false;  // the program has asked for the mouse
   bool suspended = false;     // a child program has the terminal
+  uint64_t lastFlushMs = 0;
 };
 
 ConsoleState console;
@@ -96,8 +97,18 @@ void terminalResized() {
 
 void flushTerminal() {
   if (console.headless || !console.open || console.suspended) return;
+  console.lastFlushMs = clockMillis();
   std::string frame = renderFrame(console.renderer, console.grid);
   if (!frame.empty()) ttyWrite(frame);
+}
+
+// A program that polls for keys or the mouse during long work (copying,
+// searching) shows its progress a tick at a time; a quick command still
+// reaches the terminal as one frame at its wait.
+constexpr uint64_t pollFlushMs = 55;
+
+void flushIfStale() {
+  if (clockMillis() - console.lastFlushMs >= pollFlushMs) flushTerminal();
 }
 
 // The terminal went away or a termination signal came: the program ends
@@ -230,7 +241,10 @@ void consoleFlush() { flushTerminal(); }
 // program that asks for keys first and polls the mouse otherwise sees the
 // two in the order they came.
 bool consoleKeyAvailable() {
-  if (!console.headless) pumpInput(0, Until::input);
+  if (!console.headless) {
+    flushIfStale();
+    pumpInput(0, Until::input);
+  }
   return !console.input.events.empty() && !console.input.events.front().isMouse;
 }
 
@@ -254,7 +268,10 @@ bool consoleMousePresent() {
 }
 
 MouseEvent consoleMouseRead() {
-  if (!console.headless) pumpInput(0, Until::input);
+  if (!console.headless) {
+    flushIfStale();
+    pumpInput(0, Until::input);
+  }
   MouseEvent event;
   if (takeFirstMouse(event)) console.mouse = event;
   return console.mouse;

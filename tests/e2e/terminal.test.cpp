@@ -105,6 +105,14 @@ TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(pty.contains("BOTTOM"));
 }
 
+TEST(Terminal, LongJobThatPollsShowsItsProgress) {
+  Pty pty = startProbe();
+  pty.type("p");
+  ASSERT_TRUE(pty.waitForText("STEP 5")) << pty.screenText();
+  pty.type("k");
+  EXPECT_TRUE(pty.waitForText("DONE")) << pty.screenText();
+}
+
 TEST(Terminal, SmallTerminalShowsWhatFitsAndResizeRepaints) {
   Pty pty = startProbe({}, {.rows = 20, .cols = 60});
   EXPECT_TRUE(pty.contains("VTERMPROBE ROWS 20"));

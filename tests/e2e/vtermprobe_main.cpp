@@ -2,7 +2,8 @@
 // code and mouse event it receives, one per line. Keys with a job:
 // q quits (code 0), x exits with code 3 from inside, a aborts, k raises
 // SIGSEGV, s hands the terminal to a "child" for a moment, t switches to 50
-// rows. With the
+// rows, p runs a long job that shows its steps and, at step 5, polls for a
+// key without ever waiting for one. With the
 // argument "mouse" it asks for the mouse.
 #include <unistd.h>
 
@@ -86,6 +87,16 @@ int main(int argc, char** argv) {
         consoleSleepMs(200);
         consoleResume();
         logText("RESUMED");
+        break;
+      case 'p':
+        for (int step = 1; step <= 8; ++step) {
+          std::snprintf(line, sizeof line, "STEP %d", step);
+          logText(line);
+          usleep(20000);  // the job's own work
+          while (step == 5 && !consoleKeyAvailable()) usleep(10000);
+        }
+        consoleReadKey();
+        logText("DONE");
         break;
       case 't':
         consoleSetRows(50);
