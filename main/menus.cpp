@@ -199,7 +199,7 @@ namespace {
 struct MenuRun {
   int shown = 0;   // the menu pulled down, 0 for none yet
   int wanted = 3;  // the menu to pull down: they always open on Directory
-  int hl = 1;      // highlighted row; the top border means none
+  int hl = 1;      // highlighted screen row; the top border's means none
 };
 
 // Highlights the row under the position when it is an item of the open
@@ -233,19 +233,19 @@ int takeKey(MenuRun& run, KeyCode key, KeyCode& typed) {
   switch (key) {
     case keyEnter:
       mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
-      mouse.mouseRow = static_cast<int16_t>(menu.top + run.hl);
+      mouse.mouseRow = static_cast<int16_t>(run.hl);
       return mouseLeft;
     case keyEsc:
       return mouseRight;
     case keyUp:
-      if (run.hl > 2) {
-        mouse.mouseRow = static_cast<int16_t>(menu.top + run.hl - 1);
+      if (run.hl > menu.top + 2) {
+        mouse.mouseRow = static_cast<int16_t>(run.hl - 1);
         mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
       }
       return 0;
     case keyDown:
       if (run.hl < menu.bottom - 1) {
-        mouse.mouseRow = static_cast<int16_t>(menu.top + run.hl + 1);
+        mouse.mouseRow = static_cast<int16_t>(run.hl + 1);
         mouse.mouseCol = static_cast<int16_t>(menu.left + 1);
       }
       return 0;
@@ -296,7 +296,7 @@ KeyCode pullDownMenus() {
       saveMenu(run.wanted);
       drawPullDown(run.wanted);
       run.shown = run.wanted;
-      run.hl = 1;
+      run.hl = pullDowns[run.shown].top + 1;
       continue;
     }
     // The position is settled before the next key is taken, so that keys
