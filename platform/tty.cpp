@@ -135,7 +135,8 @@ void ttyEnter() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(tty.fd, TCSAFLUSH, &raw);
+  // Keys typed ahead stay for us, as in the PC's keyboard buffer.
+  tcsetattr(tty.fd, TCSADRAIN, &raw);
   writeAll(tty.fd, terminalEnter, sizeof terminalEnter - 1);
   if (tty.mouse) writeAll(tty.fd, mouseReportingOn, sizeof mouseReportingOn - 1);
   tty.entered = 1;

@@ -48,6 +48,15 @@ TEST(Terminal, TypedSequencesArriveAsBiosKeyCodes) {
   EXPECT_TRUE(pty.waitUntil([&] { return pty.row(3 + 14).find("KEY 000A") == 0; })) << pty.screenText();
 }
 
+TEST(Terminal, KeysTypedAheadAreKept) {
+  Pty pty = Pty::spawn({probe});
+  pty.type(keys::f(10));
+  EXPECT_TRUE(pty.waitForText("KEY 4400")) << pty.screenText();
+  pty.type("s");
+  pty.type(keys::f(9));
+  EXPECT_TRUE(pty.waitForText("KEY 4300")) << pty.screenText();
+}
+
 TEST(Terminal, CellsShowWithTheirGlyphsAndColours) {
   Pty pty = startProbe();
   EXPECT_EQ(pty.row(1).substr(0, 18), "\u2554\u2550\u2557\u25ba\u2588\u263a");
