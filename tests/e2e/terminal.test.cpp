@@ -48,6 +48,18 @@ TEST(Terminal, TypedSequencesArriveAsBiosKeyCodes) {
   EXPECT_TRUE(pty.waitUntil([&] { return pty.row(3 + 14).find("KEY 000A") == 0; })) << pty.screenText();
 }
 
+TEST(Terminal, TermNamesTheKeysThatDifferByTerminal) {
+  struct Case {
+    const char* term;
+    const char* shown;  // for ESC [ 25 ~
+  } cases[] = {{"linux", "KEY 5400"}, {"rxvt-unicode-256color", "KEY 5600"}, {"xterm-256color", "KEY 5600"}};
+  for (const Case& c : cases) {
+    Pty pty = startProbe({}, {.env = {std::string("TERM=") + c.term}});
+    pty.type("\x1b[25~");
+    EXPECT_TRUE(pty.waitForText(c.shown)) << c.term << "\n" << pty.screenText();
+  }
+}
+
 TEST(Terminal, KeysTypedAheadAreKept) {
   Pty pty = Pty::spawn({probe});
   pty.type(keys::f(10));
