@@ -72,6 +72,32 @@ std::string parentOf(const std::string& base) {
   return base.substr(0, slash == 2 ? 3 : slash);
 }
 
+// The full path an entry of the active window stands for: its archive
+// file, or the directory DOS reads back after changing into it. False when
+// there is none (a directory that is gone, or whose path is too long).
+bool entryPath(const FileRecord& record, const char* name, std::string& path) {
+  const WindowState& active = activeState();
+  // A super directory's entries live in the directories of its disk walk;
+  // without a path of its own the window offers nothing to enter here.
+  if (!onDisk(active.path)) return false;
+  const std::string base = active.path;
+  const int drive = base[0] - 'A';
+  dosSelectDrive(drive);
+
+  if (std::strcmp(name, "<PARENT>") == 0) {
+    path = parentOf(base);
+  } else {
+    if (dosChDir(base) != dosOk) return false;
+    path = name;
+  }
+  if (record.attrib & attrArchiveMark) {
+    path = base + (base.back() == '\\' ? "" : "\\") + name;
+    return path.size() <= maxPathLength;
+  }
+  if (dosChDir(path) != dosOk) return false;
+  return driveDirectory(drive, path);
+}
+
 // Makes a typed answer a full path to a directory or an archive file that
 // exists; false when it names nothing to show (the command then ends
 // without a word: a drive that did not answer has had its message).
@@ -156,37 +182,18 @@ void enterEntry(int index, KeyCode key) {
   }
 
   if (!(record.attrib & (uint8_t{attrDirectory} | uint8_t{attrArchiveMark}))) return;
-  // A super directory's entries live in the directories of its disk walk;
-  // without a path of its own the window offers nothing to enter here.
-  if (!onDisk(active.path)) return;
-  const std::string base = active.path;
-  const int drive = base[0] - 'A';
-  dosSelectDrive(drive);
-
   std::string path;
-  if (parentLine) {
-    path = parentOf(base);
-  } else {
-    if (dosChDir(base) != dosOk) return;
-    path = name;
+  if (!entryPath(record, name, path)) {
+    // A disk-error message may have taken the screen.
+    backToActiveWindow(savedRow);
+    return;
   }
-  if (record.attrib & attrArchiveMark) {
-    if (base.back() != '\\') path = base + "\\" + name;
-    else path = base + name;
-    if (path.size() > maxPathLength) return;
-  } else {
-    // A directory that cannot be entered (gone, or its path too long)
-    // leaves both windows as they are.
-    if (dosChDir(path) != dosOk) return;
-    if (!driveDirectory(drive, path)) return;
-  }
-
   if (samePath(path, other.path)) {
     activateWindow(1 - activeWindow);
   } else if (samePath(path, active.path)) {
     activateWindow(activeWindow);
   } else {
-    active.cursorRow = static_cast<int16_t>(activeRow());
+    active.cursorRow = static_cast<int16_t>(savedRow);
     loadWindow(path.c_str(), target, 1);
   }
 }
