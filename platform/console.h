@@ -45,15 +45,20 @@ void consoleSetRows(int rows);
 // Sends what changed in the grid to the terminal as one write.
 void consoleFlush();
 
-// Keyboard. consoleKeyAvailable never blocks; consoleReadKey flushes the
-// grid and blocks until a key is decoded.
+// Keyboard. consoleKeyAvailable never blocks; it is true only when no mouse
+// event came before the key, so keys and clicks keep their order for a
+// program that asks for keys first and polls the mouse otherwise.
+// consoleReadKey flushes the grid and blocks until a key is decoded (it
+// takes the first key, leaving earlier mouse events pending). Polling
+// either device sends the grid at most once a tick, so long work shows.
 bool consoleKeyAvailable();
 KeyCode consoleReadKey();
 
 // Mouse, as a driver that is polled: each call to consoleMouseRead applies at
 // most one pending mouse event to the driver state and returns that state, so
 // a press and its release are seen by two successive polls even when both
-// arrived in one read. Never blocks.
+// arrived in one read. Never blocks. The first consoleMousePresent turns
+// the terminal's mouse reporting on; until then clicks are the terminal's.
 bool consoleMousePresent();
 MouseEvent consoleMouseRead();
 // Moves the driver's pointer position (cell coordinates).
