@@ -19,6 +19,7 @@
 #include "windows/entering.h"
 #include "windows/movement.h"
 #include "windows/sorting.h"
+#include "windows/superdir.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ const CommandRow commandTable[] = {
     {'T', [](KeyCode, int) { tagAll(); }},
     {'U', [](KeyCode, int) { untagAll(); }},
     {'G', [](KeyCode, int) { goToName(); }},
+    {'S', [](KeyCode, int) { superDirectoryCommand(); }},
     {keyF3, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF4, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF5, [](KeyCode key, int) { enterNewPath(key); }},

@@ -15,6 +15,7 @@
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
+#include "windows/superdir.h"
 
 namespace {
 
@@ -102,17 +103,18 @@ void layoutWindows() {
   }
 }
 
-// Steps 13 and 14. A value beginning with a star asks for a drive's super
-// directory; until that window kind exists the right window stays empty and
-// the left one shows the drive's root.
+// Steps 13 and 14. A value beginning with a star asks for the super
+// directory of the drive whose letter follows; the one directory table
+// serves only one of them, the left one.
 void loadStartWindows() {
   const std::string& right = settings.rightdir;
   const std::string& left = settings.leftdir;
   if (!right.empty() && right[0] != '*') loadWindow(right.c_str(), 1, 0);
+  if (!right.empty() && right[0] == '*' && (left.empty() || left[0] != '*')) showDriveSuperDirectory(1, right[1]);
   if (left.empty()) {
     loadWindow(drivePath(program.startDrive - 1, program.startDir).c_str(), 0, 0);
   } else if (left[0] == '*') {
-    loadWindow((left.substr(1, 1) + ":\\").c_str(), 0, 0);
+    showDriveSuperDirectory(0, left[1]);
   } else {
     loadWindow(left.c_str(), 0, 0);
   }

@@ -8,6 +8,7 @@
 #include "store/store.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
+#include "windows/superdir.h"
 
 uint8_t driveTable[driveTableSize];
 
@@ -58,10 +59,12 @@ void readVolumeLabel(int drive, WindowState& state) {
 
 void loadWindow(const char* path, int window, int redraw) {
   WindowState& state = windows[window];
-  // An empty path asks for the super directory to be rebuilt from its own
-  // drive; that reader joins here once it exists. Without it there is
-  // nothing to read.
-  if (path[0] == 0) return;
+  // An empty path re-reads a super directory from its own drive; a window
+  // without a listing has nothing to re-read.
+  if (path[0] == 0) {
+    if (state.lastIndex >= 0 && state.path[0] == 0) showSuperDirectory(window, redraw, 0);
+    return;
+  }
   windows[activeWindow].cursorRow = static_cast<int16_t>(activeRow());
   // A drive list read again (the refresh of both windows) stays a drive
   // list; as a path it would name no drive and list nothing under "<:\".

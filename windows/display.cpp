@@ -10,6 +10,7 @@
 #include "store/store.h"
 #include "windows/directory.h"
 #include "windows/sorting.h"
+#include "windows/superdir.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ void drawLine(uint8_t colour, int window, int index) {
   char text[lineBufferSize];
   formatRecord(record, text);
   text[lineWidth] = 0;
-  // The title line of a super directory follows the bar; that display joins
-  // here once super directories exist.
+  // The title line of a super directory follows the bar.
+  if (barLine && windows[window].path[0] == 0) drawSuperTitle(window, index);
   uint8_t attribute = colour;
   if (record.tagged) attribute = barLine ? colors[8] : colors[7];
   if (invisible(attribute)) {
@@ -171,8 +172,6 @@ void drawWindow(int window) {
   putText(state.left + 14, header, colors[4], state.volumeLabel);
   putText(state.left + 32, header, colors[3], sortName(sortState.key));
 
-  // A super directory's title names the directory of the entry under the
-  // bar; that display joins here once super directories exist.
   // A path longer than the window is cut at its width rather than run over
   // the scroll bar and the other window's frame.
   char title[lineBufferSize + 1];
@@ -184,6 +183,8 @@ void drawWindow(int window) {
   std::memcpy(title + pad, state.path, static_cast<size_t>(length));
   title[width] = 0;
   putText(state.left, state.topRow - 1, colors[9], title);
+  // A super directory's title names the directory of the entry under the bar.
+  if (state.path[0] == 0 && state.lastIndex >= 0) drawSuperTitle(window, state.top + state.cursorRow);
 
   char footer[lineBufferSize];
   std::snprintf(footer, sizeof footer, " dir:%5ldK  tag:%5ldK  left:%5ldK", static_cast<long>(state.dirBytes / 1024),

@@ -1,0 +1,297 @@
+#include "windows/superdir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <strings.h>
+
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/sorting.h"
+
+DirEntry dirTable[dirTableSize];
+int16_t dirCount = 0;
+int16_t treeValid = 0;
+
+void resetTreeState() {
+  for (DirEntry& entry : dirTable) entry = DirEntry{};
+  dirCount = 0;
+  treeValid = 0;
+}
+
+namespace {
+
+// Every entry, the volume label included: the root's label is listed like
+// a file when it matches the mask.
+constexpr uint8_t walkAttributes = 0x3F;
+// A pattern is a DOS path and "*.*"; longer ones would not fit the pending
+// list, and DOS could not enter such a directory anyway.
+constexpr size_t patternMax = 63;
+// Each level adds at least two characters ("A\") to a pattern of at most 63,
+// so no walk goes deeper than this.
+constexpr int depthLimit = 32;
+
+struct PendingDir {
+  char pattern[patternMax + 1];
+  int16_t depth;
+  int16_t group;  // directories in its sibling group
+};
+
+struct Walk {
+  PendingDir pending[maxPendingDirs];
+  int pendingCount = 0;
+  // Per depth: directories of the current sibling group still to come.
+  int16_t siblings[depthLimit] = {};
+  char previous[patternMax + 1] = {};  // pattern of the directory visited last
+  bool collect = false;                // files go into the active window
+};
+Walk walk;
+
+void copyText(char* to, size_t size, const char* text) {
+  size_t n = std::min(std::strlen(text), size - 1);
+  std::memcpy(to, text, n);
+  to[n] = 0;
+}
+
+// Pre: the sibling counter of `depth` already counts this directory out.
+void makeTreeLine(DirEntry& entry, const char* pattern, int depth) {
+  const int pathLength = static_cast<int>(std::strlen(pattern)) - 3;
+  const int previousLength = std::max(0, static_cast<int>(std::strlen(walk.previous)) - 3);
+  // The backslash before the directory's own name; at depth 1 the name
+  // starts right after the root's backslash.
+  int start = 3;
+  if (depth > 1) {
+    start = pathLength - 2;
+    while (start > 0 && pattern[start] != '\\') --start;
+  }
+  std::string line = "  ";
+  bool shared = true;  // still on the part the previous directory shares
+  for (int j = 0; j < pathLength; ++j) {
+    const char c = pattern[j];
+    if (j >= start) {
+      if (c != '\\') line += c;
+      continue;
+    }
+    shared = shared && j < previousLength && c == walk.previous[j];
+    if (!shared || j >= 3 * depth) continue;
+    // Three columns per level: the level's own branch, or the line of an
+    // ancestor's group that goes on below.
+    const int level = j / 3 + 1;
+    const bool more = walk.siblings[level] != 0;
+    if (j % 3 == 0) {
+      if (level == depth)
+        line += more ? '\xC3' : '\xC0';
+      else
+        line += more ? '\xB3' : ' ';
+    } else {
+      line += level == depth ? '\xC4' : ' ';
+    }
+  }
+  line.resize(treeLineWidth, ' ');
+  copyText(entry.treeLine, sizeof entry.treeLine, line.c_str());
+}
+
+void collectFile(int16_t dirIndex, const DosSearchRec& found) {
+  WindowState& state = activeState();
+  if (state.lastIndex + 1 >= maxfiles - 1) return;
+  if (!matchMask(fileMask.c_str(), found.name)) return;
+  FileRecord record;
+  record.dirIndex = static_cast<uint8_t>(dirIndex);
+  packName(record, found.name);
+  record.attrib = found.attrib;
+  if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
+  record.time = found.time;
+  record.date = found.date;
+  record.size = found.size;
+  ++state.lastIndex;
+  putRecord(activeWindow, state.lastIndex, record);
+  addBytes(state.dirBytes, found.size);
+}
+
+// Queues a subdirectory for a later visit; false when it cannot be.
+bool queueChild(const char* pattern, const char* name, int depth) {
+  if (walk.pendingCount >= maxPendingDirs) return false;
+  std::string child(pattern, std::strlen(pattern) - 3);
+  child += name;
+  child += "\\*.*";
+  if (child.size() > patternMax) return false;
+  PendingDir& entry = walk.pending[walk.pendingCount++];
+  copyText(entry.pattern, sizeof entry.pattern, child.c_str());
+  entry.depth = static_cast<int16_t>(depth);
+  return true;
+}
+
+bool lessNoCase(const PendingDir& a, const PendingDir& b) { return strcasecmp(a.pattern, b.pattern) < 0; }
+
+void visit(const char* pattern, int depth, int group) {
+  if (dirCount >= maxTreeDirs) return;
+  const int16_t index = ++dirCount;
+  DirEntry& entry = dirTable[index];
+  entry.treeLine[0] = 0;
+  copyText(entry.dirPath, sizeof entry.dirPath, pattern);
+  entry.dirPath[std::strlen(pattern) - 3] = 0;  // keeps the closing backslash
+  if (depth == 0) {
+    if (std::strlen(entry.dirPath) > 3) entry.dirPath[std::strlen(entry.dirPath) - 1] = 0;
+    std::string line = " ";
+    line.append(pattern, 3);
+    line.resize(treeLineWidth, ' ');
+    copyText(entry.treeLine, sizeof entry.treeLine, line.c_str());
+  } else {
+    entry.dirPath[std::strlen(entry.dirPath) - 1] = 0;
+    if (walk.siblings[depth] == 0) walk.siblings[depth] = static_cast<int16_t>(group);
+    --walk.siblings[depth];
+    makeTreeLine(entry, pattern, depth);
+  }
+
+  const int firstChild = walk.pendingCount;
+  DosSearchRec found;
+  for (uint16_t error = dosFindFirst(pattern, walkAttributes, found); error == dosOk; error = dosFindNext(found)) {
+    const bool dot = std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0;
+    // Only a plain directory is entered: hidden, system, read-only or
+    // archive bits keep it (and its files) out of the walk.
+    if (found.attrib == attrDirectory && !dot && queueChild(pattern, found.name, depth + 1)) continue;
+    if (walk.collect && !(found.attrib & attrDirectory)) collectFile(index, found);
+  }
+  // Taken from the end of the list, the children come in ascending order.
+  PendingDir* first = walk.pending + firstChild;
+  PendingDir* last = walk.pending + walk.pendingCount;
+  std::sort(first, last, [](const PendingDir& a, const PendingDir& b) { return lessNoCase(b, a); });
+  for (PendingDir* child = first; child != last; ++child) child->group = static_cast<int16_t>(last - first);
+}
+
+void readVolumeLabel(int drive, WindowState& state) {
+  std::string label;
+  if (dosGetVolumeLabel(drive, label) != dosOk) label.clear();
+  label.erase(std::remove(label.begin(), label.end(), '.'), label.end());
+  copyText(state.volumeLabel, sizeof state.volumeLabel, label.c_str());
+}
+
+// Asks for a drive among those of the drive table; 0 for Esc.
+char askDrive() {
+  char letters[driveTableSize][2] = {};
+  const char* labels[driveTableSize];
+  int count = 0;
+  for (int drive = 0; drive < driveTableSize; ++drive) {
+    if (!driveTable[drive]) continue;
+    letters[count][0] = static_cast<char>('A' + drive);
+    labels[count] = letters[count];
+    ++count;
+  }
+  const int choice = choiceBox("Display Super directory of which drive?", "", 7, count, labels);
+  return choice == 0 ? 0 : letters[choice - 1][0];
+}
+
+}  // namespace
+
+void buildTree(const char* root) {
+  std::string pattern(root, std::min<size_t>(std::strlen(root), 3));
+  pattern += "*.*";
+  std::fill(std::begin(walk.siblings), std::end(walk.siblings), int16_t{0});
+  walk.siblings[0] = 1;
+  walk.pendingCount = 0;
+  dirCount = 0;
+  walk.previous[0] = 0;
+  dirTable[0].dirPath[0] = 0;
+  dosSelectDrive(pattern[0] - 'A');
+
+  char current[patternMax + 1];
+  copyText(current, sizeof current, pattern.c_str());
+  visit(current, 0, 1);
+  for (;;) {
+    std::memcpy(walk.previous, current, sizeof current);
+    if (walk.pendingCount == 0) break;
+    const PendingDir next = walk.pending[--walk.pendingCount];
+    std::memcpy(current, next.pattern, sizeof current);
+    visit(current, next.depth, next.group);
+  }
+}
+
+void showSuperDirectory(int window, int redraw, int ask) {
+  WindowState& state = windows[window];
+  activeState().cursorRow = static_cast<int16_t>(activeRow());
+  char drive = state.path[0] != 0 ? state.path[0] : dirTable[1].dirPath[0];
+  if (ask) {
+    drive = askDrive();
+    if (drive == 0) return;
+  }
+  if (redraw && activeState().lastIndex >= 0) drawLine(colors[5], activeWindow, currentIndex());
+  activeWindow = static_cast<int16_t>(window);
+
+  state.lastIndex = -1;
+  state.dirBytes = 0;
+  state.path[0] = 0;
+  const char root[] = {drive, ':', '\\', 0};
+  walk.collect = true;
+  buildTree(root);
+  walk.collect = false;
+  readVolumeLabel(drive - 'A', state);
+
+  sortWindow(window);
+  state.top = 0;
+  state.cursorRow = 0;
+  state.lastRow = 0;
+  state.showsMenu = 0;
+  state.archiveType = 0;
+  state.taggedBytes = 0;
+  state.freeBytes = 0;
+  DosFreeSpace space;
+  if (dosGetFreeSpace(dosGetDrive(), space) == dosOk) state.freeBytes = dosFreeBytes(space);
+
+  if (redraw) {
+    drawWindow(window);
+    activateWindow(window);
+    drawScrollBar(window, 0);
+  }
+}
+
+void showDriveSuperDirectory(int window, char driveLetter) {
+  const char root[] = {driveLetter, ':', '\\', 0};
+  copyText(windows[window].path, sizeof windows[window].path, root);
+  showSuperDirectory(window, 0, 0);
+}
+
+void drawTreeList(int window) {
+  WindowState& state = windows[window];
+  setOutputToWindow(window);
+  screen.textAttr = colors[10];
+  clearWindow();
+  int row = 0;
+  for (int index = state.top; index <= state.lastIndex && row < state.rows; ++index, ++row) {
+    gotoXY(0, row);
+    putString(screen.textAttr, dirTable[index].treeLine);
+  }
+  state.lastRow = static_cast<int16_t>(row - 1);
+}
+
+void superDirectoryCommand() {
+  if (isFeatureOff(activeWindow == 0 ? keyF5 : keyF6)) return;
+  const WindowState& other = windows[1 - activeWindow];
+  // One directory table serves one super directory at a time.
+  if (other.lastIndex < 0 || other.path[0] != 0) showSuperDirectory(activeWindow, 1, 1);
+}
+
+void drawSuperTitle(int window, int index) {
+  const WindowState& state = windows[window];
+  FileRecord record;
+  getRecord(window, index, record);
+  const std::string text = std::string("*") + dirTable[record.dirIndex].dirPath;
+  const int width = state.width;
+  const int length = std::min(static_cast<int>(text.size()), width);
+  std::string title(static_cast<size_t>((width - length) / 2), ' ');
+  title.append(text, 0, static_cast<size_t>(length));
+  title.resize(static_cast<size_t>(width), ' ');
+
+  const ScreenState saved = screen;
+  fullScreenWindow();
+  gotoXY(state.left, state.topRow - 1);
+  putString(colors[9], title.c_str());
+  setWindow(saved.winLeft, saved.winTop, saved.winRight, saved.winBottom);
+  gotoXY(saved.curX, saved.curY);
+}
