@@ -221,6 +221,10 @@ bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
   }
   closedir(dir);
   DirNames& table = nameTables.dirs[hostDir];
+  if (!table.scanned) {
+    table.dosOf.reserve(hosts.size());
+    table.owner.reserve(hosts.size());
+  }
   // The directory was read whole: a holder not in it is gone.
   assignDosNames(table, hosts, [](const std::string&) { return false; }, dosNames);
   table.scanned = true;

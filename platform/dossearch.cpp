@@ -1,4 +1,7 @@
 // Directory search (find first / find next) of the DOS file services.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -25,6 +28,7 @@ struct Search {
   uint64_t lastUse = 0;
   int drive = 0;
   std::string hostDir;
+  int dirFd = -1;  // entries are looked at relative to it: no path walk each
   std::vector<SearchEntry> entries;
   size_t next = 0;
   uint8_t mask = 0;
@@ -65,6 +69,7 @@ int takeSlot() {
     if (s.lastUse < dosSearches.slots[static_cast<size_t>(pick)].lastUse) pick = i;
   }
   Search& s = dosSearches.slots[static_cast<size_t>(pick)];
+  if (s.dirFd >= 0) close(s.dirFd);
   uint32_t generation = s.generation + 1;
   s = Search{};
   s.used = true;
@@ -77,6 +82,8 @@ void release(DosSearchRec& rec) {
   if (Search* s = searchOf(rec.searchSlot)) {
     s->used = false;
     s->entries = {};
+    if (s->dirFd >= 0) close(s->dirFd);
+    s->dirFd = -1;
   }
   rec.searchSlot = -1;
 }
@@ -96,10 +103,12 @@ bool fill(Search& s, DosSearchRec& rec) {
       attrib = attrDirectory;
     } else {
       std::string path = hostJoin(s.hostDir, e.host);
-      if (stat(path.c_str(), &st) == 0) {
+      int at = s.dirFd >= 0 ? s.dirFd : AT_FDCWD;
+      const char* name = s.dirFd >= 0 ? e.host.c_str() : path.c_str();
+      if (fstatat(at, name, &st, 0) == 0) {
         attrib = dosAttrOf(e.host, path, st);
         if (!S_ISDIR(st.st_mode)) size = st.st_size;
-      } else if (lstat(path.c_str(), &st) == 0) {
+      } else if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         attrib = attrArchive;  // a dangling link: an empty file
         if (e.host[0] == '.') attrib |= attrHidden;
       } else {
@@ -152,6 +161,7 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
   Search& s = dosSearches.slots[static_cast<size_t>(index)];
   s.drive = p.drive;
   s.hostDir = p.hostDir;
+  s.dirFd = open(p.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   s.entries = std::move(entries);
   s.mask = attrMask;
   rec.searchSlot = slotId(index);
