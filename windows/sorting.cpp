@@ -1,6 +1,8 @@
 #include "windows/sorting.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "main/program.h"
 #include "platform/dos.h"
@@ -150,11 +152,43 @@ void asActive(int window, Show show) {
 
 int otherWindow() { return 1 - activeWindow; }
 
+// The "none" rule only tells directories from everything else, so the
+// quicksort's steps can be followed without its scans: a pivot that is not a
+// directory stays where it is (everything compares 0 or less with it) and the
+// range shrinks by one; a directory pivot changes place with the first
+// non-directory before it, leaving only directories (an unchanged range) on
+// its left. Same exchanges, same order, in linear time rather than quadratic
+// for a directory of plain files.
+void sortRangeNone(int lo, int hi) {
+  std::vector<uint8_t> directory(static_cast<size_t>(hi + 1));
+  FileRecord record;
+  for (int i = lo; i <= hi; ++i) {
+    getRecord(sortingWindow, i, record);
+    directory[static_cast<size_t>(i)] = isDirectory(record) ? 1 : 0;
+  }
+  while (hi > lo) {
+    if (!directory[static_cast<size_t>(hi)]) {
+      --hi;
+      continue;
+    }
+    int i = lo;
+    while (i < hi && directory[static_cast<size_t>(i)]) ++i;
+    if (i == hi) return;
+    exchange(sortingWindow, i, hi);
+    std::swap(directory[static_cast<size_t>(i)], directory[static_cast<size_t>(hi)]);
+    lo = i + 1;
+  }
+}
+
 }  // namespace
 
 void sortWindow(int window) {
   sortingWindow = window;
-  sortRange(0, windows[window].lastIndex);
+  if (sortState.key == sortNone) {
+    sortRangeNone(0, windows[window].lastIndex);
+  } else {
+    sortRange(0, windows[window].lastIndex);
+  }
 }
 
 void sortCommand(int16_t key) {
