@@ -78,6 +78,19 @@ TEST_F(DosDisk, StartsInTheDriveWithTheLongestRoot) {
   EXPECT_EQ(hostCwd(), host("c"));
 }
 
+TEST_F(DosDisk, StartsNoDeeperThanDosPathsReach) {
+  // Eight levels of eight characters: the DOS path would be 74 long.
+  std::string rel = "c";
+  for (int i = 0; i < 8; ++i) rel += "/level00" + std::to_string(i);
+  makeDir(rel);
+  ASSERT_EQ(chdir(host(rel).c_str()), 0);
+  remap("C=" + host("c") + ";D=" + host("d"));
+  std::string dir;
+  EXPECT_EQ(dosGetCurDir(2, dir), dosOk);
+  EXPECT_EQ(dir, "LEVEL000\\LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\LEVEL005");
+  EXPECT_EQ(hostCwd(), host("c/level000/level001/level002/level003/level004/level005"));
+}
+
 TEST_F(DosDisk, ChangeDirectoryPerDriveAndHostCwdFollows) {
   makeDir("c/Src/Lib");
   makeDir("d/data");

@@ -172,6 +172,20 @@ TEST_F(DosMount, WriteProtectedMediumIsACriticalError) {
   EXPECT_EQ(dosClose(handle), dosOk);
 }
 
+TEST_F(DosMount, FullDiskWritesShort) {
+  mountAt("tmpfs", "size=64k");
+  uint16_t handle, done;
+  ASSERT_EQ(dosCreate("D:\\BIG.BIN", 0, handle), dosOk);
+  std::vector<char> block(60000, 'x');
+  uint16_t err = dosWrite(handle, block.data(), 60000, done);
+  if (err == dosOk) err = dosWrite(handle, block.data(), 60000, done);
+  EXPECT_EQ(err, errDiskFull);
+  EXPECT_LT(done, 60000);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_EQ(dosDelete("D:\\BIG.BIN"), dosOk);
+  EXPECT_TRUE(critical.empty());
+}
+
 TEST(DosDates, PackAndUnpack) {
   setenv("TZ", "UTC", 1);
   tzset();
