@@ -204,6 +204,20 @@ TEST_F(VeltranoTest, CommandBarFromKeysAndMouse) {
   EXPECT_EQ(pty.exitStatus(), 0);
 }
 
+TEST_F(VeltranoTest, DiskErrorShowsTheMessageAndTheProgramGoesOn) {
+  Pty pty = start();
+  // A: is not mapped: a new path there is a drive that is not ready.
+  pty.type(keys::f(5));
+  ASSERT_TRUE(pty.waitForText("Enter new path for left")) << pty.screenText();
+  pty.type("A:\\");
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitForText("Disk error.  Press any key to continue.")) << pty.screenText();
+  pty.type("k");
+  ASSERT_TRUE(pty.waitForText("Clear all tagged files.")) << pty.screenText();
+  EXPECT_FALSE(pty.exited());
+  EXPECT_EQ(cells(pty, 3, 18, 3), "C:\\");
+}
+
 // The ends of the start-up, before the screen is taken: each message on
 // the terminal's own screen, and its exit code.
 TEST_F(VeltranoTest, StartUpEndsWithTheirExitCodes) {
