@@ -1,0 +1,42 @@
+// Copy, move and back up of the current or tagged files of the active
+// window between directories, and the current-or-tagged rule that every
+// file command shares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/record.h"
+
+// The kinds of transfer, as the main loop passes them.
+enum TransferKind : int { transferMove = 0, transferCopy = 1, transferBackUp = 2 };
+
+// Which files a command acts on.
+enum SelectionMode : int { selectNothing = 0, selectCurrent = 1, selectTagged = 2 };
+
+// Tagged records of the window, fetched from index 0 to lastIndex.
+int countTagged(int window);
+
+// The current-or-tagged rule. With tagged records the user chooses in a
+// choice box ("%s %d tagged files or Current file?" with verb and count;
+// Esc, "Tagged", "Current"), except that with the bar on a directory the
+// tagged files are taken at once. Without tagged records the current
+// record is taken unless its attrib has a bit of stopMask. selectNothing
+// for Esc or nothing to act on.
+SelectionMode chooseSelection(const char* verb, int taggedCount, const FileRecord& current,
+                              uint8_t stopMask);
+
+// The directory of the window's files with its closing backslash; "" for a
+// super directory, whose files each name their directory by dirIndex.
+std::string sourceDirectory(int window);
+// Full path of a record's file: sourceDir, or when it is empty the
+// directory table entry of the record's dirIndex, then the file name.
+std::string recordPath(const std::string& sourceDir, const FileRecord& record);
+
+// The M, C and Ctrl-B commands: kind is a TransferKind.
+void transferCommand(int kind);
+// Moves, copies or backs up between two directories: the record at
+// currentIndex (tagged false; destination is the full new path) or every
+// tagged record of the active window (destination is a directory).
+void transferPlain(const std::string& sourceDir, const std::string& destination, bool tagged,
+                   int currentIndex, int kind);
