@@ -1,0 +1,164 @@
+#include "filecmds/copyengine.h"
+
+#include "main/dialogs.h"
+#include "platform/arena.h"
+#include "platform/dos.h"
+#include "platform/dossame.h"
+#include "screen/screen.h"
+
+uint8_t copyBuffer[copyBufferSize];
+
+namespace {
+
+constexpr uint8_t sourceMask = attrReadOnly | attrHidden | attrSystem | attrArchive;  // 0x27
+constexpr uint32_t allocationStep = 1000;
+
+struct Buffer {
+  uint8_t* data = copyBuffer;
+  uint32_t size = copyBufferSize;
+  void* block = nullptr;  // an arena block to release, else the fixed buffer
+};
+
+// As large as the file when memory allows, else the largest size that
+// steps of 1,000 bytes below the file's size reach; the fixed buffer once
+// that falls to 8,192 bytes. The arena tells the largest free block, so the
+// steps are taken in one go.
+Buffer chooseBuffer(int32_t fileSize) {
+  uint32_t n = fileSize > 0 ? static_cast<uint32_t>(fileSize) : 0;
+  while (n > copyBufferSize) {
+    void* block = nullptr;
+    uint32_t largest = 0;
+    if (arenaAllocate(n, block, largest) == dosOk) return {static_cast<uint8_t*>(block), n, block};
+    uint32_t steps = largest < n ? (n - largest + allocationStep - 1) / allocationStep : 1;
+    if (steps > n / allocationStep) break;
+    n -= steps * allocationStep;
+  }
+  return {};
+}
+
+void release(Buffer& buffer) {
+  if (buffer.block) arenaFree(buffer.block);
+  buffer = {};
+}
+
+// The message line after a question has closed over it.
+void rewriteCopyingLine(const std::string& source) {
+  fullScreenWindow();
+  gotoXY(0, messageRow);
+  for (int i = 0; i < 80; ++i) putChar(0x07, ' ');
+  gotoXY(1, messageRow);
+  putString(0x07, "Copying file ");
+  putString(0x0E, source.c_str());
+  for (int i = 0; i < 12; ++i) putChar(0x07, ' ');
+}
+
+bool askYes(const char* firstLine, const char* secondLine) {
+  const char* const labels[] = {"Yes"};
+  return choiceBox(firstLine, secondLine, 1, 1, labels) == 1;
+}
+
+// Opens the destination, asking before an existing file is replaced. A
+// destination that is the source itself is never opened: truncating it
+// would destroy the source.
+bool openDestination(const std::string& source, const std::string& destination, bool& overwrite,
+                     uint16_t& handle) {
+  uint16_t err = dosCreateNewLike(destination, source, 0, handle);
+  if (err != errFileExists) return err == dosOk;
+  bool same = true;
+  if (dosSameFile(source, destination, same) != dosOk || same) return false;
+  if (!overwrite) {
+    const bool yes = askYes(destination.c_str(), "already exists. Overwrite file?");
+    rewriteCopyingLine(source);
+    if (yes) overwrite = true;
+  }
+  return overwrite && dosCreateLike(destination, source, 0, handle) == dosOk;
+}
+
+enum class Attempt { copied, failed, diskFull };
+
+Attempt copyOnce(const std::string& source, const std::string& destination, uint16_t date,
+                 uint16_t time, bool& overwrite, uint8_t& attrib) {
+  DosSearchRec found;
+  if (dosFindFirst(source, sourceMask, found) != dosOk) return Attempt::failed;
+  dosFindClose(found);
+  attrib = found.attrib & sourceMask;
+  Buffer buffer = chooseBuffer(found.size);
+  uint16_t in = 0, out = 0;
+  const bool inOpen = dosOpen(source, openRead, in) == dosOk;
+  const bool outOpen = inOpen && openDestination(source, destination, overwrite, out);
+  if (!outOpen) {
+    if (inOpen) dosClose(in);
+    release(buffer);
+    return Attempt::failed;
+  }
+  int64_t result = 0;
+  int32_t r = 0;
+  do {
+    r = readBlock(in, buffer.data, buffer.size);
+    result = r > 0 ? writeBlock(out, buffer.data, static_cast<uint32_t>(r)) : r;
+  } while (result == buffer.size);
+  // A read error ends the copy as a failure, never as the end of the file.
+  // Short reads come only at the end or before an error, so a short last
+  // pass is confirmed by one more read.
+  bool readFailed = r < 0;
+  if (r > 0 && result == r && readBlock(in, buffer.data, 1) < 0) readFailed = true;
+  dosClose(in);
+  if (date != 0 || time != 0) dosSetFileTime(out, time, date);
+  // A close that cannot store the last data is a short write too.
+  if (dosClose(out) != dosOk) result = -1;
+  release(buffer);
+  if (readFailed || result < 0) {
+    // No partial copy may stay behind to pass for the file.
+    dosDelete(destination);
+    return readFailed ? Attempt::failed : Attempt::diskFull;
+  }
+  return Attempt::copied;
+}
+
+}  // namespace
+
+bool copyFile(const std::string& source, const std::string& destination, uint16_t date,
+              uint16_t time, bool overwrite) {
+  for (;;) {
+    uint8_t attrib = 0;
+    switch (copyOnce(source, destination, date, time, overwrite, attrib)) {
+      case Attempt::copied:
+        dosSetAttr(destination, attrib);
+        return true;
+      case Attempt::failed:
+        return false;
+      case Attempt::diskFull:
+        if (!askYes("Insufficient disk space.", "Insert new disk and continue?")) return false;
+        break;
+    }
+  }
+}
+
+int32_t readBlock(uint16_t handle, uint8_t* buffer, uint32_t count) {
+  int32_t total = 0;
+  while (count != 0) {
+    const uint32_t piece = count < maxPiece ? count : maxPiece;
+    uint16_t done = 0;
+    if (dosRead(handle, buffer, static_cast<uint16_t>(piece), done) != dosOk) return -1;
+    if (done == 0) break;
+    total += done;
+    buffer += done;
+    // The piece, not the bytes read: a short read at the end of the file
+    // is followed by one more read, which gives 0.
+    count -= piece;
+  }
+  return total;
+}
+
+int32_t writeBlock(uint16_t handle, const uint8_t* buffer, uint32_t count) {
+  int32_t total = 0;
+  while (count != 0) {
+    const uint32_t piece = count < maxPiece ? count : maxPiece;
+    uint16_t done = 0;
+    if (dosWrite(handle, buffer, static_cast<uint16_t>(piece), done) != dosOk || done != piece) return -1;
+    total += static_cast<int32_t>(piece);
+    buffer += piece;
+    count -= piece;
+  }
+  return total;
+}

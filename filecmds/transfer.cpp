@@ -1,0 +1,230 @@
+#include "filecmds/transfer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "filecmds/copyengine.h"
+#include "main/commandbar.h"
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/superdir.h"
+
+namespace {
+
+struct KindWords {
+  const char* verb;
+  const char* progress;
+};
+constexpr KindWords kindWords[] = {
+    {"Move", "Moving"},
+    {"Copy", "Copying"},
+    {"Back up", "Backing up"},
+};
+
+constexpr int maxDestination = 63;
+constexpr int destinationField = 55;
+// Neither a directory nor a drive of the drive list can be transferred.
+constexpr uint8_t notTransferable = attrDirectory | attrDriveMark;
+
+std::string withBackslash(std::string path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string fileNameOf(const FileRecord& record) {
+  char name[13];
+  unpackName(record, name);
+  return name;
+}
+
+// The destination offered: the other window's directory.
+std::string defaultDestination(int other) {
+  const WindowState& state = windows[other];
+  if (state.lastIndex < 0 || state.path[0] == '<') return "A:\\";
+  if (state.path[0] != 0) return withBackslash(state.path);
+  return withBackslash(dirTable[1].dirPath);
+}
+
+// The progress word and " file " from column 1 of the message line; each
+// file's path follows where they end.
+int progressColumn(int kind) {
+  return 1 + static_cast<int>(std::strlen(kindWords[kind].progress) + std::strlen(" file "));
+}
+
+void writeProgressLine(int kind) {
+  fullScreenWindow();
+  gotoXY(0, messageRow);
+  for (int i = 0; i < 80; ++i) putChar(colors[3], ' ');
+  gotoXY(1, messageRow);
+  putString(colors[3], kindWords[kind].progress);
+  putString(colors[3], " file ");
+}
+
+void showProgressPath(int kind, const std::string& path) {
+  fullScreenWindow();
+  gotoXY(progressColumn(kind), messageRow);
+  putString(colors[4], path.c_str());
+  while (screen.curY == messageRow && screen.curX < 80) putChar(colors[3], ' ');
+}
+
+// Back up copies a file only over an older one, never over a directory or
+// a volume label.
+bool backUpWanted(const std::string& destination, const FileRecord& record) {
+  DosSearchRec found;
+  if (dosFindFirst(destination, 0x3F, found) != dosOk) return true;
+  dosFindClose(found);
+  if (found.attrib & (attrVolume | attrDirectory)) return false;
+  if (found.date > record.date) return false;
+  return !(found.date == record.date && found.time >= record.time);
+}
+
+void transferOne(const std::string& source, const std::string& destination, const FileRecord& record,
+                 int kind) {
+  switch (kind) {
+    case transferMove:
+      // Across drives the source goes only after a complete copy.
+      if (dosRename(source, destination) == errNotSameDevice &&
+          copyFile(source, destination, record.date, record.time, true))
+        dosDelete(source);
+      break;
+    case transferCopy:
+      copyFile(source, destination, record.date, record.time, false);
+      break;
+    case transferBackUp:
+      if (backUpWanted(destination, record)) copyFile(source, destination, record.date, record.time, true);
+      break;
+  }
+}
+
+}  // namespace
+
+int countTagged(int window) {
+  int count = 0;
+  FileRecord record;
+  for (int i = 0; i <= windows[window].lastIndex; ++i) {
+    getRecord(window, i, record);
+    if (record.tagged) ++count;
+  }
+  return count;
+}
+
+SelectionMode chooseSelection(const char* verb, int taggedCount, const FileRecord& current,
+                              uint8_t stopMask) {
+  if (taggedCount == 0) return (current.attrib & stopMask) ? selectNothing : selectCurrent;
+  if (current.attrib & attrDirectory) return selectTagged;
+  char question[64];
+  std::snprintf(question, sizeof question, "%s %d tagged files or Current file?", verb, taggedCount);
+  const char* const labels[] = {"Tagged", "Current"};
+  switch (choiceBox(question, "", 1, 2, labels)) {
+    case 1:
+      return selectTagged;
+    case 2:
+      return selectCurrent;
+    default:
+      return selectNothing;
+  }
+}
+
+std::string sourceDirectory(int window) { return withBackslash(windows[window].path); }
+
+std::string recordPath(const std::string& sourceDir, const FileRecord& record) {
+  const std::string dir = sourceDir.empty() ? withBackslash(dirTable[record.dirIndex].dirPath) : sourceDir;
+  return dir + fileNameOf(record);
+}
+
+void transferPlain(const std::string& sourceDir, const std::string& destination, bool tagged,
+                   int currentIndex, int kind) {
+  const int window = activeWindow;
+  const int first = tagged ? 0 : currentIndex;
+  const int last = tagged ? windows[window].lastIndex : currentIndex;
+  for (int i = first; i <= last; ++i) {
+    FileRecord record;
+    getRecord(window, i, record);
+    if (tagged && !record.tagged) continue;
+    const std::string source = recordPath(sourceDir, record);
+    const std::string target = tagged ? withBackslash(destination) + fileNameOf(record) : destination;
+    showProgressPath(kind, source);
+    transferOne(source, target, record, kind);
+    if (checkAbort()) break;
+  }
+}
+
+void transferCommand(int kind) {
+  const int window = activeWindow;
+  const int other = 1 - window;
+  const int savedRow = activeRow();
+  WindowState& state = windows[window];
+  state.cursorRow = static_cast<int16_t>(savedRow);
+  const int current = state.top + savedRow;
+  FileRecord record;
+  getRecord(window, current, record);
+  const std::string fileName = fileNameOf(record);
+  const int tagged = countTagged(window);
+  const KindWords& words = kindWords[kind];
+
+  const SelectionMode mode = chooseSelection(words.verb, tagged, record, notTransferable);
+  if (mode == selectNothing) {
+    backToActiveWindow(savedRow);
+    return;
+  }
+  const std::string sourceDir = sourceDirectory(window);
+  std::string offered = defaultDestination(other);
+  char prompt[64];
+  if (mode == selectTagged) {
+    std::snprintf(prompt, sizeof prompt, "%s %d files to", words.verb, tagged);
+  } else {
+    std::snprintf(prompt, sizeof prompt, "%s %s to", words.verb, fileName.c_str());
+    if (windows[other].archiveType == 0) offered += fileName;
+  }
+
+  char buffer[maxDestination + 1];
+  std::snprintf(buffer, sizeof buffer, "%-*.*s", maxDestination, maxDestination, offered.c_str());
+  if (inputBox(prompt, buffer, maxDestination, destinationField, colors[4]) != keyEnter) {
+    backToActiveWindow(savedRow);
+    return;
+  }
+  if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
+  for (char* c = buffer; *c; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  const std::string destination = buffer;
+
+  writeProgressLine(kind);
+  int modes = 0;
+  if (!sameText(sourceDir, destination)) {
+    std::string trimmed = destination;
+    if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+    const bool sourcePlain = state.archiveType == 0;
+    const bool destinationPlain = archiveKindOf(trimmed.c_str()) == 0 ||
+                                  (mode == selectCurrent && archiveKindOf(fileName.c_str()) != 0);
+    modes = refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar;
+    if (sourcePlain && destinationPlain) {
+      transferPlain(sourceDir, destination, mode == selectTagged, current, kind);
+      modes = 0;
+    }
+  }
+
+  activeWindow = static_cast<int16_t>(window);
+  const int readBits[2] = {refreshReadLeft | refreshDrawLeft, refreshReadRight | refreshDrawRight};
+  if (sameText(destination, offered) && windows[other].path[0] != 0) modes |= readBits[other];
+  if (kind == transferMove) modes |= readBits[window];
+  backToActiveWindow(savedRow);
+  if (modes != 0) refreshScreen(window, modes);
+  drawCommandBar();
+}
