@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "filecmds/transfer.h"
 #include "main/clock.h"
 #include "main/commandbar.h"
 #include "main/dialogs.h"
@@ -68,6 +69,9 @@ const CommandRow commandTable[] = {
     {keyF4, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF5, [](KeyCode key, int) { enterNewPath(key); }},
     {keyF6, [](KeyCode key, int) { enterNewPath(key); }},
+    {'C', [](KeyCode, int) { transferCommand(transferCopy); }},
+    {'M', [](KeyCode, int) { transferCommand(transferMove); }},
+    {keyCtrlB, [](KeyCode, int) { transferCommand(transferBackUp); }},
     {'H', [](KeyCode, int) { showCommandHelp(); }},
     {keyShiftF9, [](KeyCode, int) { showClock(); }},
     {keyShiftF10, [](KeyCode, int) { fileMaskCommand(); }},
