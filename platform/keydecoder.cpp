@@ -330,7 +330,8 @@ size_t decodeOne(Decoding& d, std::string_view s) {
 
 // Decodes what is pending. When the time for the sequence is up, an
 // unfinished one gives up its first byte: a lone ESC becomes Esc, a broken
-// UTF-8 lead byte is dropped, and the rest is decoded afresh.
+// UTF-8 lead byte is dropped, and the rest is decoded afresh; ESC O and
+// ESC [ alone are Alt-O and Alt-[.
 void decodePending(KeyDecoder& decoder, std::vector<InputEvent>& out, bool timeUp) {
   Decoding d{decoder, out};
   size_t i = 0;
@@ -339,8 +340,14 @@ void decodePending(KeyDecoder& decoder, std::vector<InputEvent>& out, bool timeU
     size_t used = decodeOne(d, rest);
     if (used == needMore) {
       if (!timeUp) break;
-      if (rest[0] == 0x1B) d.key(27);
-      used = 1;
+      if (rest == "\x1bO" || rest == "\x1b[") {
+        // Nothing followed: Alt-O or Alt-[, not a sequence.
+        d.key(rest[1] == 'O' ? 0x1800 : 0x1A00);
+        used = 2;
+      } else {
+        if (rest[0] == 0x1B) d.key(27);
+        used = 1;
+      }
     }
     i += used;
   }

@@ -153,9 +153,12 @@ TEST(KeyDecoder, LoneEscWaitsForItsTime) {
 
   // An unfinished sequence whose time is up: Esc, then the rest as typed.
   out.clear();
-  decoderFeed(decoder, "\x1b[", 4000, out);
+  decoderFeed(decoder, "\x1b[1;", 4000, out);
   decoderExpire(decoder, 4100, out);
-  EXPECT_EQ(out, (std::vector<InputEvent>{{.key = 27}, {.key = '['}}));
+  EXPECT_EQ(out, (std::vector<InputEvent>{{.key = 27}, {.key = '['}, {.key = '1'}, {.key = ';'}}));
+  // The two introducers alone are Alt keys.
+  EXPECT_EQ(keysOf("\x1bO"), std::vector<KeyCode>{0x1800});
+  EXPECT_EQ(keysOf("\x1b["), std::vector<KeyCode>{0x1A00});
 }
 
 TEST(KeyDecoder, SgrMouseKeepsTheButtonMask) {
