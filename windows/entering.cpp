@@ -11,6 +11,7 @@
 #include "store/store.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/superdir.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ bool isDriveLetter(char c) { return c >= 'A' && c <= 'Z'; }
 // A window's path names a place on a disk ("C:\..."), not the drive list
 // or the super directory.
 bool onDisk(const char* path) { return isDriveLetter(path[0]) && path[1] == ':'; }
+
+// A super directory lists without a path of its own; its drive is the root
+// of the directory table's walk.
+bool isSuperDirectory(const WindowState& state) { return state.path[0] == 0 && state.lastIndex >= 0; }
+char superDirectoryDrive() { return dirTable[1].dirPath[0]; }
 
 // The current directory of a drive as a full path ("D:\UTIL"), with the
 // critical-error flag watched around the call: false when the drive did not
@@ -76,11 +82,10 @@ std::string parentOf(const std::string& base) {
 // file, or the directory DOS reads back after changing into it. False when
 // there is none (a directory that is gone, or whose path is too long).
 bool entryPath(const FileRecord& record, const char* name, std::string& path) {
+  // A super directory's entries live in the directories of its disk walk.
   const WindowState& active = activeState();
-  // A super directory's entries live in the directories of its disk walk;
-  // without a path of its own the window offers nothing to enter here.
-  if (!onDisk(active.path)) return false;
-  const std::string base = active.path;
+  const std::string base = isSuperDirectory(active) ? dirTable[record.dirIndex].dirPath : active.path;
+  if (!onDisk(base.c_str())) return false;
   const int drive = base[0] - 'A';
   dosSelectDrive(drive);
 
@@ -112,13 +117,16 @@ bool fullNewPath(std::string& path, int target) {
     dosSelectDrive(path[0] - 'A');
     if (path.size() == 2 && !driveDirectory(path[0] - 'A', path)) return false;
   } else if (path[0] == '\\') {
-    // The target's drive; a window that shows no disk (the drive list)
-    // leaves the active window's drive, then the current one.
-    const char* driveOf = onDisk(windows[target].path) ? windows[target].path
-                          : onDisk(active.path)        ? active.path
-                                                       : nullptr;
-    const char letter = driveOf ? driveOf[0] : static_cast<char>('A' + dosGetDrive());
+    // The target's drive, or the super directory's; a window that shows no
+    // disk (the drive list) leaves the active window's drive, then the
+    // current one.
+    char letter = static_cast<char>('A' + dosGetDrive());
+    if (isSuperDirectory(active)) letter = superDirectoryDrive();
+    else if (onDisk(windows[target].path)) letter = windows[target].path[0];
+    else if (onDisk(active.path)) letter = active.path[0];
     path = std::string(1, letter) + ":" + path;
+  } else if (isSuperDirectory(active)) {
+    path = std::string(1, superDirectoryDrive()) + ":\\" + path;
   } else if (onDisk(active.path)) {
     std::string base = active.path;
     if (base.back() != '\\') base += '\\';

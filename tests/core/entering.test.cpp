@@ -3,6 +3,7 @@
 
 #include "main/keys.h"
 #include "main/startup.h"
+#include "windows/superdir.h"
 #include "windowfixture.h"
 
 namespace {
@@ -21,6 +22,7 @@ class Entering : public WindowTest {
     fillDriveTable();
     sortState.key = sortByName;
     mouseInit();
+    resetTreeState();
     dosSetCriticalErrorHandler(criticalErrorHandler);
   }
   void TearDown() override {
@@ -242,6 +244,35 @@ TEST_F(Entering, ArchiveAnswerRelativeToTheActiveWindow) {
   enterNewPath(keyF6);
   EXPECT_EQ(activeWindow, 1);
   EXPECT_EQ(windows[1].dirBytes, before);
+}
+
+TEST_F(Entering, SuperDirectoryEntriesAndAnswersUseItsDrive) {
+  makeDirD("SUB");
+  makeDirD("TOOLS");
+  makeDir("TOOLS");
+  std::ofstream(driveD / "SUB" / "PACK.ZIP", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+  showBoth("D:\\", "C:\\");
+  showSuperDirectory(0, 1, 0);
+  ASSERT_EQ(path(0), "");
+  ASSERT_GE(windows[0].lastIndex, 0);
+
+  // An archive of the walk opens from the directory that holds it.
+  enterEntry(indexOf(0, "PACK.ZIP"), keyF4);
+  EXPECT_EQ(activeWindow, 1);
+  std::string dir;
+  ASSERT_EQ(dosGetCurDir(3, dir), dosOk);
+  EXPECT_EQ(dir, "SUB");
+
+  // Rooted and relative answers take the super directory's drive.
+  activateWindow(0);
+  answer("\\TOOLS");
+  enterNewPath(keyF6);
+  EXPECT_EQ(path(1), "D:\\TOOLS");
+  activateWindow(0);
+  answer("SUB");
+  enterNewPath(keyF6);
+  EXPECT_EQ(path(1), "D:\\SUB");
+  EXPECT_EQ(path(0), "");
 }
 
 TEST_F(Entering, EscLeavesEverything) {
