@@ -1,0 +1,139 @@
+#include "filecmds/fileops.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "filecmds/transfer.h"
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/display.h"
+
+namespace {
+
+struct Operation {
+  KeyCode key;
+  const char* verb;
+  const char* progress;
+  uint8_t setBits;
+  uint8_t clearBits;
+};
+
+constexpr Operation operations[] = {
+    {'D', "Delete", "Deleting", 0, 0},
+    {keyShiftF1, "Set archive bit of", "Setting archive bit of", attrArchive, 0},
+    {keyShiftF2, "Clear archive bit of", "Clearing archive bit of", 0, attrArchive},
+    {keyShiftF3, "Hide", "Hiding", attrHidden, 0},
+    {keyShiftF4, "Un-Hide", "Un-Hiding", 0, attrHidden},
+    {keyShiftF5, "Protect", "Protecting", attrReadOnly, 0},
+    {keyShiftF6, "Un-Protect", "Un-Protecting", 0, attrReadOnly},
+    {keyCtrlF1, "Set system attribute ON for", "Setting system attribute ON for", attrSystem, 0},
+    {keyCtrlF2, "Set system attribute OFF for", "Setting system attribute OFF for", 0, attrSystem},
+};
+
+const Operation* operationOf(KeyCode key) {
+  for (const Operation& op : operations)
+    if (op.key == key) return &op;
+  return nullptr;
+}
+
+// The progress words and " file " from column 1 of a blank message line;
+// returns the column where each file's path goes.
+int writeProgressLine(const Operation& op) {
+  fullScreenWindow();
+  gotoXY(0, messageRow);
+  for (int i = 0; i < 80; ++i) putChar(colors[3], ' ');
+  gotoXY(1, messageRow);
+  putString(colors[3], op.progress);
+  putString(colors[3], " file ");
+  return screen.curX;
+}
+
+// The path in colors4, then blanks to the end of the line; a path too long
+// for the line is cut at column 79 rather than wrapping onto the windows.
+void showProgressPath(int column, const std::string& path) {
+  gotoXY(column, messageRow);
+  for (char c : path) {
+    if (screen.curX >= 79) break;
+    putChar(colors[4], static_cast<uint8_t>(c));
+  }
+  while (screen.curX < 79) putChar(colors[3], ' ');
+  putChar(colors[3], ' ');
+}
+
+// Yes to the question about the files: tagged names the directory they are
+// listed from ("SuperDir" for a super directory), current the file's path.
+bool confirmed(const Operation& op, bool tagged, int count, const std::string& sourceDir,
+               const std::string& currentPath) {
+  char first[80];
+  char second[96];
+  if (tagged) {
+    std::snprintf(first, sizeof first, "%s %d files from", op.verb, count);
+    std::snprintf(second, sizeof second, "%s?", sourceDir.empty() ? "SuperDir" : sourceDir.c_str());
+  } else {
+    std::snprintf(first, sizeof first, "%s file", op.verb);
+    std::snprintf(second, sizeof second, "%s?", currentPath.c_str());
+  }
+  const char* const labels[] = {"Yes"};
+  return choiceBox(first, second, 1, 1, labels) == 1;
+}
+
+}  // namespace
+
+void fileOperationCommand(KeyCode key) {
+  const Operation* op = operationOf(key);
+  const int window = activeWindow;
+  WindowState& state = windows[window];
+  // An archive listing's members are not files of the disk: this command
+  // leaves them alone.
+  if (!op || state.lastIndex < 0 || state.archiveType != 0) return;
+  const int savedRow = activeRow();
+  state.cursorRow = static_cast<int16_t>(savedRow);
+  const int current = state.top + savedRow;
+  FileRecord record;
+  getRecord(window, current, record);
+
+  const int count = countTagged(window);
+  const SelectionMode mode = chooseSelection(op->verb, count, record, attrDirectory);
+  const std::string sourceDir = sourceDirectory(window);
+  const bool tagged = mode == selectTagged;
+  if (mode == selectNothing || !confirmed(*op, tagged, count, sourceDir, recordPath(sourceDir, record))) {
+    backToActiveWindow(savedRow);
+    return;
+  }
+
+  const int column = writeProgressLine(*op);
+  const int first = tagged ? 0 : current;
+  const int last = tagged ? state.lastIndex : current;
+  for (int index = first; index <= last; ++index) {
+    getRecord(window, index, record);
+    if (tagged && !record.tagged) continue;
+    const std::string path = recordPath(sourceDir, record);
+    showProgressPath(column, path);
+    // A file that cannot be deleted or changed (read-only, gone) keeps its
+    // state; the others are still done.
+    if (op->key == 'D')
+      dosDelete(path);
+    else
+      setFileAttribute(key, index, path);
+    if (checkAbort()) break;
+  }
+
+  refreshScreen(window, refreshCommandBar | (window == 0 ? refreshReadLeft | refreshDrawLeft
+                                                         : refreshReadRight | refreshDrawRight));
+}
+
+void setFileAttribute(KeyCode key, int index, const std::string& path) {
+  const Operation* op = operationOf(key);
+  FileRecord record;
+  getRecord(activeWindow, index, record);
+  if (!op || (record.attrib & attrDirectory)) return;
+  const uint8_t attrib = static_cast<uint8_t>((record.attrib | op->setBits) & ~op->clearBits);
+  // The archive-extension mark is the program's own and never reaches DOS.
+  if (dosSetAttr(path, static_cast<uint8_t>(attrib & ~attrArchiveMark)) != dosOk) return;
+  record.attrib = attrib;
+  putRecord(activeWindow, index, record);
+}
