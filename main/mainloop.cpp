@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "filecmds/dircmds.h"
+#include "filecmds/fileops.h"
 #include "filecmds/transfer.h"
 #include "main/clock.h"
 #include "main/commandbar.h"
@@ -30,6 +32,14 @@ struct CommandRow {
   KeyCode key;
   void (*run)(KeyCode key, int index);
 };
+
+// Delete, and the attribute changes where the window lists no archive;
+// the bar then goes back to the index it was on.
+void fileOperation(KeyCode key, int index) {
+  if (key != 'D' && activeState().archiveType != 0) return;
+  fileOperationCommand(key);
+  gotoIndex(index, 1);
+}
 
 void toggleAndAdvance(KeyCode, int index) {
   toggleTag(activeRow());
@@ -75,6 +85,22 @@ const CommandRow commandTable[] = {
     {'H', [](KeyCode, int) { showCommandHelp(); }},
     {keyShiftF9, [](KeyCode, int) { showClock(); }},
     {keyShiftF10, [](KeyCode, int) { fileMaskCommand(); }},
+    {'D', fileOperation},
+    {keyShiftF1, fileOperation},
+    {keyShiftF2, fileOperation},
+    {keyShiftF3, fileOperation},
+    {keyShiftF4, fileOperation},
+    {keyShiftF5, fileOperation},
+    {keyShiftF6, fileOperation},
+    {keyCtrlF1, fileOperation},
+    {keyCtrlF2, fileOperation},
+    {keyIns, [](KeyCode, int) { makeDirectory(); }},
+    {keyDel, [](KeyCode, int) { removeDirectory(); }},
+    {keyCtrlN,
+     [](KeyCode, int) {
+       if (activeState().archiveType == 0) renameEntry();
+     }},
+    {keyAltP, [](KeyCode, int) { printListing(); }},
     {keyCtrlR, [](KeyCode, int index) { refreshSide(index); }},
     {keyAltR, [](KeyCode, int) { refreshAll(); }},
     {keyCtrlT, [](KeyCode, int) { toggleLineMode(); }},
