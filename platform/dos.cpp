@@ -74,7 +74,9 @@ void readDriveList(const char* text, void (*take)(int drive, const std::string& 
 }
 
 std::string labelText(const std::string& value) {
-  std::string label = dosUpperCase(value.substr(0, 11));
+  std::string cp;
+  if (!hostToCp437(value, cp)) cp = value;
+  std::string label = dosUpperCase(cp.substr(0, 11));
   if (label.size() > 8) label.insert(8, ".");
   return label;
 }
@@ -244,6 +246,18 @@ void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std
     int64_t now = dosDirStamp(hostDir);
     table.stampSec = now / 1000000000;
     table.stampNsec = now % 1000000000;
+  }
+}
+
+void dosMoveNameTables(const std::string& fromHost, const std::string& toHost) {
+  std::vector<std::string> moved;
+  for (const auto& [dir, table] : nameTables.dirs)
+    if (dir == fromHost || dir.compare(0, fromHost.size() + 1, fromHost + "/") == 0) moved.push_back(dir);
+  for (const std::string& dir : moved) {
+    auto node = nameTables.dirs.extract(dir);
+    node.key() = toHost + dir.substr(fromHost.size());
+    nameTables.dirs.erase(node.key());  // a table left by an earlier directory there
+    nameTables.dirs.insert(std::move(node));
   }
 }
 

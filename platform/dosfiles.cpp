@@ -202,6 +202,7 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
     attrib = dosAttrOf(p.hostName, host, st);
   } else {
     attrib = attrArchive;  // a dangling link shows as an empty file
+    if (p.hostName[0] == '.') attrib |= attrHidden;
   }
   return dosOk;
 }
@@ -271,6 +272,7 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   if (rc != 0) return errno == EEXIST ? uint16_t{errAccessDenied} : dosHostError(errno, a.drive);
   dosNoteOwnChange(a.hostDir, stampFrom, "");
   dosNoteOwnChange(b.hostDir, stampTo, name);
+  dosMoveNameTables(source, target);
   return dosOk;
 }
 

@@ -64,6 +64,10 @@ bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
 int64_t dosDirStamp(const std::string& hostDir);
 void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost);
 
+// A renamed directory takes its name tables (and those of everything below
+// it) along, so that the names inside it stay as they were.
+void dosMoveNameTables(const std::string& fromHost, const std::string& toHost);
+
 // errno to a DOS error; a read-only file system calls the critical-error
 // hook once and gives errWriteProtect.
 uint16_t dosHostError(int err, int drive, uint16_t notFound = errFileNotFound);

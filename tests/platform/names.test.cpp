@@ -214,3 +214,21 @@ TEST_F(DosDisk, NewNameSeenAfterTheDirectoryWasRead) {
   EXPECT_EQ(dosGetAttr("C:\\FRESHF~1.TXT", attrib), dosOk);
   EXPECT_EQ(dosGetAttr("C:\\NONE.TXT", attrib), errFileNotFound);
 }
+
+TEST_F(DosDisk, NamesInsideARenamedDirectoryStay) {
+  makeDir("c/proj/inner");
+  makeFile("c/proj/report one.txt");
+  makeFile("c/proj/report two.txt");
+  makeFile("c/proj/inner/report three.txt");
+  std::vector<std::string> before = list("C:\\PROJ\\*.*", 0x27);
+  list("C:\\PROJ\\INNER\\*.*", 0x27);
+  ASSERT_EQ(before.size(), 2u);
+  // The holder of ~1 goes; the other keeps ~2 after the directory moves.
+  std::string two = before[0] == "REPORT~1.TXT" ? "C:\\PROJ\\REPORT~2.TXT" : "C:\\PROJ\\REPORT~1.TXT";
+  std::string one = before[0] == "REPORT~1.TXT" ? "C:\\PROJ\\REPORT~1.TXT" : "C:\\PROJ\\REPORT~2.TXT";
+  std::string kept = two.substr(8);
+  EXPECT_EQ(dosDelete(one), dosOk);
+  EXPECT_EQ(dosRename("C:\\PROJ", "C:\\WORK"), dosOk);
+  EXPECT_EQ(list("C:\\WORK\\*.*", 0x27), std::vector<std::string>{kept});
+  EXPECT_EQ(list("C:\\WORK\\INNER\\*.*", 0x27), std::vector<std::string>{"REPORT~1.TXT"});
+}
