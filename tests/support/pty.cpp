@@ -151,7 +151,7 @@ Pty Pty::spawn(const std::vector<std::string>& argv, const PtyOptions& options) 
   };
   put("TERM=xterm-256color");
   put("LANG=C.UTF-8");
-  std::erase_if(env, [](const std::string& e) { return e.rfind("COLORTERM=", 0) == 0 || e.rfind("LC_ALL=", 0) == 0; });
+  std::erase_if(env, [](const std::string& e) { return e.rfind("COLORTERM=", 0) == 0 || e.rfind("LC_", 0) == 0; });
   for (const std::string& entry : options.env) put(entry);
 
   std::vector<char*> args, envp;

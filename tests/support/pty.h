@@ -13,8 +13,8 @@
 //
 // Every wait blocks in poll() on the terminal (and on the child through a
 // pidfd) until its deadline; none sleeps. The child gets TERM=xterm-256color,
-// LANG=C.UTF-8 and no COLORTERM unless env says otherwise; env entries are
-// NAME=value and replace what the test process has.
+// LANG=C.UTF-8, no LC_* and no COLORTERM unless env says otherwise; env
+// entries are NAME=value and replace what the test process has.
 #pragma once
 
 #include <sys/types.h>
