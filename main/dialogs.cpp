@@ -204,7 +204,9 @@ int choiceBox(const char* firstLine, const char* secondLine, int indent, int cou
       if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');
       for (int i = 0; i <= count && chosen < 0; ++i)
         if (hotKey[i] == key) chosen = i;
-    } else if (buttons == 0) {
+    } else {
+      // A button held where holding repeats is reported on every poll:
+      // wait for the next event rather than poll again at once.
       waitForInput();
     }
   }
@@ -247,17 +249,13 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
   f.placeCursor();
   for (;;) {
     KeyCode key = 0;
-    if (mouseFlag && mousePoll() != 0) {
-      key = clickAnswer(f);
-      if (key == 0) continue;
-    } else if (keyAvailable()) {
-      key = readKey();
-    } else {
-      if (!mouseFlag || !mouse.mousePresent) key = readKey();
-      else {
-        waitForInput();
-        continue;
-      }
+    while (key == 0) {
+      if (mouseFlag && mousePoll() != 0) key = clickAnswer(f);
+      if (key != 0) break;
+      if (keyAvailable() || !mouseFlag || !mouse.mousePresent) key = readKey();
+      // A button held where holding repeats is reported on every poll:
+      // wait for the next event rather than poll again at once.
+      else waitForInput();
     }
 
     switch (key) {

@@ -45,6 +45,21 @@ const char* const yes[] = {"Yes"};
 
 int quitQuestion() { return choiceBox("Do you really want to Quit VELTRANO?", "", 9, 1, yes); }
 
+// A button held on the row below the windows is reported on every poll; the
+// boxes wait for the next event instead of polling again, and the keys
+// typed meanwhile still answer them.
+TEST_F(DialogTest, ButtonHeldWhereHoldingRepeatsDoesNotStopTheKeys) {
+  holdZones.rowBelow = 24;
+  consoleScriptMouse({24, 5, mouseLeft});
+  keys({'y'});
+  EXPECT_EQ(choiceBox("Do you really want to Quit VELTRANO?", "", 9, 1, yes), 1);
+  char buffer[8] = "ABCDE";
+  keys({'Z', 13});
+  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, colors[4]), 13);
+  EXPECT_STREQ(buffer, "ZBCDE");
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
 struct ChoiceCase {
   const char* name;
   std::vector<KeyCode> keys;
