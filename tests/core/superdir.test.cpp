@@ -304,6 +304,26 @@ TEST_F(SuperDirCommandTest, OnlyOneWindowCanBeASuperDirectory) {
   EXPECT_STREQ(windows[1].path, "");
 }
 
+// A new file mask re-reads both windows: the super directory walks the disk
+// again while the bar stays in the other window.
+TEST_F(SuperDirCommandTest, MaskChangeReReadsTheSuperDirectoryBesideTheActiveWindow) {
+  makeFile("OTHER/X.DOC", 1);
+  makeFile("OTHER/Y.TXT", 1);
+  loadWindow("C:\\OTHER", 1, 0);
+  consoleScriptKeys({'C'});
+  runCommandKey('S');
+  runCommandKey(keyRight);
+  runCommandKey(keyDown);
+  consoleScriptKeys({'*', '.', 'T', 'X', 'T', keyEnter});
+  runCommandKey(keyShiftF10);
+  EXPECT_EQ(activeWindow, 1);
+  EXPECT_EQ(names(0).size(), 3u);  // A.TXT, DOS\B.TXT, OTHER\Y.TXT
+  EXPECT_EQ(title(0), "*C:\\");
+  EXPECT_EQ(cell(4, 1).attr, colors[5]);
+  EXPECT_EQ(activeRow(), 0);
+  EXPECT_EQ(cell(4, 41).attr, colors[6]);
+}
+
 TEST_F(SuperDirCommandTest, SwitchedOffNewPathKeysSwitchOffSOnTheirSide) {
   const struct {
     int window;
