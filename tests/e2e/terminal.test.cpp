@@ -1,6 +1,9 @@
 // The terminal layer end to end: a probe program in a pseudo-terminal,
 // read back through libvterm.
 #include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,14 @@ void expectRestored(const Pty& pty) {
 }
 
 }  // namespace
+
+TEST(Terminal, NoTerminalIsReported) {
+  // A new session has no controlling terminal, and standard input is no
+  // terminal either.
+  int status = std::system(("setsid -w " + probe + " </dev/null >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
 
 TEST(Terminal, TypedSequencesArriveAsBiosKeyCodes) {
   Pty pty = startProbe();
