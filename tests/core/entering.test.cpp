@@ -1,6 +1,8 @@
 // Entering entries of a window and typing new paths for a window.
 #include "windows/entering.h"
 
+#include <ostream>
+
 #include "main/keys.h"
 #include "main/startup.h"
 #include "windows/superdir.h"
@@ -189,6 +191,7 @@ struct NewPathCase {
   const char* right;  // nullptr: not looked at
   int active;
 };
+void PrintTo(const NewPathCase& c, std::ostream* out) { *out << c.name; }
 
 class NewPath : public Entering, public ::testing::WithParamInterface<NewPathCase> {};
 

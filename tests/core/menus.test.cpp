@@ -1,5 +1,6 @@
 #include "main/menus.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct KeyPath {
   std::vector<KeyCode> keys;
   KeyCode expected;
 };
+void PrintTo(const KeyPath& c, std::ostream* out) { *out << c.name; }
 
 class MenuKeys : public MenuTest, public ::testing::WithParamInterface<KeyPath> {};
 
@@ -123,6 +125,7 @@ struct MousePath {
   std::vector<KeyCode> keys;
   KeyCode expected;
 };
+void PrintTo(const MousePath& c, std::ostream* out) { *out << c.name; }
 
 class MenuMouse : public MenuTest, public ::testing::WithParamInterface<MousePath> {};
 
