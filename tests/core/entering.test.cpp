@@ -278,6 +278,26 @@ TEST_F(Entering, SuperDirectoryEntriesAndAnswersUseItsDrive) {
   EXPECT_EQ(path(0), "");
 }
 
+TEST_F(Entering, OddAnswersLeaveWindowsOnRealPaths) {
+  makeDirD("WORK");
+  const std::string deep = "\\" + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" + std::string(8, 'C');
+  const char* answers[] = {":",        "\\\\",     "..\\..\\..", "C:..",   "C:\\..\\..", "CON",
+                           "NUL",      "<DRIVES>", "C:\\A.ZIP\\X", ".",      "Z:",          "@:",
+                           "C:\\.\\.", "\\.ZIP",   "D:WORK",       "\\ \\", deep.c_str()};
+  for (const char* typed : answers) {
+    showBoth("D:\\WORK", "C:\\");
+    answer(typed);
+    enterNewPath(keyF6);
+    EXPECT_EQ(consoleStarvedReads(), 0) << typed;
+    for (int w = 0; w < 2; ++w) {
+      const std::string shown = path(w);
+      EXPECT_TRUE(shown.size() >= 3 && shown.size() <= 63 && shown[1] == ':' && shown[2] == '\\')
+          << typed << " left " << shown;
+    }
+    EXPECT_EQ(screen.winLeft, windows[activeWindow].left) << typed;
+  }
+}
+
 TEST_F(Entering, EscLeavesEverything) {
   makeDirD("TOOLS");
   showBoth("C:\\", "D:\\");
