@@ -40,7 +40,7 @@ std::vector<std::string> splitDosDir(const std::string& dir) {
 
 std::string joinParts(const std::vector<std::string>& parts, size_t n) {
   std::string out;
-  for (size_t i = 0; i < n; ++i) out += (i ? "\\" : "") + parts[i];
+  for (size_t i = 0; i < n && i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
   return out;
 }
 
@@ -104,14 +104,33 @@ void followHostCwd() {
 
 bool isPrefixDir(const std::string& root, const std::string& path) {
   if (root == "/") return path.size() >= 1 && path[0] == '/';
-  return path.compare(0, root.size(), root) == 0 &&
-         (path.size() == root.size() || path[root.size()] == '/');
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
 }
 
-// DOS form of the host path below a drive root, stopping where a directory
-// would pass the DOS path limit.
-std::string dosDirBelow(const std::string& root, const std::string& rest) {
-  std::string host = root, dir;
+// The DOS name of an existing host entry, reading its directory when the
+// entry is not known yet.
+bool dosNameIn(const std::string& hostDir, const std::string& hostName, std::string& dos) {
+  DirNames& table = nameTables.dirs[hostDir];
+  auto it = table.dosOf.find(hostName);
+  if (it == table.dosOf.end() || it->second.empty()) {
+    std::vector<std::string> hosts, dosNames;
+    dosScanDir(hostDir, hosts, dosNames);
+    it = table.dosOf.find(hostName);
+  }
+  if (it == table.dosOf.end() || it->second.empty()) return false;
+  dos = it->second;
+  return true;
+}
+
+// The DOS names of the host path below a drive root (rest: "/a/b"), up to
+// the first that has none or, with dirLimit, that would take a directory
+// past the DOS path limit.
+std::vector<std::string> dosNamesBelow(const std::string& root, const std::string& rest, bool dirLimit,
+                                       bool& complete) {
+  std::vector<std::string> parts;
+  std::string host = root;
+  size_t length = 2;  // "C:"
+  complete = false;
   size_t start = 0;
   while (start < rest.size()) {
     size_t end = rest.find('/', start);
@@ -119,19 +138,32 @@ std::string dosDirBelow(const std::string& root, const std::string& rest) {
     std::string name = rest.substr(start, end - start);
     start = end + 1;
     if (name.empty()) continue;
-    DirNames& table = nameTables.dirs[host];
-    if (!table.dosOf.count(name)) {
-      std::vector<std::string> hosts, dosNames;
-      dosScanDir(host, hosts, dosNames);
-    }
-    auto it = table.dosOf.find(name);
-    if (it == table.dosOf.end() || it->second.empty()) break;
-    std::string next = dir.empty() ? it->second : dir + "\\" + it->second;
-    if (3 + next.size() > dosMaxPath) break;
-    dir = next;
+    std::string dos;
+    if (!dosNameIn(host, name, dos)) return parts;
+    length += 1 + dos.size();
+    if (dirLimit && length > dosMaxPath) return parts;
+    parts.push_back(dos);
     host = hostJoin(host, name);
   }
-  return dir;
+  complete = true;
+  return parts;
+}
+
+// The mapped drive whose root is the longest prefix of a host path; -1 if
+// none.
+int driveHolding(const std::string& hostPath) {
+  int best = -1;
+  for (int d = 0; d < dosDriveCount; ++d) {
+    const DriveState& drive = dosState.drives[d];
+    if (!dosDriveExists(d) || !drive.mapped || !isPrefixDir(drive.root, hostPath)) continue;
+    if (best < 0 || drive.root.size() > dosState.drives[best].root.size()) best = d;
+  }
+  return best;
+}
+
+std::string pathBelow(int drive, const std::string& hostPath) {
+  const std::string& root = dosState.drives[drive].root;
+  return hostPath.substr(root == "/" ? 0 : root.size());
 }
 
 }  // namespace
@@ -228,7 +260,8 @@ bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
     table.owner.reserve(hosts.size());
   }
   // The directory was read whole: a holder not in it is gone.
-  assignDosNames(table, hosts, [](const std::string&) { return false; }, dosNames);
+  assignDosNames(
+      table, hosts, [](const std::string&) { return false; }, dosNames);
   table.scanned = true;
   table.stampSec = stamp / 1000000000;
   table.stampNsec = stamp % 1000000000;
@@ -239,8 +272,8 @@ void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std
   DirNames& table = nameTables.dirs[hostDir];
   if (!newHost.empty()) {
     std::vector<std::string> dosNames;
-    assignDosNames(table, {newHost}, [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); },
-                   dosNames);
+    assignDosNames(
+        table, {newHost}, [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); }, dosNames);
   }
   if (table.scanned && stampBefore == table.stampSec * 1000000000 + table.stampNsec) {
     int64_t now = dosDirStamp(hostDir);
@@ -276,8 +309,8 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
   // and this layer give new names before reading the directory again.
   for (const std::string& candidate : {newHostName(dosName), cp437ToHost(dosName)}) {
     if (table->dosOf.count(candidate) || !lexists(hostJoin(hostDir, candidate))) continue;
-    assignDosNames(*table, {candidate},
-                   [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); }, dosNames);
+    assignDosNames(
+        *table, {candidate}, [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); }, dosNames);
     if (dosNames[0] == dosName) {
       hostName = candidate;
       return true;
@@ -336,8 +369,7 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
   std::string host = dosState.drives[drive].root;
   for (size_t i = 0; i + 1 < n; ++i) {
     std::string name;
-    if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name)))
-      return errPathNotFound;
+    if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name))) return errPathNotFound;
     host = hostJoin(host, name);
   }
   out.hostDir = host;
@@ -377,24 +409,18 @@ void dosInitDrives() {
     dosState.drives[3].mapped = true;
     dosState.drives[3].root = "/";
   }
-  readDriveList(getenv("VELTRANO_LABELS"), [](int drive, const std::string& value) {
-    dosState.drives[drive].label = labelText(value);
-  });
+  readDriveList(getenv("VELTRANO_LABELS"),
+                [](int drive, const std::string& value) { dosState.drives[drive].label = labelText(value); });
   // The drive whose root is the longest prefix of the host working
   // directory becomes current, at the matching directory.
   char* cwd = getcwd(nullptr, 0);
   std::string here = cwd ? cwd : "";
   free(cwd);
-  int best = -1;
-  for (int d = 0; d < dosDriveCount; ++d) {
-    const DriveState& drive = dosState.drives[d];
-    if (!dosDriveExists(d) || !drive.mapped || !isPrefixDir(drive.root, here)) continue;
-    if (best < 0 || drive.root.size() > dosState.drives[best].root.size()) best = d;
-  }
-  if (best >= 0) {
-    std::string rest = here.substr(dosState.drives[best].root == "/" ? 0 : dosState.drives[best].root.size());
+  if (int best = driveHolding(here); best >= 0) {
+    bool complete;
     dosState.current = best;
-    dosState.drives[best].curDir = dosDirBelow(dosState.drives[best].root, rest);
+    dosState.drives[best].curDir =
+        joinParts(dosNamesBelow(dosState.drives[best].root, pathBelow(best, here), true, complete), SIZE_MAX);
   }
   followHostCwd();
 }
@@ -477,35 +503,13 @@ uint16_t dosToHostPath(const std::string& path, std::string& hostPath) {
 
 uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath) {
   std::string real = canonicalRoot(hostPath);
-  int best = -1;
-  for (int d = 0; d < dosDriveCount; ++d) {
-    const DriveState& drive = dosState.drives[d];
-    if (!dosDriveExists(d) || !drive.mapped || !isPrefixDir(drive.root, real)) continue;
-    if (best < 0 || drive.root.size() > dosState.drives[best].root.size()) best = d;
-  }
-  if (best < 0) return errPathNotFound;
-  const std::string& root = dosState.drives[best].root;
-  std::string rest = real.substr(root == "/" ? 0 : root.size());
-  std::string host = root;
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < rest.size()) {
-    size_t end = rest.find('/', start);
-    if (end == std::string::npos) end = rest.size();
-    std::string name = rest.substr(start, end - start);
-    start = end + 1;
-    if (name.empty()) continue;
-    DirNames& table = nameTables.dirs[host];
-    if (!table.dosOf.count(name) || table.dosOf[name].empty()) {
-      std::vector<std::string> hosts, dosNames;
-      dosScanDir(host, hosts, dosNames);
-    }
-    auto it = table.dosOf.find(name);
-    if (it == table.dosOf.end() || it->second.empty()) return errPathNotFound;
-    parts.push_back(it->second);
-    host = hostJoin(host, name);
-  }
-  dosPath = dosJoin(best, parts, parts.size());
+  int drive = driveHolding(real);
+  if (drive < 0) return errPathNotFound;
+  bool complete;
+  std::vector<std::string> parts =
+      dosNamesBelow(dosState.drives[drive].root, pathBelow(drive, real), false, complete);
+  if (!complete) return errPathNotFound;
+  dosPath = dosJoin(drive, parts, parts.size());
   return dosOk;
 }
 
@@ -517,8 +521,7 @@ uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space) {
   if (statvfs(dosState.drives[drive].root.c_str(), &fs) != 0) return dosHostError(errno, drive);
   uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
   space.bytesPerSector = unit < 512 ? static_cast<uint16_t>(unit) : 512;
-  space.sectorsPerCluster =
-      static_cast<uint16_t>(unit < 512 ? 1 : std::min<uint64_t>(unit / 512, 64));
+  space.sectorsPerCluster = static_cast<uint16_t>(unit < 512 ? 1 : std::min<uint64_t>(unit / 512, 64));
   uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
   // Counts stop where clusters x sectors x bytes would pass 2,147,483,647,
   // so that a 32-bit product never wraps.

@@ -414,6 +414,7 @@ uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date) {
   file->mtime = {static_cast<time_t>(dosUnpackTime(time, date)), 0};
   file->timeSet = true;
   struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
-  if (futimens(file->fd, times) != 0) return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
+  if (futimens(file->fd, times) != 0)
+    return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
   return dosOk;
 }

@@ -34,9 +34,9 @@ extern DosState dosState;
 struct ResolvedPath {
   int drive = 0;
   std::vector<std::string> parts;  // DOS names below the root
-  std::string hostDir;             // host directory holding the last part (the root itself when parts is empty)
-  std::string hostName;            // host name of the last part when it exists
-  bool exists = false;             // the last part (or the root) exists
+  std::string hostDir;   // host directory holding the last part (the root itself when parts is empty)
+  std::string hostName;  // host name of the last part when it exists
+  bool exists = false;   // the last part (or the root) exists
 };
 
 enum ResolveFlags : unsigned {

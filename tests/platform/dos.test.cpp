@@ -130,9 +130,9 @@ TEST_F(DosDisk, PathLimitOf63Characters) {
   std::string dir;
   ASSERT_EQ(dosGetCurDir(2, dir), dosOk);
   EXPECT_EQ(dir.size(), 59u - 3);
-  EXPECT_EQ(dosChDir(dos + "\\ABC"), dosOk);  // 60
-  EXPECT_EQ(dosMkDir(dos + "\\ABC\\D"), dosOk);  // 62
-  EXPECT_EQ(dosMkDir(dos + "\\ABC\\DE"), dosOk);  // 63
+  EXPECT_EQ(dosChDir(dos + "\\ABC"), dosOk);                 // 60
+  EXPECT_EQ(dosMkDir(dos + "\\ABC\\D"), dosOk);              // 62
+  EXPECT_EQ(dosMkDir(dos + "\\ABC\\DE"), dosOk);             // 63
   EXPECT_EQ(dosMkDir(dos + "\\ABC\\DEF"), errPathNotFound);  // 64
   EXPECT_EQ(dosChDir(dos + "\\ABC\\DE"), dosOk);
   makeDir(rel + "/abc/longer");
@@ -180,7 +180,7 @@ TEST_F(DosDisk, CreateWriteSeekReadClose) {
   EXPECT_STREQ(buf, "world");
   EXPECT_EQ(dosSeek(handle, 5, seekSet, pos), dosOk);
   EXPECT_EQ(dosWrite(handle, nullptr, 0, done), dosOk);  // truncates here
-  EXPECT_EQ(dosSeek(handle, -1, seekSet, pos), dosOk);  // unsigned from the start
+  EXPECT_EQ(dosSeek(handle, -1, seekSet, pos), dosOk);   // unsigned from the start
   EXPECT_EQ(pos, UINT32_MAX);
   EXPECT_EQ(dosSeek(handle, -10, seekCur, pos), dosOk);
   EXPECT_EQ(dosSeek(handle, 0, 3, pos), errInvalidFunction);

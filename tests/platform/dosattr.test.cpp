@@ -74,10 +74,10 @@ TEST_F(DosAttr, StoredValuesOtherProgramsWrite) {
     uint8_t attrib;
   } cases[] = {
       {"0x22", attrHidden | attrArchive},
-      {std::string("0x22\0", 5), attrHidden | attrArchive},              // closed by a NUL
-      {std::string("0x4\0\x03\x00\x04\x00", 8), attrSystem},             // text, then binary data
+      {std::string("0x22\0", 5), attrHidden | attrArchive},   // closed by a NUL
+      {std::string("0x4\0\x03\x00\x04\x00", 8), attrSystem},  // text, then binary data
       {"0X24", attrSystem | attrArchive},
-      {"0x31", attrArchive},                                             // read-only and directory bits are the host's
+      {"0x31", attrArchive},  // read-only and directory bits are the host's
       {std::string("\x03\x00\x00\x00\x22\x00\x00\x00", 8), attrArchive},  // unknown binary: ignored
       {"0xZZ", attrArchive},
       {"0x", attrArchive},
@@ -193,13 +193,13 @@ TEST(DosDates, PackAndUnpack) {
     int64_t seconds;
     uint16_t time, date;
   } cases[] = {
-      {315532800, 0, (0 << 9) | (1 << 5) | 1},                                      // 1980-01-01
-      {315532799, 0, (0 << 9) | (1 << 5) | 1},                                      // 1979: clamped up
-      {0, 0, (0 << 9) | (1 << 5) | 1},                                              // 1970
-      {4354819199, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},       // 2107-12-31 23:59:59
-      {4354819200, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},       // 2108: clamped down
-      {951782461, (0 << 11) | (1 << 5) | 0, (20 << 9) | (2 << 5) | 29},             // 2000-02-29 00:01:01
-      {1700000000, (22 << 11) | (13 << 5) | 10, (43 << 9) | (11 << 5) | 14},        // 2023-11-14 22:13:20
+      {315532800, 0, (0 << 9) | (1 << 5) | 1},                                 // 1980-01-01
+      {315532799, 0, (0 << 9) | (1 << 5) | 1},                                 // 1979: clamped up
+      {0, 0, (0 << 9) | (1 << 5) | 1},                                         // 1970
+      {4354819199, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},  // 2107-12-31 23:59:59
+      {4354819200, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},  // 2108: clamped down
+      {951782461, (0 << 11) | (1 << 5) | 0, (20 << 9) | (2 << 5) | 29},        // 2000-02-29 00:01:01
+      {1700000000, (22 << 11) | (13 << 5) | 10, (43 << 9) | (11 << 5) | 14},   // 2023-11-14 22:13:20
   };
   for (const Case& c : cases) {
     uint16_t time, date;
@@ -214,7 +214,8 @@ TEST(DosDates, PackAndUnpack) {
   EXPECT_EQ(dosUnpackTime(time, date), 951782460);
   // Fields DOS never writes come back as the nearest valid time.
   EXPECT_EQ(dosUnpackTime(0, 0), 315532800);
-  EXPECT_EQ(dosUnpackTime(0xFFFF, (0 << 9) | (13 << 5) | 1), dosUnpackTime((23 << 11) | (59 << 5) | 29, (0 << 9) | (12 << 5) | 1));
+  EXPECT_EQ(dosUnpackTime(0xFFFF, (0 << 9) | (13 << 5) | 1),
+            dosUnpackTime((23 << 11) | (59 << 5) | 29, (0 << 9) | (12 << 5) | 1));
   setenv("TZ", "EST5", 1);
   tzset();
   dosPackTime(315532800 + 5 * 3600, time, date);  // midnight in local time

@@ -12,7 +12,8 @@ namespace {
 std::vector<std::string> assign(DirNames& table, const std::vector<std::string>& names,
                                 const std::unordered_set<std::string>& present = {}) {
   std::vector<std::string> out;
-  assignDosNames(table, names, [&](const std::string& h) { return present.count(h) != 0; }, out);
+  assignDosNames(
+      table, names, [&](const std::string& h) { return present.count(h) != 0; }, out);
   return out;
 }
 
@@ -28,7 +29,7 @@ TEST(Names, SingleNames) {
     const char* host;
     const char* dos;
   } cases[] = {
-      {"readme.txt", "README.TXT"},        // valid 8.3: its own spelling in capitals
+      {"readme.txt", "README.TXT"},  // valid 8.3: its own spelling in capitals
       {"README.TXT", "README.TXT"},
       {"a", "A"},
       {"Makefile", "MAKEFILE"},
@@ -39,17 +40,22 @@ TEST(Names, SingleNames) {
       {"index.html", "INDEX~1.HTM"},
       {"archive.tar.gz", "ARCHIV~1.GZ"},  // several dots: the last extension
       {"x.y.z", "XY~1.Z"},
-      {".bashrc", "BASHRC~1"},            // leading dot
+      {".bashrc", "BASHRC~1"},  // leading dot
       {".config.d", "CONFIG~1.D"},
       {"abc.", "ABC~1"},
       {"...", "_~1"},
-      {"a+b,c;d=e[f].txt", "A_B_C_~1.TXT"},  // characters DOS refuses
-      {"caf\xc3\xa9.txt", "CAF\x90.TXT"},      // é has a CP437 capital
-      {"na\xc3\xafve", "NA\x8bVE"},            // ï has none and stays
+      {"a+b,c;d=e[f].txt", "A_B_C_~1.TXT"},          // characters DOS refuses
+      {"caf\xc3\xa9.txt", "CAF\x90.TXT"},            // é has a CP437 capital
+      {"na\xc3\xafve", "NA\x8bVE"},                  // ï has none and stays
       {"\xe6\x97\xa5\xe6\x9c\xac.txt", "__~1.TXT"},  // no CP437 equivalent
-      {"\xe2\x82\xac" "5", "_5~1"},                   // €: none either
-      {"\xff\xfe.bin", "__~1.BIN"},                   // not UTF-8
-      {"\xc2\xb1" "1", "\xf1" "1"},                   // ± is CP437 F1h
+      {"\xe2\x82\xac"
+       "5",
+       "_5~1"},                      // €: none either
+      {"\xff\xfe.bin", "__~1.BIN"},  // not UTF-8
+      {"\xc2\xb1"
+       "1",
+       "\xf1"
+       "1"},  // ± is CP437 F1h
       {"tab\there", "TAB_HE~1"},
   };
   for (const Case& c : cases) EXPECT_EQ(alone(c.host), c.dos) << c.host;
@@ -114,12 +120,18 @@ TEST(Names, NormalizeTypedNames) {
     bool wild;
     const char* out;  // nullptr: refused
   } cases[] = {
-      {"readme.txt", false, "README.TXT"}, {"abcdefghij.klmn", false, "ABCDEFGH.KLM"},
-      {"name.", false, "NAME"},             {"a.b.c", false, nullptr},
-      {".txt", false, nullptr},             {"", false, nullptr},
-      {"a b", false, nullptr},              {"a*.txt", false, nullptr},
-      {"*.*", true, "*.*"},                 {"???.*", true, "???.*"},
-      {"\x82t\x82", false, "\x90T\x90"},    {"a|b", false, nullptr},
+      {"readme.txt", false, "README.TXT"},
+      {"abcdefghij.klmn", false, "ABCDEFGH.KLM"},
+      {"name.", false, "NAME"},
+      {"a.b.c", false, nullptr},
+      {".txt", false, nullptr},
+      {"", false, nullptr},
+      {"a b", false, nullptr},
+      {"a*.txt", false, nullptr},
+      {"*.*", true, "*.*"},
+      {"???.*", true, "???.*"},
+      {"\x82t\x82", false, "\x90T\x90"},
+      {"a|b", false, nullptr},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -137,10 +149,18 @@ TEST(Names, SearchPatternsMatchAsDosDoes) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README.TXT", true}, {"*.*", "MAKEFILE", true},  {"*", "MAKEFILE", true},
-      {"*", "A.TXT", false},       {"???.*", "AB.TXT", true},   {"A*.*", "A.TXT", true},
-      {"*.T?T", "A.TXT", true},    {"*.T?T", "A.TX", false},     {"A*B.C", "AXYZ.C", true},
-      {"*.*", ".", true},          {"*.*", "..", true},         {"README", "README.TXT", false},
+      {"*.*", "README.TXT", true},
+      {"*.*", "MAKEFILE", true},
+      {"*", "MAKEFILE", true},
+      {"*", "A.TXT", false},
+      {"???.*", "AB.TXT", true},
+      {"A*.*", "A.TXT", true},
+      {"*.T?T", "A.TXT", true},
+      {"*.T?T", "A.TX", false},
+      {"A*B.C", "AXYZ.C", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"README", "README.TXT", false},
       {"README.TXT", "README.TXT", true},
   };
   for (const Case& c : cases)
@@ -157,8 +177,8 @@ TEST(Names, Cp437RoundTrip) {
 
 // Names on a real directory, through the DOS calls.
 TEST_F(DosDisk, HostNamesThroughDosPaths) {
-  const std::vector<std::string> hosts = {"My Report.txt", "readme.txt", "README.TXT", ".hidden",
-                                          "caf\xc3\xa9.txt", "x.y.z"};
+  const std::vector<std::string> hosts = {"My Report.txt", "readme.txt",      "README.TXT",
+                                          ".hidden",       "caf\xc3\xa9.txt", "x.y.z"};
   for (const std::string& h : hosts) makeFile("c/" + h, h);
   std::vector<std::string> listed = list("C:\\*.*", 0x37);
   ASSERT_EQ(listed.size(), hosts.size());
