@@ -319,6 +319,11 @@ void consoleResume() {
   flushTerminal();
 }
 
+void consoleListen() {
+  if (console.headless || !console.open || !console.suspended) return;
+  ttyListen();
+}
+
 uint32_t consoleTicks() { return ticksFromMillis(clockMillis()); }
 
 uint64_t consoleMillis() { return clockMillis(); }

@@ -73,6 +73,11 @@ bool consoleWaitInput(int timeoutMs);
 // repaint).
 void consoleSuspend();
 void consoleResume();
+// While a child's output stays on the user's screen: keys and clicks are
+// read again (raw mode, mouse reporting) for a question printed below it;
+// consoleResume then shows the program's screen. Nothing while not
+// suspended.
+void consoleListen();
 
 // Clock: BIOS ticks (18.2 per second) from a monotonic clock, and a sleep
 // that flushes first.

@@ -100,6 +100,19 @@ void installHandlers() {
   }
 }
 
+void setRawMode() {
+  termios raw = tty.saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // Keys typed ahead stay for us, as in the PC's keyboard buffer.
+  tcsetattr(tty.fd, TCSADRAIN, &raw);
+}
+
 }  // namespace
 
 bool ttyOpen() {
@@ -127,17 +140,15 @@ bool ttyIsOpen() { return tty.fd >= 0; }
 
 void ttyEnter() {
   if (tty.fd < 0) return;
-  termios raw = tty.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  // Keys typed ahead stay for us, as in the PC's keyboard buffer.
-  tcsetattr(tty.fd, TCSADRAIN, &raw);
+  setRawMode();
   writeAll(tty.fd, terminalEnter, sizeof terminalEnter - 1);
+  if (tty.mouse) writeAll(tty.fd, mouseReportingOn, sizeof mouseReportingOn - 1);
+  tty.entered = 1;
+}
+
+void ttyListen() {
+  if (tty.fd < 0) return;
+  setRawMode();
   if (tty.mouse) writeAll(tty.fd, mouseReportingOn, sizeof mouseReportingOn - 1);
   tty.entered = 1;
 }

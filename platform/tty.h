@@ -17,6 +17,10 @@ void ttyEnter();
 // Our modes off, termios as found. Async-signal-safe; does nothing when
 // already left.
 void ttyLeave();
+// Raw mode and mouse reporting on the user's screen (no alternate screen,
+// no keyboard protocols), for a question asked under a child's output.
+// ttyEnter or ttyLeave ends it.
+void ttyListen();
 // Mouse reporting on, now and on every later ttyEnter.
 void ttyEnableMouse();
 // While a child program has the terminal, SIGINT and SIGQUIT are caught and
