@@ -45,11 +45,11 @@ class VeltranoTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  Pty run(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+  Pty run(std::vector<std::string> args = {}, std::vector<std::string> env = {}, int rows = 25) {
     args.insert(args.begin(), veltrano);
     env.push_back("HOME=" + (root / "c").string());
     env.push_back("VELTRANO_DRIVES=C=" + (root / "c").string() + ";D=" + (root / "d").string());
-    return Pty::spawn(args, {.rows = 25, .cols = 80, .env = env, .cwd = (root / "c").string()});
+    return Pty::spawn(args, {.rows = rows, .cols = 80, .env = env, .cwd = (root / "c").string()});
   }
 
   // Starts the program and waits for its first screen.
@@ -216,6 +216,23 @@ TEST_F(VeltranoTest, DiskErrorShowsTheMessageAndTheProgramGoesOn) {
   ASSERT_TRUE(pty.waitForText("Clear all tagged files.")) << pty.screenText();
   EXPECT_FALSE(pty.exited());
   EXPECT_EQ(cells(pty, 3, 18, 3), "C:\\");
+}
+
+TEST_F(VeltranoTest, TallTerminalStartsTallAndCtrlTToggles) {
+  Pty pty = run({}, {}, 50);
+  ASSERT_TRUE(pty.waitForText("VELTRANO  2.0")) << pty.screenText();
+  EXPECT_EQ(cells(pty, 49, 1, 5), " dir:");
+  pty.type(keys::ctrl('t'));
+  ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:"; })) << pty.screenText();
+  EXPECT_EQ(pty.row(30), std::string(80, ' '));
+  EXPECT_EQ(pty.row(0).substr(0, 10), " UnTagAll ");
+  pty.type(keys::ctrl('t'));
+  ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 49, 1, 5) == " dir:"; })) << pty.screenText();
+  pty.type("q");
+  ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?"));
+  pty.type("y");
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_EQ(pty.exitStatus(), 0);
 }
 
 // The ends of the start-up, before the screen is taken: each message on
