@@ -99,7 +99,7 @@ void deleteAtCursor(Field& f) {
 
 // The Cancel and Accept frames sit two to four rows below the field.
 KeyCode clickAnswer(const Field& f) {
-  if (!(mouse.leftDown)) return 0;
+  if (!mouse.leftDown) return 0;
   const int r = mouse.mouseRow, c = mouse.mouseCol;
   if (r < f.row + 2 || r > f.row + 4) return 0;
   if (c >= f.column + 3 && c <= f.column + 12) return keyEsc;
