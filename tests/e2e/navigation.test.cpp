@@ -153,6 +153,20 @@ TEST_F(Navigation, ClockRunsUntilAKey) {
   EXPECT_FALSE(pty.contains("Hit any key"));
 }
 
+TEST_F(Navigation, OtherOnTheCommandBarPullsTheMenusDown) {
+  Pty pty = start();
+  pty.type(keys::mouseMove(20, 60));
+  pty.type(std::string(5, '\t') + keys::enter);
+  ASSERT_TRUE(pty.waitForText("Make New Directory")) << pty.screenText();
+  pty.type(keys::esc);
+  ASSERT_TRUE(pty.waitForNoText("Make New Directory"));
+  EXPECT_TRUE(pty.waitForText("Other menu options")) << "the bar stays on Other";
+  pty.settle(500);
+  pty.type(keys::mouseMove(0, 40));
+  pty.type(keys::click(0, 40));
+  EXPECT_TRUE(pty.waitForText("Make New Directory")) << pty.screenText();
+}
+
 class HelpScreen : public Navigation, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HelpScreen, ShowsItsRowsAndGivesTheWindowsBack) {
