@@ -6,6 +6,8 @@
 #include "filecmds/dircmds.h"
 #include "filecmds/fileops.h"
 #include "filecmds/transfer.h"
+#include "launch/runcommand.h"
+#include "launch/runfile.h"
 #include "main/clock.h"
 #include "main/commandbar.h"
 #include "main/dialogs.h"
@@ -101,6 +103,10 @@ const CommandRow commandTable[] = {
        if (activeState().archiveType == 0) renameEntry();
      }},
     {keyAltP, [](KeyCode, int) { printListing(); }},
+    {'X', [](KeyCode, int index) { runOrOpen(index); }},
+    {'E', [](KeyCode, int index) { editCommand(index); }},
+    {'L', [](KeyCode, int index) { listCommand(index); }},
+    {keyCtrlD, [](KeyCode, int) { shellToDos(); }},
     {keyCtrlR, [](KeyCode, int index) { refreshSide(index); }},
     {keyAltR, [](KeyCode, int) { refreshAll(); }},
     {keyCtrlT, [](KeyCode, int) { toggleLineMode(); }},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "launch/runcommand.h"
 #include "main/dialogs.h"
 #include "main/program.h"
 #include "platform/dos.h"
@@ -226,26 +227,6 @@ void criticalErrorHandler(int, uint16_t) {
   program.diskError = 1;
   messageLine("Disk error.  Press any key to continue.", true);
   fullScreenWindow();
-}
-
-void returnToDos(bool stayInActiveDir) {
-  fullScreenWindow();
-  screen.textAttr = 0x07;
-  clearWindow();
-  hidePointer();
-  if (screen.screenRows != screen.originalRows || screen.screenCols != screen.originalCols) {
-    screen.screenRows = screen.originalRows;
-    screen.screenCols = screen.originalCols;
-    setLineMode();
-  }
-  if (!stayInActiveDir) {
-    makeCurrent(program.startDrive - 1, program.startDir);
-  } else {
-    const char* path = activeState().path;
-    if (path[0] != 0 && path[1] == ':') dosSelectDrive((path[0] & ~0x20) - 'A');
-    dosChDir(path);
-  }
-  setCursorVisible(true);
 }
 
 void quitProgram(bool stayInActiveDir) {

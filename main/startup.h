@@ -35,10 +35,6 @@ bool configureAndStart();
 // Installed as the DOS critical-error handler once the screen is up.
 void criticalErrorHandler(int drive, uint16_t error);
 
-// The user's screen back, and the start-up directory current, or the active
-// window's directory with stayInActiveDir.
-void returnToDos(bool stayInActiveDir);
-
 // After the quit question: screen and directory back to the user, the
 // directory handed to the shell for Ctrl-Q, the store released, exit 0.
 void quitProgram(bool stayInActiveDir);

@@ -1,0 +1,139 @@
+#include "launch/runcommand.h"
+
+#include <cstdio>
+
+#include "main/program.h"
+#include "platform/dos.h"
+#include "platform/exec.h"
+#include "screen/screen.h"
+#include "store/record.h"
+#include "store/store.h"
+#include "swap/swapexec.h"
+#include "windows/display.h"
+#include "windows/superdir.h"
+
+std::string commandBuffer;
+
+namespace {
+
+// While the terminal is handed over, text goes to the user's screen below
+// whatever the child left there.
+void printText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int driveOfPath(const char* path) { return (path[0] & ~0x20) - 'A'; }
+
+// Step 2: a drive list or an archive listing has no such directory; the
+// current directory then stays as it was.
+void enterActiveDirectory() {
+  const WindowState& state = activeState();
+  const char* path = state.path;
+  if (path[0] == 0) {
+    if (state.lastIndex < 0) return;
+    FileRecord record;
+    getRecord(activeWindow, currentIndex(), record);
+    path = dirTable[record.dirIndex].dirPath;
+    if (path[0] == 0) return;
+  }
+  dosSelectDrive(driveOfPath(path));
+  dosChDir(path);
+}
+
+void runSwapped(const std::string& commandLine) {
+  const std::string interpreter = execInterpreter();
+  const std::string tail = "/C " + commandLine;
+  uint8_t code = 0;
+  switch (swapExec(interpreter.c_str(), tail.c_str(), code, "mtmp1@")) {
+    case swapNoShrink:
+      printText("Unable to shrink DOS memory block.\n");
+      break;
+    case swapNoStore:
+      printText("Unable to save program to memory or disk.\n");
+      break;
+    case swapExecFailed:
+      printText(execFailureText(code));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string execFailureText(int code) {
+  std::string text = "DOS EXEC call failed.  Error is " + std::to_string(code) + ": ";
+  switch (code) {
+    case 1:
+      return text + "Bad function.\n";
+    case 2:
+      return text + "Program file not found.\n";
+    case 5:
+      return text + "Access to program file denied.\n";
+    case 8:
+      return text + "Insufficient memory to run program.\n";
+    case 10:
+      return text + "Bad environment.\n";
+    case 11:
+      return text + "Bad format.\n";
+    default:
+      return text + "Unexpected error code #" + std::to_string(code) +
+             " (decimal).\nConsult DOS technical reference manual.\n";
+  }
+}
+
+void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint, bool changeDirectory,
+                bool swap) {
+  hidePointer();
+  fullScreenWindow();
+  clearWindow();
+  setLineMode();
+  if (changeDirectory) enterActiveDirectory();
+  setCursorVisible(true);
+  consoleSuspend();
+
+  if (swap) {
+    runSwapped(commandLine);
+  } else {
+    uint8_t code = 0;
+    execCommandLine(execInterpreter(), commandLine, code);
+  }
+  treeValid = 0;
+  if (returnPrompt) {
+    printText(std::string("\nPress any key to return to ") + productName + "\n");
+    consoleListen();
+    waitKeyOrClick();
+  }
+
+  consoleResume();
+  showPointer();
+  if (repaint) refreshScreen(activeWindow, refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  setCursorVisible(false);
+  hidePointer();
+  mouseInit();
+  showPointer();
+}
+
+void shellToDos() { runCommand(execInterpreter(), false, true, true, false); }
+
+void returnToDos(bool stayInActiveDir) {
+  fullScreenWindow();
+  screen.textAttr = 0x07;
+  clearWindow();
+  hidePointer();
+  if (screen.screenRows != screen.originalRows || screen.screenCols != screen.originalCols) {
+    screen.screenRows = screen.originalRows;
+    screen.screenCols = screen.originalCols;
+    setLineMode();
+  }
+  if (!stayInActiveDir) {
+    dosSelectDrive(program.startDrive - 1);
+    dosChDir("\\" + program.startDir);
+  } else {
+    const char* path = activeState().path;
+    if (path[0] != 0 && path[1] == ':') dosSelectDrive(driveOfPath(path));
+    dosChDir(path);
+  }
+  setCursorVisible(true);
+}

@@ -1,0 +1,35 @@
+// Running command lines through the command interpreter: the one way the
+// main program starts another program, the shell to DOS, and the hand-back
+// of screen and directory when the program ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The product name in the return prompt.
+constexpr const char* productName = "VELTRANO";
+
+// The buffer in which command lines for other programs are built: 140
+// bytes with the closing NUL, so at most 139 characters.
+constexpr size_t commandBufferSize = 140;
+extern std::string commandBuffer;
+
+// Hands the screen over, makes the active window's directory current (with
+// changeDirectory), runs commandLine with `interpreter -c` directly or
+// through swapExec (with swap, which reports a failed start), clears
+// treeValid, asks "Press any key to return to VELTRANO" (with returnPrompt)
+// and takes the screen back; with repaint the whole screen is drawn anew.
+void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint, bool changeDirectory,
+                bool swap);
+
+// The text runCommand prints for a DOS EXEC error code.
+std::string execFailureText(int code);
+
+// Ctrl-D: the interpreter runs interactively in the active window's
+// directory; afterwards the screen is repainted.
+void shellToDos();
+
+// The user's screen back, and the start-up directory current, or the active
+// window's directory with stayInActiveDir.
+void returnToDos(bool stayInActiveDir);

@@ -1,0 +1,189 @@
+#include "launch/runfile.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "launch/runcommand.h"
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/mainloop.h"
+#include "main/program.h"
+#include "platform/dos.h"
+#include "platform/exec.h"
+#include "platform/names.h"
+#include "screen/screen.h"
+#include "store/record.h"
+#include "store/store.h"
+#include "windows/display.h"
+#include "windows/entering.h"
+#include "windows/superdir.h"
+
+namespace {
+
+// The command line typed for a program: 119 characters in a field of 40.
+constexpr int parameterLength = 119;
+constexpr int parameterWidth = 40;
+// A program's command line as DOS passes it.
+constexpr size_t maxProgramLine = 127;
+
+bool hasListing() {
+  const WindowState& state = activeState();
+  return state.lastIndex >= 0 && !state.showsMenu;
+}
+
+// A member of an archive has no file of its own to hand over.
+bool listsArchive() { return activeState().archiveType != 0; }
+
+// The file's directory with its closing backslash: the window's path, or
+// for a super directory the walked directory that holds the entry.
+std::string directoryOf(const FileRecord& record) {
+  std::string dir = activeState().path;
+  dir += dirTable[record.dirIndex].dirPath;
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+std::string fileNameOf(const FileRecord& record) {
+  char name[13];
+  unpackName(record, name);
+  return name;
+}
+
+bool isProgramExtension(const FileRecord& record) {
+  return std::string_view("COM EXE BAT").find(record.ext) != std::string_view::npos;
+}
+
+// Step 4: the program path and the typed command line; false on Esc.
+bool askCommandLine(const std::string& programPath, const std::string& fileName) {
+  commandBuffer = programPath;
+  const std::string prompt = "Enter command line for " + fileName + ": ";
+  char line[parameterLength + 1];
+  std::memset(line, ' ', parameterLength);
+  line[parameterLength] = 0;
+  fullScreenWindow();
+  if (inputBox(prompt.c_str(), line, parameterLength, parameterWidth, colors[4]) != keyEnter) {
+    commandBuffer.clear();
+    backToActiveWindow(activeState().cursorRow);
+    activateWindow(activeWindow);
+    return false;
+  }
+  trimRight(line);
+  const std::string tail = std::string(" ") + line;
+  if (commandBuffer.size() < maxProgramLine) commandBuffer += tail.substr(0, maxProgramLine - commandBuffer.size());
+  return true;
+}
+
+// Step 5: the last extcmd line holding "^." and the extension (compared
+// case-sensitively), every "^" replaced by the file's path without
+// extension. An expansion that does not fit the buffer is refused: cut,
+// it would hand the program a different file.
+void expandExtensionCommand(const std::string& programPath, const FileRecord& record) {
+  std::string ext = record.ext;
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  const std::string key = "^." + ext;
+  const std::string stem = programPath.substr(0, programPath.find(' '));
+  for (auto line = settings.extcmd.rbegin(); line != settings.extcmd.rend(); ++line) {
+    if (line->find(key) == std::string::npos) continue;
+    std::string expanded;
+    for (char c : *line) {
+      if (c == '^') expanded += stem;
+      else expanded += c;
+    }
+    if (expanded.size() < commandBufferSize) commandBuffer = expanded;
+    return;
+  }
+}
+
+bool isDirectoryOrDrive(const FileRecord& record) {
+  return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
+}
+
+// Archive files open as windows: the arcext type, ZIP and LZH, by the
+// extension without regard to case.
+bool opensAsArchive(const FileRecord& record) {
+  std::string ext = record.ext;
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  if (ext.empty()) return false;
+  for (const std::string& kind : {settings.arcext, std::string("ZIP"), std::string("LZH")})
+    if (dosUpperCase(ext) == dosUpperCase(kind)) return true;
+  return false;
+}
+
+}  // namespace
+
+void executeFile() {
+  if (!hasListing() || listsArchive()) return;
+  WindowState& state = activeState();
+  state.cursorRow = static_cast<int16_t>(activeRow());
+  commandBuffer.clear();
+  FileRecord record;
+  getRecord(activeWindow, state.top + activeRow(), record);
+  const std::string fileName = fileNameOf(record);
+  const std::string dir = directoryOf(record);
+  std::string programPath = dir + record.name;
+
+  // A file the host may execute is a program too, named by its full path.
+  bool isProgram = isProgramExtension(record);
+  if (!isProgram && execIsProgramFile(dir + fileName)) {
+    isProgram = true;
+    programPath = dir + fileName;
+  }
+  if (isProgram) {
+    if (!askCommandLine(programPath, fileName)) return;
+  } else if (record.ext[0] != ' ') {
+    expandExtensionCommand(programPath, record);
+  }
+  if (commandBuffer.empty()) return;
+
+  setCursorVisible(true);
+  runCommand(commandBuffer, true, false, true, settings.minimize);
+  setCursorVisible(false);
+  commandBuffer.clear();
+  refreshScreen(activeWindow, refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+}
+
+void editOrListFile(bool edit) {
+  if (!hasListing() || listsArchive()) return;
+  if (!edit && settings.listcmd.empty()) return;
+  WindowState& state = activeState();
+  state.cursorRow = static_cast<int16_t>(activeRow());
+  FileRecord record;
+  getRecord(activeWindow, state.top + activeRow(), record);
+
+  commandBuffer = (edit ? settings.editcmd : settings.listcmd) + " ";
+  commandBuffer += state.path;
+  commandBuffer += dirTable[record.dirIndex].dirPath;
+  if (commandBuffer.back() != '\\') commandBuffer += '\\';
+  commandBuffer += fileNameOf(record);
+  for (char& c : commandBuffer)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+
+  runCommand(commandBuffer, true, false, true, false);
+  commandBuffer.clear();
+  refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+}
+
+void runOrOpen(int index) {
+  if (!hasListing()) return;
+  FileRecord record;
+  getRecord(activeWindow, index, record);
+  if (isDirectoryOrDrive(record) || opensAsArchive(record)) {
+    enterEntry(index, activeWindow == 0 ? keyF3 : keyF4);
+    return;
+  }
+  executeFile();
+}
+
+void editCommand(int index) {
+  if (!hasListing()) return;
+  editOrListFile(true);
+  refreshSide(index);
+}
+
+void listCommand(int index) {
+  if (!hasListing()) return;
+  FileRecord record;
+  getRecord(activeWindow, index, record);
+  if (!isDirectoryOrDrive(record)) editOrListFile(false);
+}

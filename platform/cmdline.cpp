@@ -1,0 +1,223 @@
+#include "platform/cmdline.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+struct Word {
+  std::string gap;   // blanks before the word, kept as they stand
+  std::string text;
+};
+
+std::vector<Word> splitWords(const std::string& line, std::string& tail) {
+  std::vector<Word> words;
+  size_t i = 0;
+  for (;;) {
+    size_t start = line.find_first_not_of(" \t", i);
+    if (start == std::string::npos) {
+      tail = line.substr(i);
+      return words;
+    }
+    size_t end = line.find_first_of(" \t", start);
+    if (end == std::string::npos) end = line.size();
+    words.push_back({line.substr(i, start - i), line.substr(start, end - start)});
+    i = end;
+  }
+}
+
+bool hasDrive(const std::string& word) {
+  return word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
+}
+
+bool hasWildcard(const std::string& word) { return word.find_first_of("*?") != std::string::npos; }
+
+// Characters that no DOS name holds: a word with one of them is no file.
+bool isDosNameChar(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code <= 0x20 || code >= 0x7F) return false;
+  return std::string_view("\"*+,/:;<=>?[]|").find(c) == std::string_view::npos;
+}
+
+// A wildcard word is left to the shell unless it is plainly a DOS name
+// pattern, so that typed shell syntax ($?, [a-z]*) keeps its meaning.
+bool isDosPatternWord(const std::string& word) {
+  size_t from = hasDrive(word) ? 2 : 0;
+  for (size_t i = from; i < word.size(); ++i) {
+    const char c = word[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("_-~.\\*?").find(c) == std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+bool isPlainDosName(const std::string& word) {
+  if (word.empty() || word == "." || word == "..") return false;
+  for (char c : word)
+    if (!isDosNameChar(c)) return false;
+  return true;
+}
+
+bool hostExists(const std::string& host, bool fileOnly) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;
+  return !fileOnly || S_ISREG(st.st_mode);
+}
+
+bool hostExecutable(const std::string& host) { return hostExists(host, true) && access(host.c_str(), X_OK) == 0; }
+
+std::optional<std::string> hostPath(const std::string& dosPath) {
+  std::string host;
+  if (dosToHostPath(dosPath, host) != dosOk) return std::nullopt;
+  return host;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string baseName(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+// DOS name pattern to glob: letters match either case; a trailing ".*"
+// also takes names without an extension, as on DOS (so "*.*" is "*").
+std::string globOf(std::string pattern) {
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0)
+    pattern.replace(pattern.size() - 2, 2, "*");
+  std::string glob;
+  for (char c : pattern) {
+    if (c == '*' && !glob.empty() && glob.back() == '*') continue;
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      glob += '[';
+      glob += static_cast<char>(std::tolower(u));
+      glob += static_cast<char>(std::toupper(u));
+      glob += ']';
+    } else if (std::isdigit(u) || c == '*' || c == '?') {
+      glob += c;
+    } else {
+      glob += '\\';
+      glob += c;
+    }
+  }
+  return glob.empty() ? "*" : glob;
+}
+
+// "C:\DIR\*.TXT" -> '/host/dir'/*.[tT][xX][tT]. The directory part must
+// resolve; otherwise the word goes on quoted, as one literal argument.
+std::string translatePattern(const std::string& word) {
+  size_t split = word.find_last_of('\\');
+  std::string dir;
+  if (split != std::string::npos) {
+    dir = word.substr(0, split + 1);
+  } else if (hasDrive(word)) {
+    dir = word.substr(0, 2);
+    split = 1;
+  }
+  const std::string glob = globOf(word.substr(split == std::string::npos ? 0 : split + 1));
+  if (dir.empty()) return glob;
+  std::string dosDir = dir;
+  const bool root = dosDir == "\\" || (dosDir.size() == 3 && hasDrive(dosDir));
+  if (dosDir.back() == '\\' && !root) dosDir.pop_back();
+  const auto host = hostPath(dosDir);
+  if (!host || !hostExists(*host, false)) return shellQuote(word);
+  return shellQuote(*host) + (host->back() == '/' ? "" : "/") + glob;
+}
+
+// A DOS path: its host path, quoted; when it cannot be resolved, the word
+// itself, quoted.
+std::string translatePath(const std::string& word) {
+  if (hasWildcard(word) && isDosPatternWord(word)) return translatePattern(word);
+  const auto host = hostPath(word);
+  return shellQuote(host ? *host : word);
+}
+
+// Bare names are looked for in PATH as written, then in lower case, then
+// with .COM, .EXE and .BAT.
+std::vector<std::string> programCandidates(const std::string& word) {
+  std::vector<std::string> names;
+  auto add = [&](const std::string& name) {
+    for (const std::string& have : names)
+      if (have == name) return;
+    names.push_back(name);
+  };
+  add(word);
+  add(lowerCase(word));
+  for (const char* ext : {".com", ".exe", ".bat"}) add(lowerCase(word) + ext);
+  for (const char* ext : {".COM", ".EXE", ".BAT"}) add(word + ext);
+  return names;
+}
+
+std::string translateProgram(const std::string& word, const std::string& searchPath) {
+  if (word.find('/') != std::string::npos) return word;
+  if (hasDrive(word) || word.find('\\') != std::string::npos) {
+    for (const char* ext : {"", ".COM", ".EXE", ".BAT"}) {
+      const auto host = hostPath(word + ext);
+      if (host && hostExists(*host, true)) return shellQuote(*host);
+    }
+    return translatePath(word);
+  }
+  if (isPlainDosName(word)) {
+    // The current directory comes first, as on DOS.
+    if (const auto host = hostPath(word); host && hostExecutable(*host)) return shellQuote("./" + baseName(*host));
+    for (const char* ext : {".COM", ".EXE", ".BAT"}) {
+      const auto host = hostPath(word + ext);
+      if (host && hostExists(*host, true)) return shellQuote("./" + baseName(*host));
+    }
+  }
+  for (const std::string& name : programCandidates(word)) {
+    size_t from = 0;
+    for (;;) {
+      const size_t colon = searchPath.find(':', from);
+      std::string dir = searchPath.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+      if (dir.empty()) dir = ".";
+      if (hostExecutable(dir + "/" + name)) return shellQuote(name);
+      if (colon == std::string::npos) break;
+      from = colon + 1;
+    }
+  }
+  return word;
+}
+
+std::string translateArgument(const std::string& word) {
+  if (hasDrive(word)) return translatePath(word);
+  const size_t at = word.find('@');
+  if (at != std::string::npos && hasDrive(word.substr(at + 1)))
+    return word.substr(0, at + 1) + translatePath(word.substr(at + 1));
+  if (hasWildcard(word)) return isDosPatternWord(word) ? translatePattern(word) : word;
+  if (!isPlainDosName(word)) return word;
+  const auto host = hostPath(word);
+  if (!host || !hostExists(*host, false)) return word;
+  return shellQuote(word.find('\\') == std::string::npos ? baseName(*host) : *host);
+}
+
+}  // namespace
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string hostCommandLine(const std::string& dosLine, const std::string& searchPath) {
+  std::string tail;
+  const std::vector<Word> words = splitWords(dosLine, tail);
+  std::string line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    line += words[i].gap;
+    line += i == 0 ? translateProgram(words[i].text, searchPath) : translateArgument(words[i].text);
+  }
+  return line + tail;
+}

@@ -1,0 +1,29 @@
+// Program execution (DOS EXEC and the command interpreter) on the host:
+// a DOS command line is translated into a host shell line and run as
+// `interpreter -c LINE` in the current directory, which follows the DOS
+// current directory. This is the only code that starts child processes for
+// the programs' users.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The command interpreter: COMSPEC when set, else SHELL, else /bin/sh.
+std::string execInterpreter();
+
+// PATH as children get it: the archiver adapters' directory (the folder
+// "adapters" beside the running program, when it exists) before the
+// inherited PATH.
+std::string execChildPath();
+
+// Runs `interpreter -c LINE` with dosLine translated by hostCommandLine in the current
+// directory, the terminal left as the caller set it, and waits for it.
+// Returns 0 with the child's exit code in code, or the DOS EXEC error code
+// when the interpreter could not be started (2 not found, 3 path not found,
+// 5 access denied, 8 not enough memory, 11 bad format).
+uint16_t execCommandLine(const std::string& interpreter, const std::string& dosLine, uint8_t& code);
+
+// True when the host file behind the DOS path is a regular file that the
+// user may execute: such a file counts as a program as COM, EXE and BAT
+// files do.
+bool execIsProgramFile(const std::string& dosPath);
