@@ -221,13 +221,18 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   if (((attrib & attrDirectory) && !dir) || (dot && !(attrib & attrHidden))) return errAccessDenied;
   uint8_t bits = attrib & storedBits;
   if (dot) bits &= static_cast<uint8_t>(~attrHidden);
-  if (int err = storeAttr(host, -1, bits, dir ? 0 : attrArchive))
+  // Extended attributes of a file need write permission: a read-only file
+  // is made writable for the change, then given its final mode.
+  mode_t mode = st.st_mode & 07777;
+  mode_t writable = mode | S_IWUSR;
+  mode_t final =
+      (attrib & attrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : ((mode & S_IWUSR) ? mode : writable);
+  if (writable != mode && chmod(host.c_str(), writable) != 0) return dosHostError(errno, p.drive);
+  if (int err = storeAttr(host, -1, bits, dir ? 0 : attrArchive)) {
+    if (writable != mode) chmod(host.c_str(), mode);
     return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
-  bool readOnly = !(st.st_mode & S_IWUSR);
-  if (readOnly != ((attrib & attrReadOnly) != 0)) {
-    mode_t mode = readOnly ? st.st_mode | S_IWUSR : st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH);
-    if (chmod(host.c_str(), mode & 07777) != 0) return dosHostError(errno, p.drive);
   }
+  if (final != writable && chmod(host.c_str(), final) != 0) return dosHostError(errno, p.drive);
   return dosOk;
 }
 

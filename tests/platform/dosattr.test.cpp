@@ -108,6 +108,16 @@ TEST_F(DosAttr, WritingAndCreatingSetTheArchiveBit) {
   EXPECT_EQ(readHost("c/f.txt"), "still writable");
 }
 
+TEST_F(DosAttr, ProtectedFilesTakeOtherBits) {
+  makeFile("c/p.txt", "keep");
+  ASSERT_EQ(dosSetAttr("C:\\P.TXT", attrReadOnly | attrArchive), dosOk);
+  EXPECT_EQ(dosSetAttr("C:\\P.TXT", attrReadOnly | attrArchive | attrHidden), dosOk);
+  EXPECT_EQ(attrOf("C:\\P.TXT"), attrReadOnly | attrArchive | attrHidden);
+  EXPECT_EQ(dosSetAttr("C:\\P.TXT", attrSystem), dosOk);
+  EXPECT_EQ(attrOf("C:\\P.TXT"), attrSystem);
+  EXPECT_EQ(readHost("c/p.txt"), "keep");
+}
+
 TEST_F(DosAttr, LeadingDotHidesForGood) {
   makeFile("c/.profile");
   EXPECT_EQ(attrOf("C:\\PROFIL~1"), attrHidden | attrArchive);
@@ -120,12 +130,14 @@ TEST_F(DosAttr, LeadingDotHidesForGood) {
 // allowed.
 class DosMount : public DosDisk {
  protected:
-  void mountAt(const char* type, const char* options) {
+  // Mounts a file system of the type as drive D:; false where that is not
+  // allowed.
+  bool mountAt(const char* type, const char* options) {
     makeDir("m");
-    if (mount(type, host("m").c_str(), type, 0, options) != 0)
-      GTEST_SKIP() << "cannot mount " << type << " here (needs root)";
+    if (mount(type, host("m").c_str(), type, 0, options) != 0) return false;
     mounted = true;
     remap("C=" + host("c") + ";D=" + host("m"));
+    return true;
   }
   void TearDown() override {
     if (mounted) umount2(host("m").c_str(), MNT_DETACH);
@@ -135,7 +147,7 @@ class DosMount : public DosDisk {
 };
 
 TEST_F(DosMount, FileSystemWithoutExtendedAttributes) {
-  mountAt("ramfs", "");
+  if (!mountAt("ramfs", "")) GTEST_SKIP() << "cannot mount a scratch file system here (needs root)";
   makeFile("m/f.txt");
   EXPECT_EQ(attrOf("D:\\F.TXT"), attrArchive);
   EXPECT_EQ(dosSetAttr("D:\\F.TXT", attrArchive | attrReadOnly), dosOk);  // needs no stored value
@@ -151,7 +163,7 @@ TEST_F(DosMount, FileSystemWithoutExtendedAttributes) {
 }
 
 TEST_F(DosMount, WriteProtectedMediumIsACriticalError) {
-  mountAt("tmpfs", "size=64k");
+  if (!mountAt("tmpfs", "size=64k")) GTEST_SKIP() << "cannot mount a scratch file system here (needs root)";
   makeFile("m/old.txt", "old");
   makeDir("m/dir");
   ASSERT_EQ(mount(nullptr, host("m").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
@@ -173,7 +185,7 @@ TEST_F(DosMount, WriteProtectedMediumIsACriticalError) {
 }
 
 TEST_F(DosMount, FullDiskWritesShort) {
-  mountAt("tmpfs", "size=64k");
+  if (!mountAt("tmpfs", "size=64k")) GTEST_SKIP() << "cannot mount a scratch file system here (needs root)";
   uint16_t handle, done;
   ASSERT_EQ(dosCreate("D:\\BIG.BIN", 0, handle), dosOk);
   std::vector<char> block(60000, 'x');
