@@ -31,6 +31,12 @@ TEST_F(DosDisk, DrivesExistAsMappedWithoutGaps) {
   remap("B=" + host("d") + ";C=" + host("c"));
   EXPECT_TRUE(dosDriveExists(1));
   EXPECT_FALSE(dosDriveExists(3));
+  // Letters in either case, trailing slashes, entries that mean nothing.
+  remap("c=" + host("c") + "/;junk;Z=/tmp;=x;D=");
+  std::string root;
+  EXPECT_EQ(dosToHostPath("C:\\", root), dosOk);
+  EXPECT_EQ(root, host("c"));
+  EXPECT_FALSE(dosDriveExists(3));
 }
 
 TEST_F(DosDisk, UnmappedDriveACallsTheHandlerOncePerCall) {
