@@ -138,8 +138,9 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib);
 
 // --- Paths ----------------------------------------------------------------
 // The full DOS path in capitals ("C:\DIR\FILE.TXT") of a DOS path relative
-// to the current drive and directory; fails with errPathNotFound when it
-// would pass 63 characters or names a missing directory on the way.
+// to the current drive and directory; fails with errPathNotFound when a
+// directory on the way is missing or its path would pass 63 characters
+// (a file name may follow a directory of 63).
 uint16_t dosFullPath(const std::string& path, std::string& full);
 
 // Bridges for the platform's own services (program execution, printer) and
