@@ -233,8 +233,11 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
   return result;
 }
 
+int lineEditCursor = 0;
+
 KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
                  bool mouseFlag) {
+  lineEditCursor = 0;
   if (maxLength < 1 || width + column > 80 || buffer[0] == 0) return keyEsc;
   if (maxLength != 1) {
     // A caller that did not pad leaves a NUL inside the field; the editor
@@ -260,7 +263,9 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
 
     switch (key) {
       case keyEnter:
-      case keyEsc: return key;
+      case keyEsc:
+        lineEditCursor = f.pos;
+        return key;
       case keyHome:
         f.offset = 0;
         f.show(0);

@@ -38,6 +38,9 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
 // empty buffer.
 KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
                  bool mouse);
+// Where the cursor stood in the text when lineEdit last returned (0 when it
+// refused the field): the viewer's search text ends there.
+extern int lineEditCursor;
 
 // Removes trailing blanks in place; returns the length before.
 int trimRight(char* text);
