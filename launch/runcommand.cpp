@@ -101,8 +101,10 @@ void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint,
   }
   treeValid = 0;
   if (returnPrompt) {
-    printText(std::string("\nPress any key to return to ") + productName + "\n");
+    // Keys and clicks are taken before the prompt shows, so none is lost;
+    // the terminal no longer turns line feeds into new lines then.
     consoleListen();
+    printText(std::string("\r\nPress any key to return to ") + productName + "\r\n");
     waitKeyOrClick();
   }
 

@@ -98,12 +98,21 @@ class Launch : public ::testing::Test {
     return pty.waitUntil([&] { return logText().find(text) != std::string::npos; });
   }
 
+  // The program's screen is back whole: command bar, and both footers
+  // (drawn last).
+  static bool screenWhole(const Pty& pty) {
+    const std::string footer = pty.row(24);
+    const size_t first = footer.find("dir:");
+    return pty.altScreen() && pty.row(0).find(" Quit") != std::string::npos && first != std::string::npos &&
+           footer.find("dir:", first + 1) != std::string::npos;
+  }
+
   // The return prompt on the user's screen; a key brings the windows back.
   static void returnFromPrompt(Pty& pty, const std::string& answer = "x") {
     ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO")) << pty.screenText();
     EXPECT_FALSE(pty.altScreen());
     pty.type(answer);
-    ASSERT_TRUE(pty.waitUntil([&] { return pty.altScreen() && pty.contains("COMLIST  TXT"); }))
+    ASSERT_TRUE(pty.waitUntil([&] { return screenWhole(pty) && pty.contains("COMLIST  TXT"); }))
         << pty.screenText();
   }
 };
@@ -181,12 +190,11 @@ TEST_F(Launch, ShellToDosComesBackToARepaintedScreen) {
   // The shell starts in the active window's directory.
   Pty pty = start("leftdir=C:\\SUB\r\n", {}, "INNER    TXT");
   pty.type(keys::ctrl('d'));
-  ASSERT_TRUE(pty.waitUntil([&] { return !pty.altScreen(); })) << pty.screenText();
-  EXPECT_TRUE(pty.termiosSane());
+  ASSERT_TRUE(pty.waitUntil([&] { return !pty.altScreen() && pty.termiosSane(); })) << pty.screenText();
   pty.type("echo \"in-$(basename \"$PWD\")-$((40+2))\"\r");
   ASSERT_TRUE(pty.waitForText("in-sub-42")) << pty.screenText();
   pty.type("exit\r");
-  ASSERT_TRUE(pty.waitUntil([&] { return pty.altScreen() && pty.contains("INNER    TXT"); })) << pty.screenText();
+  ASSERT_TRUE(pty.waitUntil([&] { return screenWhole(pty) && pty.contains("INNER    TXT"); })) << pty.screenText();
   EXPECT_NE(pty.row(0).find(" UnTagAll "), std::string::npos) << pty.screenText();
   EXPECT_FALSE(pty.contains("in-sub-42"));
 }
@@ -199,7 +207,7 @@ TEST_F(Launch, ReturnPromptTakesAClick) {
   ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO")) << pty.screenText();
   EXPECT_NE(pty.mouseMode(), 0);
   pty.type(keys::click(5, 10));
-  ASSERT_TRUE(pty.waitUntil([&] { return pty.altScreen() && pty.contains("COMLIST  TXT"); })) << pty.screenText();
+  ASSERT_TRUE(pty.waitUntil([&] { return screenWhole(pty) && pty.contains("COMLIST  TXT"); })) << pty.screenText();
   ASSERT_TRUE(waitForLog(pty, "letter.doc"));
 }
 
@@ -231,9 +239,7 @@ TEST_F(Launch, ChildHasANormalTerminal) {
   pty.type("hello there\r");
   ASSERT_TRUE(waitForLog(pty, "got=hello there\n")) << pty.screenText();
   returnFromPrompt(pty);
-  // The screen is whole again: command bar, both frames, footer.
-  EXPECT_NE(pty.row(0).find(" UnTagAll "), std::string::npos);
-  EXPECT_NE(pty.row(24).find("dir:"), std::string::npos);
+  // The screen is whole again, the title picture in the empty window too.
   EXPECT_TRUE(pty.contains("VELTRANO  2.0")) << pty.screenText();
 }
 
