@@ -242,7 +242,7 @@ void showSuperDirectory(int window, int redraw, int ask) {
   state.taggedBytes = 0;
   state.freeBytes = 0;
   DosFreeSpace space;
-  if (dosGetFreeSpace(dosGetDrive(), space) == dosOk) state.freeBytes = dosFreeBytes(space);
+  if (dosGetFreeSpace(drive - 'A', space) == dosOk) state.freeBytes = dosFreeBytes(space);
 
   if (redraw) {
     drawWindow(window);
@@ -268,6 +268,8 @@ void drawTreeList(int window) {
     putString(screen.textAttr, dirTable[index].treeLine);
   }
   state.lastRow = static_cast<int16_t>(row - 1);
+  // Clearing and scrolling elsewhere expect the Normal File colour.
+  screen.textAttr = colors[5];
 }
 
 void superDirectoryCommand() {

@@ -258,6 +258,30 @@ TEST_F(SuperDirTest, TreeListPaintsTheTableIntoAWindow) {
   EXPECT_EQ(listRow(1, 4), std::string(38, ' '));
   EXPECT_EQ(cell(4, 41).attr, colors[10]);
   EXPECT_EQ(cell(8, 41).attr, colors[10]);
+  EXPECT_EQ(screen.textAttr, colors[5]);
+}
+
+// A drive that is not ready: disk errors for the failed calls, the root in
+// the table and nothing listed; the keys of the main loop find
+// a window without entries.
+TEST_F(SuperDirTest, DriveNotReadyLeavesAnEmptyWindow) {
+  static int errors;
+  errors = 0;
+  dosSetCriticalErrorHandler([](int, uint16_t) { ++errors; });
+  makeFile("A.TXT", 1);
+  show("C:\\");
+  std::snprintf(windows[0].path, sizeof windows[0].path, "A:\\");
+  showSuperDirectory(0, 1, 0);
+  dosSetCriticalErrorHandler(nullptr);
+  EXPECT_GE(errors, 1);
+  EXPECT_EQ(dirCount, 1);
+  EXPECT_STREQ(dirTable[1].dirPath, "A:\\");
+  EXPECT_EQ(windows[0].lastIndex, -1);
+  for (KeyCode key : {KeyCode{keyDown}, KeyCode{keyEnd}, KeyCode{keyF9}, KeyCode{'T'}, KeyCode{keyPgDn}})
+    runCommandKey(key);
+  EXPECT_EQ(windows[0].taggedBytes, 0);
+  EXPECT_EQ(windows[0].lastIndex, -1);
+  EXPECT_EQ(consoleStarvedReads(), 0);
 }
 
 // The S command of the main loop.
