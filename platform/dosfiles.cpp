@@ -20,6 +20,8 @@ constexpr size_t maxHandles = 250;
 struct OpenFile {
   int fd = -1;
   int drive = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
   bool archived = false;  // the archive bit is known to be set
   bool timeSet = false;
   struct timespec mtime {};
@@ -43,6 +45,26 @@ int freeHandle() {
   if (dosFiles.files.size() >= maxHandles) return -1;
   dosFiles.files.emplace_back();
   return static_cast<int>(dosFiles.files.size() - 1 + firstHandle);
+}
+
+// A file open through a handle is never cut short by a create: a copy onto
+// itself fails and leaves the file whole.
+bool isOpen(const struct stat& st) {
+  for (const OpenFile& file : dosFiles.files)
+    if (file.fd >= 0 && file.dev == st.st_dev && file.ino == st.st_ino) return true;
+  return false;
+}
+
+OpenFile openFile(int fd, int drive, bool archived) {
+  struct stat st {};
+  fstat(fd, &st);
+  OpenFile file;
+  file.fd = fd;
+  file.drive = drive;
+  file.dev = st.st_dev;
+  file.ino = st.st_ino;
+  file.archived = archived;
+  return file;
 }
 
 bool lexists(const std::string& hostPath) {
@@ -107,11 +129,17 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
   int fd = -1;
   bool made = false;
   std::string host;
+  uint8_t bits = static_cast<uint8_t>((attrib & storedBits) | attrArchive);
   if (p.exists) {
     if (exclusive) return errFileExists;
     host = hostJoin(p.hostDir, p.hostName);
+    if (p.hostName[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
     struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !(st.st_mode & S_IWUSR)) return errAccessDenied;
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || isOpen(st))
+      return errAccessDenied;
+    // The attributes first: where they cannot be stored, nothing is cut.
+    if (int err = storeAttr(host, -1, bits, attrArchive))
+      return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
     uint16_t err = openRegular(host, O_RDWR | O_TRUNC, fd);
     if (err == 0xFFFF) return dosHostError(errno, p.drive);
     if (err) return err;
@@ -133,11 +161,9 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     made = true;
     dosNoteOwnChange(p.hostDir, stamp, name);
   }
-  uint8_t bits = static_cast<uint8_t>((attrib & storedBits) | attrArchive);
-  std::string name = p.exists ? p.hostName : host.substr(host.rfind('/') + 1);
-  if (name[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
+  if (made && host[host.rfind('/') + 1] == '.') bits &= static_cast<uint8_t>(~attrHidden);
   struct stat st;
-  bool ok = storeAttr(host, fd, bits, attrArchive) == 0;
+  bool ok = !made || storeAttr(host, fd, bits, attrArchive) == 0;
   if (ok && (attrib & attrReadOnly))
     ok = fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (!ok) {
@@ -145,8 +171,7 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     if (made) unlink(host.c_str());
     return errAccessDenied;
   }
-  OpenFile& file = dosFiles.files[static_cast<size_t>(slot - firstHandle)];
-  file = OpenFile{fd, p.drive, true, false, {}};
+  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, true);
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }
@@ -303,7 +328,7 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
     close(fd);
     return errAccessDenied;
   }
-  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = OpenFile{fd, p.drive, false, false, {}};
+  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, false);
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }

@@ -219,6 +219,21 @@ TEST_F(DosDisk, CreatedExistingNameKeepsItsHostSpelling) {
   EXPECT_EQ(readHost("c/ReadMe.Txt"), "new");
 }
 
+TEST_F(DosDisk, CreateNeverCutsAFileOpenThroughAHandle) {
+  makeFile("c/data.txt", "precious");
+  uint16_t source, target;
+  ASSERT_EQ(dosOpen("C:\\DATA.TXT", openRead, source), dosOk);
+  // A copy onto itself: the destination is the source.
+  EXPECT_EQ(dosCreateNew("C:\\DATA.TXT", 0, target), errFileExists);
+  EXPECT_EQ(dosCreate("C:\\DATA.TXT", 0, target), errAccessDenied);
+  EXPECT_EQ(dosCreateLike("C:\\DATA.TXT", "C:\\DATA.TXT", 0, target), errAccessDenied);
+  EXPECT_EQ(dosClose(source), dosOk);
+  EXPECT_EQ(readHost("c/data.txt"), "precious");
+  ASSERT_EQ(dosCreate("C:\\DATA.TXT", 0, target), dosOk);
+  EXPECT_EQ(dosClose(target), dosOk);
+  EXPECT_EQ(readHost("c/data.txt"), "");
+}
+
 TEST_F(DosDisk, FifoAndDirectoryRefuseToOpen) {
   ASSERT_EQ(mkfifo(host("c/pipe").c_str(), 0666), 0);
   makeDir("c/sub");
