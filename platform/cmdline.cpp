@@ -102,7 +102,7 @@ std::string globOf(std::string pattern) {
       glob += static_cast<char>(std::tolower(u));
       glob += static_cast<char>(std::toupper(u));
       glob += ']';
-    } else if (std::isdigit(u) || c == '*' || c == '?') {
+    } else if (std::isdigit(u) || c == '*' || c == '?' || c == '.') {
       glob += c;
     } else {
       glob += '\\';
