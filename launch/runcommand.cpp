@@ -26,14 +26,14 @@ void printText(const std::string& text) {
 int driveOfPath(const char* path) { return (path[0] & ~0x20) - 'A'; }
 
 // Step 2: a drive list or an archive listing has no such directory; the
-// current directory then stays as it was.
-void enterActiveDirectory() {
+// current directory then stays as it was. index is the current entry's.
+void enterActiveDirectory(int index) {
   const WindowState& state = activeState();
   const char* path = state.path;
   if (path[0] == 0) {
     if (state.lastIndex < 0) return;
     FileRecord record;
-    getRecord(activeWindow, currentIndex(), record);
+    getRecord(activeWindow, index, record);
     path = dirTable[record.dirIndex].dirPath;
     if (path[0] == 0) return;
   }
@@ -85,11 +85,13 @@ std::string execFailureText(int code) {
 
 void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint, bool changeDirectory,
                 bool swap) {
+  // The bar's row is the cursor's, which clearing the screen moves.
+  const int index = currentIndex();
   hidePointer();
   fullScreenWindow();
   clearWindow();
   setLineMode();
-  if (changeDirectory) enterActiveDirectory();
+  if (changeDirectory) enterActiveDirectory(index);
   setCursorVisible(true);
   consoleSuspend();
 
