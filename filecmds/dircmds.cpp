@@ -130,6 +130,9 @@ void renameEntry() {
   // A refused rename (the name exists, an invalid name) leaves the entry
   // as it was, and the bar goes back to it.
   const bool renamed = dosRename(oldPath, upperCase(directory) + newName) == dosOk;
+  // A renamed or moved directory leaves the walked tree naming one that is
+  // gone.
+  if (renamed && (record.attrib & attrDirectory)) treeValid = 0;
 
   refreshScreen(window, window == 0 ? refreshReadLeft | refreshDrawLeft : refreshReadRight | refreshDrawRight);
   gotoIndex(findByName((renamed ? newName : oldName).c_str(), 1, index), 1);

@@ -163,6 +163,23 @@ TEST_F(DirCmds, RenamePutsTheBarOnTheNewName) {
 
 // The name exists: DOS refuses, nothing is lost, and the bar returns to
 // the entry under its old name.
+TEST_F(DirCmds, RenamingADirectoryInvalidatesTheTree) {
+  makeDir("OLD");
+  makeFile("A.TXT", 1);
+  show("C:\\");
+  barOn("A.TXT");
+  treeValid = 1;
+  answer("B.TXT");
+  renameEntry();
+  EXPECT_EQ(treeValid, 1) << "a file is not in the tree";
+  barOn("OLD");
+  answer("NEW");
+  renameEntry();
+  EXPECT_TRUE(isDir("new"));
+  EXPECT_EQ(treeValid, 0);
+  EXPECT_EQ(nameOf(0, currentIndex()), "NEW");
+}
+
 TEST_F(DirCmds, RenameOntoAnExistingNameFails) {
   std::ofstream(driveC / "A.TXT") << "first";
   std::ofstream(driveC / "B.TXT") << "second";
