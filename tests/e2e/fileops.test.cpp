@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/pty.h"
@@ -40,10 +41,11 @@ class FileCommands : public ::testing::Test {
     std::ofstream(drive / relative) << "data";
   }
 
-  Pty start() {
+  Pty start(const std::string& printer = "") {
     Pty pty = Pty::spawn({program}, {.rows = 25,
                                      .cols = 80,
-                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
+                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string(),
+                                             "VELTRANO_PRINTER=" + printer},
                                      .cwd = drive.string()});
     EXPECT_TRUE(pty.waitUntil([&] {
       return pty.contains("<DRIVES>") && cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:";
@@ -206,6 +208,28 @@ TEST_F(FileCommands, MakeAndRemoveDirectories) {
   pty.type(keys::del);
   ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " NEWDIR") < 0; })) << pty.screenText();
   EXPECT_FALSE(fs::exists(drive / "newdir"));
+  quit(pty);
+}
+
+TEST_F(FileCommands, AltPPrintsTheListing) {
+  makeFile("A.TXT");
+  const fs::path printed = drive.string() + "-prn.txt";
+  fs::remove(printed);
+  Pty pty = start(">" + printed.string());
+  // Printing leaves the screen as it was; the bar moved after it brings
+  // output to wait on.
+  pty.type(keys::alt('p'));
+  pty.type(keys::down);
+  auto text = [&] {
+    std::ifstream in(printed, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_TRUE(pty.waitUntil([&] { return text().find('\f') != std::string::npos; })) << text();
+  const std::string listing = text();
+  EXPECT_EQ(listing.substr(0, 48), " Files in directory C:\\ matching file mask *.*\n\n");
+  EXPECT_NE(listing.find("\n A        TXT       4 "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n Directory size:    "), std::string::npos) << listing;
+  fs::remove(printed);
   quit(pty);
 }
 
