@@ -180,7 +180,21 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
 
 // --- Attributes ------------------------------------------------------------------------
 
+// Newer Samba stores an NDR blob: an empty hex string (one NUL), a pad
+// byte, the 16-bit version, the union level (the version again), padding to
+// 4, then for versions 3 to 5 a 32-bit valid-flags word (bit 0: attributes
+// valid) and the 32-bit attributes, all little-endian.
+bool parseSambaBlob(const uint8_t* value, size_t size, uint8_t& bits) {
+  if (size < 16 || value[0] != 0) return false;
+  const auto le16 = [&](size_t at) { return value[at] | value[at + 1] << 8; };
+  int version = le16(2);
+  if (version < 3 || version > 5 || le16(4) != version || !(value[8] & 1)) return false;
+  bits = value[12] & storedBits;
+  return true;
+}
+
 bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits) {
+  if (parseSambaBlob(reinterpret_cast<const uint8_t*>(value), size, bits)) return true;
   // Hex text as Samba and Wine write it ("0x22"), maybe closed by a NUL and
   // followed by more data; other forms are not read.
   if (size < 3 || value[0] != '0' || (value[1] | 0x20) != 'x') return false;

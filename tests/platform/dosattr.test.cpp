@@ -79,6 +79,11 @@ TEST_F(DosAttr, StoredValuesOtherProgramsWrite) {
       {"0X24", attrSystem | attrArchive},
       {"0x31", attrArchive},  // read-only and directory bits are the host's
       {std::string("\x03\x00\x00\x00\x22\x00\x00\x00", 8), attrArchive},  // unknown binary: ignored
+      // Samba's binary form, version 4: valid flags 11h, attributes 22h.
+      {std::string("\0\0\x04\0\x04\0\0\0\x11\0\0\0\x22\0\0\0\x1e\x04\0\0\0\0\0\0", 24),
+       attrHidden | attrArchive},
+      {std::string("\0\0\x04\0\x04\0\0\0\x10\0\0\0\x22\0\0\0", 16), attrArchive},  // not valid
+      {std::string("\0\0\x07\0\x07\0\0\0\x11\0\0\0\x22\0\0\0", 16), attrArchive},  // unknown version
       {"0xZZ", attrArchive},
       {"0x", attrArchive},
   };
