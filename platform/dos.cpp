@@ -1,5 +1,6 @@
 // Drives, directories, path resolution and dates of the DOS file services.
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -402,6 +403,10 @@ void dosInitDrives() {
     });
   } else {
     const char* home = getenv("HOME");
+    if (!home || !*home) {
+      const passwd* user = getpwuid(getuid());
+      home = user ? user->pw_dir : nullptr;
+    }
     if (home && *home) {
       dosState.drives[2].mapped = true;
       dosState.drives[2].root = canonicalRoot(home);
