@@ -150,6 +150,9 @@ void editOrListFile(bool edit) {
   state.cursorRow = static_cast<int16_t>(activeRow());
   FileRecord record;
   getRecord(activeWindow, state.top + activeRow(), record);
+  // A drive of the drive list is no file, and its line ("<DRIVES>\[C]")
+  // would be read by the interpreter as redirections.
+  if (record.attrib & attrDriveMark) return;
 
   commandBuffer = (edit ? settings.editcmd : settings.listcmd) + " ";
   commandBuffer += state.path;

@@ -157,6 +157,20 @@ TEST_F(LaunchTest, ListWithTheConfiguredViewer) {
   EXPECT_TRUE(scriptUsedUp());
 }
 
+TEST_F(LaunchTest, NothingRunsForADriveOfTheDriveList) {
+  settings.editcmd = "rec";
+  settings.listcmd = "rec";
+  buildDriveList(0);
+  activeWindow = 0;
+  const int index = indexOf(0, "[C]");
+  ASSERT_GE(index, 0) << ::testing::PrintToString(names(0));
+  gotoIndex(index, 1);
+  editOrListFile(true);
+  editOrListFile(false);
+  EXPECT_EQ(logText(), "");
+  EXPECT_EQ(consoleStarvedReads(), 0) << "no return prompt";
+}
+
 TEST_F(LaunchTest, ExecutorResults) {
   uint8_t code = 0xFF;
   EXPECT_EQ(swapExec("/bin/sh", "/C exit 7", code, "mtmp1@"), swapDone);
