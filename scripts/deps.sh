@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the archiver adapters
-# need, when any of them is missing. Safe to run again.
+# Installs the Debian packages the build and the tests need, when any of
+# them is missing. Safe to run again.
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev attr zip unzip arc lhasa jlha-utils"
+  libvterm-dev attr"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
