@@ -15,6 +15,7 @@
 #include "screen/screen.h"
 #include "store/record.h"
 #include "store/store.h"
+#include "viewer/viewer.h"
 #include "windows/display.h"
 #include "windows/entering.h"
 #include "windows/superdir.h"
@@ -145,7 +146,8 @@ void executeFile() {
 
 void editOrListFile(bool edit) {
   if (!hasListing() || listsArchive()) return;
-  if (!edit && settings.listcmd.empty()) return;
+  // Without a list program the file goes to the built-in viewer.
+  const bool builtIn = !edit && settings.listcmd.empty();
   WindowState& state = activeState();
   state.cursorRow = static_cast<int16_t>(activeRow());
   FileRecord record;
@@ -154,7 +156,7 @@ void editOrListFile(bool edit) {
   // would be read by the interpreter as redirections.
   if (record.attrib & attrDriveMark) return;
 
-  commandBuffer = (edit ? settings.editcmd : settings.listcmd) + " ";
+  commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
   commandBuffer += state.path;
   commandBuffer += dirTable[record.dirIndex].dirPath;
   if (commandBuffer.back() != '\\') commandBuffer += '\\';
@@ -162,7 +164,10 @@ void editOrListFile(bool edit) {
   for (char& c : commandBuffer)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 
-  runCommand(commandBuffer, true, false, true, false);
+  if (builtIn)
+    viewFile(commandBuffer.c_str());
+  else
+    runCommand(commandBuffer, true, false, true, false);
   commandBuffer.clear();
   refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
 }
