@@ -54,11 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   const fs::path file = root / name;
   std::ofstream(file).put('x');
-  std::string dosPath;
-  if (dosFromHostPath(file.string(), dosPath) == dosOk) {
+  // Only a name that the drive shows under a DOS name of its own can be
+  // named on a command line.
+  std::string dosPath, back;
+  if (dosFromHostPath(file.string(), dosPath) == dosOk && dosToHostPath(dosPath, back) == dosOk &&
+      back == file.string()) {
     const std::string dosName = dosPath.substr(dosPath.find_last_of('\\') + 1);
-    const std::string line = hostCommandLine("X " + dosPath + " " + dosName, "/nonexistent");
-    check(line == "X " + shellQuote(file.string()) + " " + shellQuote(name));
+    const std::string line = hostCommandLine("/bin/true " + dosPath + " " + dosName, "/nonexistent");
+    check(line == "/bin/true " + shellQuote(file.string()) + " " + shellQuote(name));
   }
   std::error_code ignored;
   fs::remove(file, ignored);

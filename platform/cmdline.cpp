@@ -39,9 +39,10 @@ bool hasDrive(const std::string& word) {
 bool hasWildcard(const std::string& word) { return word.find_first_of("*?") != std::string::npos; }
 
 // Characters that no DOS name holds: a word with one of them is no file.
+// Code page 437's letters above 7Fh are name characters.
 bool isDosNameChar(char c) {
   const auto code = static_cast<unsigned char>(c);
-  if (code <= 0x20 || code >= 0x7F) return false;
+  if (code <= 0x20 || code == 0x7F) return false;
   return std::string_view("\"*+,/:;<=>?[]|").find(c) == std::string_view::npos;
 }
 

@@ -33,7 +33,7 @@ class CommandLine : public ::testing::Test {
     fs::create_directories(drive / "sub");
     fs::create_directories(bin);
     for (const char* name : {"Letter.doc", "My Report.txt", "prog.exe", "data", "it's.txt", "sub/inner.txt",
-                             "list.lst"})
+                             "list.lst", "\xC3\x96L.txt"})
       file(drive / name, false);
     file(drive / "tool", true);
     for (const char* name : {"ed", "pkzip", "CAPS", "unpack.com"}) file(bin / name, true);
@@ -81,6 +81,7 @@ TEST_F(CommandLine, TranslationTable) {
       {"ED C:\\LETTER.DOC", "'ed' " + q("Letter.doc")},
       {"ED MYREPO~1.TXT C:\\MYREPO~1.TXT", "'ed' 'My Report.txt' " + q("My Report.txt")},
       {"ed it's.txt", "'ed' 'it'\\''s.txt'"},
+      {"ed \x99L.TXT", "'ed' '\xC3\x96L.txt'"},
       {"ed SUB\\INNER.TXT sub", "'ed' " + q("sub/inner.txt") + " 'sub'"},
       {"ed C:", "'ed' " + q("").substr(0, q("").size() - 2) + "'"},
       {"PKZIP -a C:\\SUB\\A.ZIP @C:\\LIST.LST", "'pkzip' -a " + q("sub/a.zip") + " @" + q("list.lst")},
