@@ -224,6 +224,19 @@ TEST_F(Launch, ExecFailureWhenTheInterpreterIsMissing) {
   EXPECT_EQ(logText(), "");
 }
 
+// The interpreter itself started: a command it cannot carry out is its
+// own report, and the prompt follows.
+TEST_F(Launch, AnUnknownCommandIsNoExecFailure) {
+  write(drive / "letter.doc", "x");
+  Pty pty = start("minimize=on\r\nextcmd=NOSUCHPROG ^.DOC\r\n");
+  goTo(pty, "LETTER");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("NOSUCHPROG")) << pty.screenText();
+  EXPECT_FALSE(pty.contains("DOS EXEC call failed")) << pty.screenText();
+  returnFromPrompt(pty);
+}
+
 TEST_F(Launch, ChildHasANormalTerminal) {
   script(drive / "ask", "#!/bin/sh\nprintf 'name? '\nread line\necho \"got=$line\" >> '" + log.string() + "'\n");
   Pty pty = start("");
