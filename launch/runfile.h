@@ -5,7 +5,8 @@
 
 // Works on the active window's current record.
 void executeFile();
-// edit: the editcmd program; otherwise the listcmd program, when set.
+// edit: the editcmd program; otherwise the listcmd program, or the built-in
+// viewer when listcmd is not set.
 void editOrListFile(bool edit);
 
 // The main loop's commands on the current entry (index): X opens a
