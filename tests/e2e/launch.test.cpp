@@ -256,6 +256,21 @@ TEST_F(Launch, ChildHasANormalTerminal) {
   EXPECT_TRUE(pty.contains("VELTRANO  2.0")) << pty.screenText();
 }
 
+// Ctrl-C while a child runs is the child's: VELTRANO stays.
+TEST_F(Launch, InterruptEndsTheChildOnly) {
+  script(drive / "sleeper", "#!/bin/sh\necho sleeping\nsleep 30\necho woke >> '" + log.string() + "'\n");
+  Pty pty = start("");
+  goTo(pty, "SLEEPER");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText("Enter command line for SLEEPER:")) << pty.screenText();
+  pty.type("\r");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.contains("sleeping") && pty.termiosSane(); })) << pty.screenText();
+  pty.type("\x03");
+  returnFromPrompt(pty);
+  EXPECT_FALSE(pty.exited());
+  EXPECT_EQ(logText(), "");
+}
+
 // Host names that a shell would read as syntax reach the program as one
 // argument each, and nothing else runs.
 TEST_F(Launch, FileNamesCannotInjectShellSyntax) {
