@@ -25,8 +25,8 @@ void printText(const std::string& text) {
 
 int driveOfPath(const char* path) { return (path[0] & ~0x20) - 'A'; }
 
-// Step 2: a drive list or an archive listing has no such directory; the
-// current directory then stays as it was. index is the current entry's.
+// A drive list or an archive listing has no such directory; the current
+// directory then stays as it was. index is the current entry's.
 void enterActiveDirectory(int index) {
   const WindowState& state = activeState();
   const char* path = state.path;
@@ -45,19 +45,7 @@ void runSwapped(const std::string& commandLine) {
   const std::string interpreter = execInterpreter();
   const std::string tail = "/C " + commandLine;
   uint8_t code = 0;
-  switch (swapExec(interpreter.c_str(), tail.c_str(), code, "mtmp1@")) {
-    case swapNoShrink:
-      printText("Unable to shrink DOS memory block.\n");
-      break;
-    case swapNoStore:
-      printText("Unable to save program to memory or disk.\n");
-      break;
-    case swapExecFailed:
-      printText(execFailureText(code));
-      break;
-    default:
-      break;
-  }
+  if (swapExec(interpreter.c_str(), tail.c_str(), code, "mtmp1@") == swapExecFailed) printText(execFailureText(code));
 }
 
 }  // namespace

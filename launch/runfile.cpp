@@ -55,7 +55,7 @@ bool isProgramExtension(const FileRecord& record) {
   return std::string_view("COM EXE BAT").find(record.ext) != std::string_view::npos;
 }
 
-// Step 4: the program path and the typed command line; false on Esc.
+// The program path and the command line typed for it; false on Esc.
 bool askCommandLine(const std::string& programPath, const std::string& fileName) {
   commandBuffer = programPath;
   const std::string prompt = "Enter command line for " + fileName + ": ";
@@ -75,7 +75,7 @@ bool askCommandLine(const std::string& programPath, const std::string& fileName)
   return true;
 }
 
-// Step 5: the last extcmd line holding "^." and the extension (compared
+// The last extcmd line holding "^." and the extension (compared
 // case-sensitively), every "^" replaced by the file's path without
 // extension. An expansion that does not fit the buffer is refused: cut,
 // it would hand the program a different file.

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+// Results 1 (memory could not be shrunk) and 2 (the image could not be
+// saved) belong to the image store and cannot happen here.
 enum : int {
-  swapDone = 0,         // the child ran; code is its exit code
-  swapNoShrink = 1,     // memory could not be shrunk or released
-  swapNoStore = 2,      // the image could not be saved
-  swapExecFailed = 3,   // EXEC refused the program; code is the DOS error
+  swapDone = 0,        // the child ran; code is its exit code
+  swapExecFailed = 3,  // EXEC refused the program; code is the DOS error
 };
 
 // The longest command tail DOS passes to a program.
