@@ -48,8 +48,12 @@ void rewriteCopyingLine(const std::string& source) {
   for (int i = 0; i < 80; ++i) putChar(0x07, ' ');
   gotoXY(1, messageRow);
   putString(0x07, "Copying file ");
-  putString(0x0E, source.c_str());
-  for (int i = 0; i < 12; ++i) putChar(0x07, ' ');
+  // Kept to the line: more would run on into the window frames.
+  constexpr int pathColumn = 14;
+  const std::string shown = source.substr(0, 80 - pathColumn);
+  putString(0x0E, shown.c_str());
+  for (int c = pathColumn + static_cast<int>(shown.size()); c < 80 && c < pathColumn + static_cast<int>(shown.size()) + 12; ++c)
+    putChar(0x07, ' ');
 }
 
 bool askYes(const char* firstLine, const char* secondLine) {

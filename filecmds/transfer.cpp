@@ -13,6 +13,7 @@
 #include "store/store.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/movement.h"
 #include "windows/superdir.h"
 
 namespace {
@@ -79,9 +80,12 @@ void writeProgressLine(int kind) {
 
 void showProgressPath(int kind, const std::string& path) {
   fullScreenWindow();
-  gotoXY(progressColumn(kind), messageRow);
-  putString(colors[4], path.c_str());
-  while (screen.curY == messageRow && screen.curX < 80) putChar(colors[3], ' ');
+  const int column = progressColumn(kind);
+  gotoXY(column, messageRow);
+  // Cut to the line: a long path would run on into the window frames.
+  const std::string shown = path.substr(0, static_cast<size_t>(80 - column));
+  putString(colors[4], shown.c_str());
+  for (int c = column + static_cast<int>(shown.size()); c < 80; ++c) putChar(colors[3], ' ');
 }
 
 // Back up copies a file only over an older one, never over a directory or
@@ -225,6 +229,11 @@ void transferCommand(int kind) {
   if (sameText(destination, offered) && windows[other].path[0] != 0) modes |= readBits[other];
   if (kind == transferMove) modes |= readBits[window];
   backToActiveWindow(savedRow);
-  if (modes != 0) refreshScreen(window, modes);
+  if (modes != 0) {
+    refreshScreen(window, modes);
+    // Reading the other window puts the live bar row at 0; this window's
+    // listing is unchanged, so its bar goes back where it was.
+    if (!(modes & readBits[window] & (refreshReadLeft | refreshReadRight)) && activeRow() != savedRow) moveBarTo(window, savedRow);
+  }
   drawCommandBar();
 }

@@ -1,0 +1,211 @@
+// The copy engine on a real file system: contents, attributes and dates,
+// the overwrite question, copies onto the source itself, a disk that fills
+// up and a read error in the middle of the source.
+#include "filecmds/copyengine.h"
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+
+#include "filecmds/transfer.h"
+#include "transferfixture.h"
+
+namespace {
+
+using CopyEngine = TransferTest;
+
+TEST_F(CopyEngine, CopiesContentsAttributesAndTheGivenDate) {
+  struct Case {
+    size_t size;
+    uint8_t attrib;
+  };
+  // Empty, the fixed buffer's size and one past it, one system piece and
+  // one past it, and a file of several pieces; plain, hidden, system and
+  // read-only sources, with and without the archive bit.
+  const Case cases[] = {
+      {0, attrArchive},
+      {8192, attrArchive},
+      {8193, attrHidden | attrArchive},
+      {65500, attrSystem},
+      {65501, attrReadOnly | attrArchive},
+      {200000, attrReadOnly | attrHidden | attrSystem},
+  };
+  const uint16_t date = (21 << 9) | (2 << 5) | 3;    // 2001-02-03
+  const uint16_t time = (4 << 11) | (5 << 5) | 3;    // 04:05:06
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string content = pattern(c.size);
+    write("c/src.dat", content);
+    ASSERT_EQ(dosSetAttr("C:\\SRC.DAT", c.attrib), dosOk);
+    ASSERT_TRUE(copyFile("C:\\SRC.DAT", "D:\\DST.DAT", date, time, false));
+    EXPECT_EQ(read("d/dst.dat"), content);
+    const DosSearchRec copy = find("D:\\DST.DAT");
+    EXPECT_EQ(copy.attrib, c.attrib);
+    EXPECT_EQ(copy.date, date);
+    EXPECT_EQ(copy.time, time);
+    EXPECT_EQ(arenaFreeBytes(), arenaTotalBytes()) << "the buffer is released";
+    dosSetAttr("C:\\SRC.DAT", attrArchive);
+    dosSetAttr("D:\\DST.DAT", attrArchive);
+    dosDelete("D:\\DST.DAT");
+  }
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(CopyEngine, DateZeroKeepsTheTimeOfWriting) {
+  write("c/old.txt", "old");
+  stamp("c/old.txt", 1999, 1, 1, 12, 0);
+  ASSERT_TRUE(copyFile("C:\\OLD.TXT", "D:\\OLD.TXT", 0, 0, false));
+  const DosSearchRec copy = find("D:\\OLD.TXT");
+  EXPECT_EQ(1980 + (copy.date >> 9), dosGetDate().year);
+}
+
+TEST_F(CopyEngine, AFileLargerThanMemoryGoesThroughInRounds) {
+  setenv("VELTRANO_DOS_MEMORY_KB", "64", 1);
+  arenaReset();
+  void* held = nullptr;
+  uint32_t largest = 0;
+  ASSERT_EQ(arenaAllocate(20000, held, largest), dosOk);
+  const std::string content = pattern(1000003);
+  write("c/big.dat", content);
+  ASSERT_TRUE(copyFile("C:\\BIG.DAT", "D:\\BIG.DAT", 0, 0, false));
+  EXPECT_EQ(read("d/big.dat"), content);
+  arenaFree(held);
+  EXPECT_EQ(arenaFreeBytes(), arenaTotalBytes());
+}
+
+TEST_F(CopyEngine, AnExistingDestinationIsAskedAboutOnce) {
+  write("c/a.txt", "new contents");
+  write("d/a.txt", "old");
+  keys({keyEsc});
+  EXPECT_FALSE(copyFile("C:\\A.TXT", "D:\\A.TXT", 0, 0, false));
+  EXPECT_EQ(read("d/a.txt"), "old");
+  EXPECT_TRUE(allKeysUsed());
+
+  keys({'Y'});
+  EXPECT_TRUE(copyFile("C:\\A.TXT", "D:\\A.TXT", 0, 0, false));
+  EXPECT_EQ(read("d/a.txt"), "new contents");
+  EXPECT_TRUE(allKeysUsed());
+  // The question's box is gone and the message line says what is copied.
+  EXPECT_EQ(row(messageRow).substr(0, 23), " Copying file C:\\A.TXT ");
+  EXPECT_EQ(consoleGrid().at(messageRow, 1).attr, 0x07);
+  EXPECT_EQ(consoleGrid().at(messageRow, 14).attr, 0x0E);
+
+  write("c/a.txt", "third");
+  EXPECT_TRUE(copyFile("C:\\A.TXT", "D:\\A.TXT", 0, 0, true));
+  EXPECT_EQ(read("d/a.txt"), "third");
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(CopyEngine, NothingToReadOrNowhereToWriteFailsQuietly) {
+  write("c/a.txt", "a");
+  write("d/ro.txt", "kept");
+  ASSERT_EQ(dosSetAttr("D:\\RO.TXT", attrReadOnly), dosOk);
+  EXPECT_FALSE(copyFile("C:\\MISSING.TXT", "D:\\MISSING.TXT", 0, 0, true));
+  EXPECT_FALSE(exists("d/missing.txt"));
+  EXPECT_FALSE(copyFile("C:\\A.TXT", "D:\\RO.TXT", 0, 0, true));
+  EXPECT_EQ(read("d/ro.txt"), "kept");
+  EXPECT_FALSE(copyFile("C:\\A.TXT", "D:\\NODIR\\A.TXT", 0, 0, true));
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(CopyEngine, ACopyOntoItselfKeepsTheFileAndFails) {
+  const std::string content = pattern(100000);
+  write("c/self.dat", content);
+  write("c/My Report.txt", content);
+  fs::create_hard_link(root / "c/self.dat", root / "c/link.dat");
+  struct Case {
+    const char* source;
+    const char* destination;
+  };
+  const Case cases[] = {
+      {"C:\\SELF.DAT", "C:\\SELF.DAT"},
+      {"C:\\SELF.DAT", "c:\\sub\\..\\self.dat"},
+      {"C:\\SELF.DAT", "E:\\SELF.DAT"},  // E: maps C:'s directory again
+      {"C:\\SELF.DAT", "C:\\LINK.DAT"},
+      {"C:\\MYREPO~1.TXT", "E:\\MYREPO~1.TXT"},
+  };
+  fs::create_directory(root / "c/sub");
+  for (const Case& c : cases)
+    for (bool overwrite : {false, true}) {
+      SCOPED_TRACE(std::string(c.destination) + (overwrite ? " overwrite" : " ask"));
+      EXPECT_FALSE(copyFile(c.source, c.destination, 0, 0, overwrite));
+      EXPECT_EQ(read("c/self.dat"), content);
+      EXPECT_EQ(read("c/My Report.txt"), content);
+    }
+  EXPECT_TRUE(allKeysUsed()) << "no overwrite question for the file itself";
+}
+
+// A disk that fills up: the file size limit makes the platform's writes
+// come back short, as a full disk does.
+TEST_F(CopyEngine, AFullDiskLeavesNoPartialCopyAndAsksForANewDisk) {
+  write("c/big.dat", pattern(300000));
+  const int result = inChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    keys({'Y', keyEsc});  // a new disk, which is full as well; then give up
+    const bool copied = copyFile("C:\\BIG.DAT", "D:\\BIG.DAT", 0, 0, false);
+    return (copied ? 1 : 0) | (allKeysUsed() ? 0 : 2);
+  });
+  EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: not asked twice";
+  EXPECT_FALSE(exists("d/big.dat"));
+  EXPECT_EQ(read("c/big.dat"), pattern(300000));
+}
+
+TEST_F(CopyEngine, AMoveAcrossDrivesKeepsTheSourceWhenTheCopyFails) {
+  write("c/big.dat", pattern(300000));
+  show("C:\\", 0);
+  const int result = inChild([this] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    keys({keyEsc});
+    transferPlain("C:\\", "D:\\BIG.DAT", false, indexOf(0, "BIG.DAT"), transferMove);
+    return allKeysUsed() ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read("c/big.dat"), pattern(300000));
+  EXPECT_FALSE(exists("d/big.dat"));
+
+  transferPlain("C:\\", "D:\\BIG.DAT", false, indexOf(0, "BIG.DAT"), transferMove);
+  EXPECT_FALSE(exists("c/big.dat"));
+  EXPECT_EQ(read("d/big.dat"), pattern(300000));
+}
+
+// The kernel fails the read of the source's second piece (the only read
+// of 1,234 bytes) with EIO, as a bad sector would, after the first piece
+// has been read and the destination made.
+TEST_F(CopyEngine, AReadErrorInTheMiddleFailsTheCopyAndTheMove) {
+  constexpr uint32_t tail = 1234;
+  write("c/bad.dat", pattern(maxPiece + tail));
+  show("C:\\", 0);
+  const int result = inChild([this] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, tail, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      return 99;
+    int failures = 0;
+    if (copyFile("C:\\BAD.DAT", "D:\\BAD.DAT", 0, 0, false)) failures |= 1;
+    transferPlain("C:\\", "D:\\BAD.DAT", false, indexOf(0, "BAD.DAT"), transferMove);
+    return failures | (allKeysUsed() ? 0 : 2);
+  });
+  if (result == 99) GTEST_SKIP() << "system call filters are not allowed here";
+  EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: asked something";
+  EXPECT_FALSE(exists("d/bad.dat"));
+  EXPECT_EQ(read("c/bad.dat"), pattern(maxPiece + tail));
+}
+
+}  // namespace

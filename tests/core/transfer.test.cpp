@@ -1,0 +1,268 @@
+// Copy, move and back up between directory windows: the current-or-tagged
+// rule, the default destination, the back-up rule by date and time, moves
+// by rename or by copy and delete, Esc between files, the super directory
+// and the windows re-read afterwards.
+#include "filecmds/transfer.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+
+#include "transferfixture.h"
+
+namespace {
+
+class Transfer : public TransferTest {
+ protected:
+  static bool lists(int window, const std::string& name) {
+    const std::vector<std::string> all = names(window);
+    return std::find(all.begin(), all.end(), name) != all.end();
+  }
+};
+
+TEST_F(Transfer, TaggedFilesGoWithoutAQuestionWhenTheBarIsOnADirectory) {
+  write("c/a.txt", "a");
+  write("c/b.txt", "b");
+  write("c/c.txt", "c");
+  fs::create_directory(root / "c/sub");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  tag(0, "A.TXT");
+  tag(0, "C.TXT");
+  barOn(0, "SUB");
+  keys({keyEnter});  // the offered destination, D:\ .
+  transferCommand(transferCopy);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("d/a.txt"), "a");
+  EXPECT_EQ(read("d/c.txt"), "c");
+  EXPECT_FALSE(exists("d/b.txt"));
+  // The other window was offered, so it is read again.
+  EXPECT_TRUE(lists(1, "A.TXT"));
+  EXPECT_TRUE(lists(1, "C.TXT"));
+  EXPECT_EQ(activeWindow, 0);
+  EXPECT_EQ(activeRow(), indexOf(0, "SUB"));
+}
+
+TEST_F(Transfer, TheUserChoosesBetweenTaggedAndCurrent) {
+  write("c/a.txt", "a");
+  write("c/b.txt", "b");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  tag(0, "A.TXT");
+  barOn(0, "B.TXT");
+  keys({'C', keyEnter});  // Current: the offered destination is D:\B.TXT
+  transferCommand(transferCopy);
+  EXPECT_TRUE(exists("d/b.txt"));
+  EXPECT_FALSE(exists("d/a.txt"));
+  EXPECT_TRUE(lists(1, "B.TXT"));
+
+  keys({'T', keyEnter});
+  transferCommand(transferCopy);
+  EXPECT_TRUE(exists("d/a.txt"));
+
+  keys({keyEsc});
+  transferCommand(transferCopy);
+  keys({'C', keyEsc});
+  transferCommand(transferMove);
+  EXPECT_TRUE(exists("c/b.txt"));
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(Transfer, NothingHappensWithoutTagsOnADirectory) {
+  fs::create_directory(root / "c/sub");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  barOn(0, "SUB");
+  transferCommand(transferCopy);
+  EXPECT_TRUE(allKeysUsed()) << "no question, no input box";
+  EXPECT_TRUE(fs::is_empty(root / "d"));
+}
+
+TEST_F(Transfer, ACurrentFileCanBeCopiedUnderANewName) {
+  write("c/a.txt", "contents");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  barOn(0, "A.TXT");
+  replaceField("d:\\new.txt");
+  transferCommand(transferCopy);
+  EXPECT_EQ(read("d/new.txt"), "contents");
+  EXPECT_FALSE(exists("d/a.txt"));
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(Transfer, AnEmptyWindowOrTheDriveListOffersDriveA) {
+  fs::create_directory(root / "a");
+  const std::string map = "A=" + (root / "a").string() + ";C=" + (root / "c").string() +
+                          ";D=" + (root / "d").string();
+  setenv("VELTRANO_DRIVES", map.c_str(), 1);
+  dosInitDrives();
+  fillDriveTable();
+  write("c/one.txt", "1");
+  write("c/two.txt", "2");
+  show("C:\\", 0);
+  barOn(0, "ONE.TXT");
+  keys({keyEnter});
+  transferCommand(transferCopy);  // the right window has no listing
+  EXPECT_EQ(read("a/one.txt"), "1");
+
+  buildDriveList(1);
+  barOn(0, "TWO.TXT");
+  keys({keyEnter});
+  transferCommand(transferCopy);
+  EXPECT_EQ(read("a/two.txt"), "2");
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(Transfer, CopyIntoTheSourceDirectoryDoesNothing) {
+  write("c/a.txt", "a");
+  show("C:\\", 1);
+  show("C:\\", 0);
+  tag(0, "A.TXT");
+  barOn(0, "A.TXT");
+  keys({'T', keyEnter});
+  transferCommand(transferCopy);
+  EXPECT_TRUE(allKeysUsed()) << "no overwrite question";
+  EXPECT_EQ(read("c/a.txt"), "a");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "c"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Transfer, BackUpCopiesOnlyOverOlderFiles) {
+  struct Case {
+    const char* name;
+    int year, day, hour;  // the destination's stamp; -1: none; 0: a directory
+    bool copied;
+  };
+  // The sources are stamped 2020-06-15 12:00.
+  const Case cases[] = {
+      {"NEW.TXT", -1, 0, 0, true},           {"OLDER.TXT", 2019, 15, 12, true},
+      {"EARLIER.TXT", 2020, 15, 11, true},    {"SAME.TXT", 2020, 15, 12, false},
+      {"LATER.TXT", 2020, 15, 13, false},     {"NEWER.TXT", 2020, 16, 9, false},
+      {"DIR.TXT", 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::string host = c.name;
+    std::transform(host.begin(), host.end(), host.begin(), ::tolower);
+    write("c/" + host, "source");
+    stamp("c/" + host, 2020, 6, 15, 12, 0);
+    if (c.year > 0) {
+      write("d/" + host, "backup");
+      stamp("d/" + host, c.year, 6, c.day, c.hour, 0);
+    } else if (c.year == 0) {
+      fs::create_directory(root / "d" / host);
+    }
+  }
+  show("D:\\", 1);
+  show("C:\\", 0);
+  for (const Case& c : cases) tag(0, c.name);
+  barOn(0, "NEW.TXT");
+  keys({'T', keyEnter});
+  transferCommand(transferBackUp);
+  EXPECT_TRUE(allKeysUsed()) << "back up overwrites without asking";
+  for (const Case& c : cases) {
+    std::string host = c.name;
+    std::transform(host.begin(), host.end(), host.begin(), ::tolower);
+    SCOPED_TRACE(c.name);
+    if (c.year == 0)
+      EXPECT_TRUE(fs::is_directory(root / "d" / host));
+    else
+      EXPECT_EQ(read("d/" + host), c.copied ? "source" : "backup");
+  }
+}
+
+TEST_F(Transfer, MoveRenamesWithinADriveAndCopiesAcrossDrives) {
+  write("c/My Report.txt", "report");
+  write("c/Other Notes.txt", "notes");
+  fs::create_directory(root / "c/sub");
+  show("C:\\SUB", 1);
+  show("C:\\", 0);
+  tag(0, "MYREPO~1.TXT");
+  barOn(0, "SUB");
+  keys({keyEnter});
+  transferCommand(transferMove);
+  EXPECT_EQ(read("c/sub/My Report.txt"), "report") << "the long name survives";
+  EXPECT_FALSE(exists("c/My Report.txt"));
+  EXPECT_FALSE(lists(0, "MYREPO~1.TXT")) << "the source window is read again";
+  EXPECT_TRUE(lists(1, "MYREPO~1.TXT"));
+
+  show("D:\\", 1);
+  barOn(0, "OTHERN~1.TXT");
+  keys({keyEnter});
+  transferCommand(transferMove);
+  EXPECT_EQ(read("d/Other Notes.txt"), "notes");
+  EXPECT_FALSE(exists("c/Other Notes.txt"));
+  EXPECT_FALSE(lists(0, "OTHERN~1.TXT"));
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(Transfer, EscStopsATaggedTransferAfterTheFileInProgress) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) write(std::string("c/") + name, name);
+  show("D:\\", 1);
+  show("C:\\", 0);
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) tag(0, name);
+  barOn(0, "A.TXT");
+  keys({'T', keyEnter, keyEsc});
+  transferCommand(transferCopy);
+  EXPECT_TRUE(allKeysUsed());
+  // Only the first tagged file in the window's order was copied.
+  int copied = 0;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) copied += exists(std::string("d/") + name);
+  EXPECT_EQ(copied, 1);
+  std::string first = names(0)[1];  // after the drive-list line
+  std::transform(first.begin(), first.end(), first.begin(), ::tolower);
+  EXPECT_TRUE(exists("d/" + first));
+}
+
+TEST_F(Transfer, TaggedFilesOfTheSuperDirectoryComeFromTheirOwnDirectories) {
+  write("c/top.txt", "top");
+  write("c/sub/deep.txt", "deep");
+  write("c/sub/skip.txt", "skip");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  activeWindow = 0;
+  showSuperDirectory(0, 1, 0);
+  ASSERT_EQ(windows[0].path[0], 0);
+  tag(0, "TOP.TXT");
+  tag(0, "DEEP.TXT");
+  barOn(0, "SKIP.TXT");
+  keys({'T', keyEnter});
+  transferCommand(transferCopy);
+  EXPECT_EQ(read("d/top.txt"), "top");
+  EXPECT_EQ(read("d/deep.txt"), "deep");
+  EXPECT_FALSE(exists("d/skip.txt"));
+  EXPECT_TRUE(lists(1, "DEEP.TXT"));
+
+  // A super directory on the other side offers the root of its disk.
+  show("C:\\", 1);
+  activeWindow = 1;
+  showSuperDirectory(1, 1, 0);
+  show("D:\\", 0);
+  barOn(0, "DEEP.TXT");
+  keys({keyEnter});
+  transferCommand(transferMove);
+  EXPECT_EQ(read("c/deep.txt"), "deep");
+  EXPECT_FALSE(exists("d/deep.txt"));
+  EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(Transfer, TheArchiveMarkNeverReachesTheDisk) {
+  write("c/pack.zip", "PK");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  FileRecord record;
+  getRecord(0, indexOf(0, "PACK.ZIP"), record);
+  ASSERT_TRUE(record.attrib & attrArchiveMark);
+  barOn(0, "PACK.ZIP");
+  keys({keyEnter});
+  transferCommand(transferCopy);
+  EXPECT_EQ(read("d/pack.zip"), "PK");
+  uint8_t attrib = 0;
+  ASSERT_EQ(dosGetAttr("D:\\PACK.ZIP", attrib), dosOk);
+  EXPECT_EQ(attrib, attrArchive);
+  char value[32] = {};
+  const ssize_t size = getxattr((root / "d/pack.zip").c_str(), "user.DOSATTRIB", value, sizeof value - 1);
+  if (size > 0) {
+    EXPECT_EQ(std::strtoul(value, nullptr, 16) & 0xC0, 0u) << value;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The file transfer tests: drives C: and D: on two temporary directories and
+// E: mapped onto C:'s directory again, a headless 25-row console, the record
+// store in extended memory and both windows laid out as at start-up.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "main/dialogs.h"
+#include "main/keys.h"
+#include "main/program.h"
+#include "platform/arena.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/display.h"
+#include "windows/superdir.h"
+
+namespace fs = std::filesystem;
+
+class TransferTest : public ::testing::Test {
+ protected:
+  fs::path root;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/h10xferXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directory(root / "c");
+    fs::create_directory(root / "d");
+    const std::string map = "C=" + (root / "c").string() + ";D=" + (root / "d").string() +
+                            ";E=" + (root / "c").string();
+    setenv("VELTRANO_DRIVES", map.c_str(), 1);
+    dosInitDrives();
+    dosSelectDrive(2);
+    dosChDir("C:\\");
+    unsetenv("VELTRANO_DOS_MEMORY_KB");
+    arenaReset();
+    resetProgramState();
+    resetWindowStates();
+    resetTreeState();
+    resetStoreState();
+    storeHooks.print = [](const char*) {};
+    storeKind = StoreKind::EXTENDED;
+    allocateStore();
+    consoleOpenHeadless(25);
+    resetScreenState();
+    initScreen();
+    for (int w = 0; w < 2; ++w) {
+      WindowState& state = windows[w];
+      state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
+      state.right = static_cast<int16_t>(state.left + 37);
+      state.topRow = 4;
+      state.bottomRow = 23;
+      state.rows = 20;
+      state.width = 38;
+    }
+    fillDriveTable();
+    fullScreenWindow();
+    screen.textAttr = colors[5];
+  }
+
+  void TearDown() override {
+    releaseStore();
+    resetStoreState();
+    consoleClose();
+    unsetenv("VELTRANO_DRIVES");
+    unsetenv("VELTRANO_DOS_MEMORY_KB");
+    arenaReset();
+    std::error_code ignored;
+    fs::current_path("/", ignored);
+    fs::permissions(root / "d", fs::perms::owner_all, ignored);
+    fs::remove_all(root, ignored);
+  }
+
+  // Host file relative to the temporary root ("c/A.TXT").
+  void write(const std::string& relative, const std::string& content) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative, std::ios::binary) << content;
+  }
+  std::string read(const std::string& relative) {
+    std::ifstream in(root / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool exists(const std::string& relative) { return fs::exists(root / relative); }
+  void stamp(const std::string& relative, int year, int month, int day, int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
+    utime((root / relative).c_str(), &times);
+  }
+
+  // Bytes that differ from position to position, so that a copy restarted
+  // or resumed at the wrong place shows.
+  static std::string pattern(size_t size) {
+    std::string s(size, 0);
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return s;
+  }
+
+  static DosSearchRec find(const std::string& path) {
+    DosSearchRec rec;
+    if (dosFindFirst(path, 0x3F, rec) == dosOk) dosFindClose(rec);
+    return rec;
+  }
+
+  static void type(const std::string& text) {
+    std::vector<KeyCode> codes;
+    for (char c : text) codes.push_back(static_cast<uint8_t>(c));
+    consoleScriptKeys(codes);
+  }
+  static void keys(const std::vector<KeyCode>& codes) { consoleScriptKeys(codes); }
+  // Replaces an input box's text: the new text over the old, the rest deleted.
+  static void replaceField(const std::string& text) {
+    type(text);
+    keys(std::vector<KeyCode>(63, keyDel));
+    keys({keyEnter});
+  }
+  // Nothing left of the scripted keys, and no read found the script empty.
+  static bool allKeysUsed() { return !consoleKeyAvailable() && consoleStarvedReads() == 0; }
+
+  static std::string row(int r) { return gridRowBytes(consoleGrid(), r); }
+
+  // Reads a path into a window and draws both windows as start-up does.
+  static void show(const char* path, int window) {
+    loadWindow(path, window, 0);
+    refreshScreen(window, refreshDrawLeft | refreshDrawRight);
+  }
+  // Makes the window active with the bar on the entry of that name.
+  static void barOn(int window, const std::string& name) {
+    activeWindow = static_cast<int16_t>(window);
+    windows[window].top = 0;
+    backToActiveWindow(indexOf(window, name));
+  }
+  static int indexOf(int window, const std::string& name) {
+    for (int i = 0; i <= windows[window].lastIndex; ++i) {
+      FileRecord r;
+      getRecord(window, i, r);
+      char text[13];
+      unpackName(r, text);
+      if (name == text) return i;
+    }
+    return -1;
+  }
+  static void tag(int window, const std::string& name) {
+    FileRecord r;
+    const int i = indexOf(window, name);
+    getRecord(window, i, r);
+    r.tagged = 1;
+    putRecord(window, i, r);
+  }
+  static std::vector<std::string> names(int window) {
+    std::vector<std::string> all;
+    for (int i = 0; i <= windows[window].lastIndex; ++i) {
+      FileRecord r;
+      getRecord(window, i, r);
+      char text[13];
+      unpackName(r, text);
+      all.push_back(text);
+    }
+    return all;
+  }
+
+  // Runs body in a child process (for resource limits and system call
+  // filters that must not reach the test program); its exit code.
+  static int inChild(const std::function<int()>& body) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
