@@ -8,4 +8,4 @@ rm -rf build-test
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON -DVELTRANO_TESTS=ON
 cmake --build build-test
 cd build-test
-ctest --output-on-failure -j2 --timeout 300
+ctest --output-on-failure -j2 --timeout 120
