@@ -446,6 +446,11 @@ TEST_F(SuperDirStartTest, StarredRightAloneGivesTheRightSuperDirectory) {
   EXPECT_STREQ(windows[0].path, "C:\\");
   EXPECT_EQ(activeWindow, 0);
   EXPECT_NE(gridRowBytes(consoleGrid(), 3).substr(41).find("*D:\\DDIR"), std::string::npos);
+  // The bar goes to the right window's first entry.
+  runCommandKey(keyRight);
+  EXPECT_EQ(activeWindow, 1);
+  EXPECT_EQ(activeRow(), 0);
+  EXPECT_EQ(consoleGrid().at(4, 42).attr, colors[6]);
 }
 
 }  // namespace
