@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-
 #include <strings.h>
 
 #include "main/dialogs.h"
@@ -128,8 +127,6 @@ bool queueChild(const char* pattern, const char* name, int depth) {
   return true;
 }
 
-bool lessNoCase(const PendingDir& a, const PendingDir& b) { return strcasecmp(a.pattern, b.pattern) < 0; }
-
 void visit(const char* pattern, int depth, int group) {
   if (dirCount >= maxTreeDirs) return;
   const int16_t index = ++dirCount;
@@ -162,7 +159,7 @@ void visit(const char* pattern, int depth, int group) {
   // Taken from the end of the list, the children come in ascending order.
   PendingDir* first = walk.pending + firstChild;
   PendingDir* last = walk.pending + walk.pendingCount;
-  std::sort(first, last, [](const PendingDir& a, const PendingDir& b) { return lessNoCase(b, a); });
+  std::sort(first, last, [](const PendingDir& a, const PendingDir& b) { return strcasecmp(a.pattern, b.pattern) > 0; });
   for (PendingDir* child = first; child != last; ++child) child->group = static_cast<int16_t>(last - first);
 }
 
