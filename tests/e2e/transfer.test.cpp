@@ -1,0 +1,200 @@
+// Copy, move and back up end to end: VELTRANO in a pseudo-terminal with
+// drive C: on the left and D: on the right, the questions and the progress
+// line as the user sees them, the super directory, and a disk that fills
+// up until the user "inserts a new disk".
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/pty.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string program = VELTRANO_BUILD_DIR "/veltrano";
+
+class Transfers : public ::testing::Test {
+ protected:
+  fs::path root;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/h10e2eXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directories(root / "c");
+    fs::create_directories(root / "d");
+    std::ofstream(root / "COMLIST.TXT") << "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\n";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  void write(const std::string& relative, const std::string& content) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative, std::ios::binary) << content;
+  }
+  std::string read(const std::string& relative) {
+    std::ifstream in(root / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Pty start() {
+    // The command list lies on drive E:, outside the two windows.
+    Pty pty = Pty::spawn({program, "E:\\COMLIST.TXT"},
+                         {.rows = 25,
+                          .cols = 80,
+                          .env = {"VELTRANO_DRIVES=C=" + (root / "c").string() + ";D=" + (root / "d").string() +
+                                      ";E=" + root.string(),
+                                  "HOME=" + (root / "c").string()},
+                          .cwd = (root / "c").string()});
+    EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:"; }))
+        << pty.screenText();
+    return pty;
+  }
+
+  static std::string cells(const Pty& pty, int row, int col, int length) {
+    std::string text;
+    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
+    return text;
+  }
+  // The window's list row that starts with the given text, or -1.
+  static int rowOf(const Pty& pty, const std::string& start, int col) {
+    for (int row = 4; row <= 23; ++row)
+      if (cells(pty, row, col, static_cast<int>(start.size())) == start) return row;
+    return -1;
+  }
+  // Puts the bar on a row of the left window with a click.
+  static void barTo(Pty& pty, int row) {
+    pty.type(keys::click(row, 10));
+    pty.settle(150);
+  }
+};
+
+TEST_F(Transfers, TaggedCopyAsksShowsItsProgressAndFillsTheOtherWindow) {
+  write("c/a.txt", "new a");
+  write("c/b.txt", "new b");
+  write("d/a.txt", "old");
+  Pty pty = start();
+  const int a = rowOf(pty, " A        TXT", 1);
+  ASSERT_GT(a, 0) << pty.screenText();
+  pty.type("t");
+  pty.settle(200);
+  barTo(pty, a);
+
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 2 tagged files or Current file?")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("Tagged"));
+  EXPECT_TRUE(pty.contains("Current"));
+  pty.type("t");
+  ASSERT_TRUE(pty.waitForText("Copy 2 files to")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("D:\\ "));
+  pty.type(keys::enter);
+
+  // D:\A.TXT exists: the question, over the progress line.
+  ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("D:\\A.TXT"));
+  EXPECT_EQ(cells(pty, 1, 0, 23), " Copying file C:\\A.TXT ");
+  EXPECT_EQ(pty.cellAt(1, 14).attr(), 0x0E);
+  pty.type("y");
+  ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " B        TXT", 41) > 0; })) << pty.screenText();
+  EXPECT_EQ(read("d/a.txt"), "new a");
+  EXPECT_EQ(read("d/b.txt"), "new b");
+  EXPECT_FALSE(pty.contains("Overwrite"));
+}
+
+TEST_F(Transfers, EscKeepsAnExistingFileAndAMoveReplacesIt) {
+  write("c/a.txt", "new");
+  write("d/a.txt", "old");
+  Pty pty = start();
+  const int a = rowOf(pty, " A        TXT", 1);
+  ASSERT_GT(a, 0) << pty.screenText();
+  barTo(pty, a);
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy A.TXT to")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("D:\\A.TXT "));
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
+  pty.type(keys::esc);
+  ASSERT_TRUE(pty.waitForNoText("Overwrite")) << pty.screenText();
+  EXPECT_EQ(read("d/a.txt"), "old");
+
+  // A move to another drive replaces without asking, and the source goes
+  // once the copy is complete.
+  pty.type("m");
+  ASSERT_TRUE(pty.waitForText("Move A.TXT to")) << pty.screenText();
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return !pty.contains("Move A.TXT to") && rowOf(pty, " A        TXT", 41) > 0 && rowOf(pty, " A        TXT", 1) < 0;
+  })) << pty.screenText();
+  EXPECT_FALSE(pty.contains("Overwrite"));
+  EXPECT_FALSE(fs::exists(root / "c/a.txt"));
+  EXPECT_EQ(read("d/a.txt"), "new");
+}
+
+TEST_F(Transfers, TaggedFilesOfTheSuperDirectory) {
+  write("c/top.txt", "top");
+  write("c/sub/deep.txt", "deep");
+  write("c/sub/skip.txt", "skip");
+  Pty pty = start();
+  pty.type("s");
+  ASSERT_TRUE(pty.waitForText("Display Super directory of which drive?")) << pty.screenText();
+  pty.type("c");
+  ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " DEEP     TXT", 1) > 0; })) << pty.screenText();
+  for (const char* name : {" DEEP     TXT", " TOP      TXT"}) {
+    const int row = rowOf(pty, name, 1);
+    ASSERT_GT(row, 0) << pty.screenText();
+    barTo(pty, row);
+    pty.type(keys::f(9));
+    pty.settle(100);
+  }
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 2 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  ASSERT_TRUE(pty.waitForText("Copy 2 files to")) << pty.screenText();
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " TOP      TXT", 41) > 0; })) << pty.screenText();
+  EXPECT_EQ(read("d/deep.txt"), "deep");
+  EXPECT_EQ(read("d/top.txt"), "top");
+  EXPECT_FALSE(fs::exists(root / "d/skip.txt"));
+}
+
+// The file size limit makes the program's writes come back short as on a
+// full disk; lifting it is the new disk the user is asked for.
+TEST_F(Transfers, AFullDiskAsksForANewDiskAndCopiesAgainFromTheStart) {
+  std::string content(300000, 0);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13 + i / 509);
+  write("c/big.dat", content);
+  // The program inherits the ignored signal, so a write past the limit
+  // fails instead of ending it.
+  const sighandler_t before = signal(SIGXFSZ, SIG_IGN);
+  Pty pty = start();
+  signal(SIGXFSZ, before);
+  const rlimit small{100000, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+
+  const int big = rowOf(pty, " BIG      DAT", 1);
+  ASSERT_GT(big, 0) << pty.screenText();
+  barTo(pty, big);
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy BIG.DAT to")) << pty.screenText();
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitForText("Insufficient disk space.")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("Insert new disk and continue?"));
+  EXPECT_FALSE(fs::exists(root / "d/big.dat")) << "no partial copy stays";
+
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+  pty.type("y");
+  ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " BIG      DAT", 41) > 0; })) << pty.screenText();
+  EXPECT_EQ(read("d/big.dat"), content);
+}
+
+}  // namespace
