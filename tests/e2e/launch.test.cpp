@@ -265,6 +265,9 @@ TEST_F(Launch, InterruptEndsTheChildOnly) {
   ASSERT_TRUE(pty.waitForText("Enter command line for SLEEPER:")) << pty.screenText();
   pty.type("\r");
   ASSERT_TRUE(pty.waitUntil([&] { return pty.contains("sleeping") && pty.termiosSane(); })) << pty.screenText();
+  // A shell running a script holds Ctrl-C as its own between commands; the
+  // sleep has started well before this.
+  pty.settle(300);
   pty.type("\x03");
   returnFromPrompt(pty);
   EXPECT_FALSE(pty.exited());
