@@ -256,6 +256,21 @@ TEST_F(Launch, ChildHasANormalTerminal) {
   EXPECT_TRUE(pty.contains("VELTRANO  2.0")) << pty.screenText();
 }
 
+// Children find the archiver adapters, built beside the program, first on
+// their PATH.
+TEST_F(Launch, ChildrenGetTheAdaptersFirstOnPath) {
+  script(drive / "path", "#!/bin/sh\necho \"$PATH\" > '" + log.string() + "'\n");
+  Pty pty = start("");
+  goTo(pty, "PATH");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText("Enter command line for PATH:")) << pty.screenText();
+  pty.type("\r");
+  returnFromPrompt(pty);
+  const fs::path adapters = fs::path(VELTRANO_BUILD_DIR) / "adapters";
+  const std::string inherited = bin.string() + ":/usr/bin:/bin";
+  EXPECT_EQ(logText(), (fs::is_directory(adapters) ? adapters.string() + ":" : "") + inherited + "\n");
+}
+
 // Ctrl-C while a child runs is the child's: VELTRANO stays.
 TEST_F(Launch, InterruptEndsTheChildOnly) {
   script(drive / "sleeper", "#!/bin/sh\necho sleeping\nsleep 30\necho woke >> '" + log.string() + "'\n");
