@@ -161,7 +161,7 @@ TEST_F(CopyEngine, AFullDiskLeavesNoPartialCopyAndAsksForANewDisk) {
 TEST_F(CopyEngine, AMoveAcrossDrivesKeepsTheSourceWhenTheCopyFails) {
   write("c/big.dat", pattern(300000));
   show("C:\\", 0);
-  const int result = inChild([this] {
+  const int result = inChild([] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -185,7 +185,7 @@ TEST_F(CopyEngine, AReadErrorInTheMiddleFailsTheCopyAndTheMove) {
   constexpr uint32_t tail = 1234;
   write("c/bad.dat", pattern(maxPiece + tail));
   show("C:\\", 0);
-  const int result = inChild([this] {
+  const int result = inChild([] {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 3),
