@@ -88,13 +88,13 @@ void readWindow(int32_t newStart) {
 }
 
 // Makes sure file offsets from..to are in the buffer; a new window holds
-// about 4 KB before from and 4 KB after it, or ends at to when the range is
-// wider than that.
+// about 4 KB before from and 4 KB after it, or ends at to when that would
+// leave to out and the range fits.
 void ensureBuffer(int32_t from, int32_t to) {
   if (v.fileSize <= 0) return;
   if (v.bufStart >= 0 && v.bufStart <= from && v.bufStart + v.bufLast >= to) return;
   int32_t newStart = std::max(from - halfBuffer, 0);
-  if (to > newStart + bufferSize - 1) newStart = std::min(to - (bufferSize - 1), from);
+  if (to > newStart + bufferSize - 1 && to - from <= bufferSize - 1) newStart = to - (bufferSize - 1);
   readWindow(newStart);
 }
 
@@ -263,6 +263,12 @@ bool lineUp() {
     const int rows = full ? pageRows() : v.lastRowDrawn - v.firstRow + 2;
     v.lastShown = std::min(v.top + rows * hexBytes - 1, v.bufLast);
   } else {
+    // A page wider than the window has no last line feed in it to go back
+    // to: it is drawn afresh.
+    if (v.lastShown > v.bufLast) {
+      v.top = lineStart(v.top - 1);
+      return true;
+    }
     if (full) {
       int32_t j = v.lastShown - 1;
       while (j >= v.top && buffer[j] != '\n') --j;
@@ -282,8 +288,9 @@ bool lineUp() {
   return false;
 }
 
-void lineDown() {
-  if (filePos(v.lastShown) >= fileLast()) return;
+// Returns true when the page still has to be drawn.
+bool lineDown() {
+  if (filePos(v.lastShown) >= fileLast()) return false;
   ensureBuffer(filePos(v.top), std::min(filePos(v.lastShown) + lineBytes, fileLast()));
   if (v.hexMode) {
     v.top += hexBytes;
@@ -291,6 +298,8 @@ void lineDown() {
     int32_t j = v.top;
     while (j <= v.bufLast && buffer[j] != '\n') ++j;
     if (j <= v.bufLast) v.top = j + 1;
+    // The line after a page wider than the window is not in it.
+    if (v.lastShown >= v.bufLast) return true;
   }
   scrollArea(false);
   if (v.lastShown < v.bufLast) {
@@ -300,6 +309,7 @@ void lineDown() {
     v.lastRowDrawn = v.lastRow;
     if (shown) showPointer();
   }
+  return false;
 }
 
 void pageUp() {
@@ -447,7 +457,9 @@ bool act(KeyCode key, const char* name) {
     case keyUp:
       if (!lineUp()) return true;
       break;
-    case keyDown: lineDown(); return true;
+    case keyDown:
+      if (!lineDown()) return true;
+      break;
     case keyPgUp: pageUp(); break;
     case keyPgDn:
       if (!pageDown()) return true;

@@ -242,6 +242,11 @@ TEST_F(Viewer, HexRowsStaySixteenBytesApartWhileScrolling) {
   const int end = 1000 - pageRows * 16;
   std::vector<KeyCode> upFromEnd = {'h', keyEnd};
   upFromEnd.insert(upFromEnd.end(), 40, keyUp);
+  // Down until a short last row (992 to 999) shows, then Up and Down: the
+  // row after the page is still the one 16 bytes on.
+  std::vector<KeyCode> downsToTheEnd = {'h'};
+  downsToTheEnd.insert(downsToTheEnd.end(), 40, keyDown);
+  downsToTheEnd.insert(downsToTheEnd.end(), {keyUp, keyUp, keyDown, keyDown});
   const Case cases[] = {
       {{'h', keyDown, keyDown}, 32},
       {{'h', keyPgDn}, pageRows * 16},
@@ -250,6 +255,7 @@ TEST_F(Viewer, HexRowsStaySixteenBytesApartWhileScrolling) {
       {{'h', keyEnd, keyUp}, end - 16},
       {upFromEnd, 0},
       {{'h', keyEnd, keyPgUp, keyPgUp}, 0},
+      {downsToTheEnd, 640},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
@@ -334,11 +340,29 @@ TEST_F(Viewer, APageOfLongLinesGoesOnFromTheLastByteShown) {
   EXPECT_EQ(row(1), std::string(80, 'q'));
   EXPECT_EQ(lineOf(row(2)), 10);
   EXPECT_EQ(lineOf(row(9)), 17);
+  // The page now starts in the middle of the file at the buffer's first
+  // byte: Up still goes back, to the start of line 9.
+  view("C:\\LONG.TXT", {keyPgDn, keyUp});
+  EXPECT_EQ(lineOf(row(1)), 9);
+  view("C:\\LONG.TXT", {keyPgDn, keyDown});
+  EXPECT_EQ(lineOf(row(1)), 10);
+  EXPECT_EQ(lineOf(row(8)), 17);
   // End: the last line on the last row with data, at 100 percent.
   view("C:\\LONG.TXT", {keyEnd});
   EXPECT_EQ(lineOf(row(6)), 30);
   EXPECT_EQ(row(7), std::string(80, ' '));
   EXPECT_EQ(percentage(), "100% through ");
+}
+
+TEST_F(Viewer, ThePercentageOfAFilePast42Megabytes) {
+  // 50 MB: the shown bytes times 100 pass 32 bits.
+  write("huge.dat", "");
+  fs::resize_file(driveC / "huge.dat", 50'000'000);
+  view("C:\\HUGE.DAT", {keyEnd});
+  EXPECT_EQ(percentage(), "100% through ");
+  view("C:\\HUGE.DAT", {'h', keyEnd, keyUp});
+  EXPECT_EQ(percentage(), " 99% through ");
+  EXPECT_EQ(row(1).substr(0, 8), "2FAEF00:");  // 50,000,000 - 24 x 16
 }
 
 TEST_F(Viewer, KeyBarStatusLineAndColours) {
