@@ -1,7 +1,6 @@
 #include "filecmds/fileops.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "filecmds/transfer.h"
 #include "main/dialogs.h"
