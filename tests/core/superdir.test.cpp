@@ -247,7 +247,10 @@ TEST_F(SuperDirTest, TreeListPaintsTheTableIntoAWindow) {
   makeDir("DOS/SUB");
   makeDir("UTIL");
   show("C:\\");
+  const std::vector<std::string> listed = names(0);
+  // Without a super directory to fill, the walk leaves the windows alone.
   buildTree("C:\\");
+  EXPECT_EQ(names(0), listed);
   WindowState& state = windows[1];
   state.lastIndex = dirCount;
   state.top = 1;
