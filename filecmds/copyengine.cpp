@@ -52,8 +52,8 @@ void rewriteCopyingLine(const std::string& source) {
   constexpr int pathColumn = 14;
   const std::string shown = source.substr(0, 80 - pathColumn);
   putString(0x0E, shown.c_str());
-  for (int c = pathColumn + static_cast<int>(shown.size()); c < 80 && c < pathColumn + static_cast<int>(shown.size()) + 12; ++c)
-    putChar(0x07, ' ');
+  const int end = pathColumn + static_cast<int>(shown.size());
+  for (int c = end; c < 80 && c < end + 12; ++c) putChar(0x07, ' ');
 }
 
 bool askYes(const char* firstLine, const char* secondLine) {

@@ -233,7 +233,8 @@ void transferCommand(int kind) {
     refreshScreen(window, modes);
     // Reading the other window puts the live bar row at 0; this window's
     // listing is unchanged, so its bar goes back where it was.
-    if (!(modes & readBits[window] & (refreshReadLeft | refreshReadRight)) && activeRow() != savedRow) moveBarTo(window, savedRow);
+    const bool reread = (modes & readBits[window] & (refreshReadLeft | refreshReadRight)) != 0;
+    if (!reread && activeRow() != savedRow) moveBarTo(window, savedRow);
   }
   drawCommandBar();
 }
