@@ -345,6 +345,9 @@ TEST_F(FileOps, SetFileAttributeWritesOnlyDosBits) {
   setFileAttribute(keyShiftF3, pack, "C:\\PACK.ZIP");
   EXPECT_EQ(record(0, pack).attrib, attrArchive | attrHidden | attrArchiveMark);
   EXPECT_EQ(diskAttr("C:\\PACK.ZIP"), attrArchive | attrHidden);
+  char stored[16] = {};
+  ASSERT_GT(getxattr((driveC / "PACK.ZIP").c_str(), "user.DOSATTRIB", stored, sizeof stored - 1), 0);
+  EXPECT_STREQ(stored, "0x22");
 
   const int gone = indexOf(0, "GONE.TXT");
   fs::remove(driveC / "GONE.TXT");
