@@ -265,4 +265,15 @@ TEST_F(Transfer, TheArchiveMarkNeverReachesTheDisk) {
   }
 }
 
+// E: maps C:'s directory again: the move cannot rename across the drive
+// letters, and the copy it falls back on must not truncate its own source
+// and then delete it.
+TEST_F(Transfer, AMoveOntoTheFileItselfThroughAnotherDriveKeepsIt) {
+  write("c/self.dat", std::string(50000, 's'));
+  show("C:\\", 0);
+  transferPlain("C:\\", "E:\\SELF.DAT", false, indexOf(0, "SELF.DAT"), transferMove);
+  EXPECT_EQ(read("c/self.dat"), std::string(50000, 's'));
+  EXPECT_TRUE(allKeysUsed());
+}
+
 }  // namespace
