@@ -188,6 +188,8 @@ TEST_F(Transfers, AFullDiskAsksForANewDiskAndCopiesAgainFromTheStart) {
   pty.type(keys::enter);
   ASSERT_TRUE(pty.waitForText("Insufficient disk space.")) << pty.screenText();
   EXPECT_TRUE(pty.contains("Insert new disk and continue?"));
+  // The progress line under the question names the file.
+  EXPECT_EQ(cells(pty, 1, 0, 25), " Copying file C:\\BIG.DAT ");
   EXPECT_FALSE(fs::exists(root / "d/big.dat")) << "no partial copy stays";
 
   const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
