@@ -103,9 +103,11 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
   } while (result == buffer.size);
   // A read error ends the copy as a failure, never as the end of the file.
   // Short reads come only at the end or before an error, so a short last
-  // pass is confirmed by one more read.
+  // pass is confirmed by one more read: anything but the end of the file
+  // there (an error, or data after all) fails the copy rather than leave a
+  // shortened one.
   bool readFailed = r < 0;
-  if (r > 0 && result == r && readBlock(in, buffer.data, 1) < 0) readFailed = true;
+  if (r > 0 && result == r && readBlock(in, buffer.data, 1) != 0) readFailed = true;
   dosClose(in);
   if (date != 0 || time != 0) dosSetFileTime(out, time, date);
   // A close that cannot store the last data is a short write too.
