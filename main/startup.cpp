@@ -207,9 +207,6 @@ bool configureAndStart() {
   }
   initScreen();
   mouseInit();
-  // A driver reset leaves the pointer in the middle of the screen: away from
-  // the command bar, which follows the pointer.
-  movePointer(screen.maxCol / 2, screen.maxRow / 2);
   setCursorVisible(false);
   layoutWindows();
 

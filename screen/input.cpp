@@ -95,9 +95,19 @@ bool checkAbort() {
 }
 
 void mouseInit() {
+  const bool found = mouse.mousePresent == 0;
   mouse.mousePresent = consoleMousePresent() ? 1 : 0;
   if (!mouse.mousePresent) return;
-  // Setting the range for a new line mode brings the position into it.
+  // The driver's reset puts the pointer in the middle of the screen, away
+  // from the command bar, which follows the pointer. The terminal reports
+  // where the pointer really is from its first move on, so later resets
+  // (a new line mode, back from a program) keep the position and only
+  // bring it into the new range.
+  if (found) {
+    mouse.mouseRow = static_cast<int16_t>(screen.maxRow / 2);
+    mouse.mouseCol = static_cast<int16_t>(screen.maxCol / 2);
+    consoleMouseSet(mouse.mouseRow, mouse.mouseCol);
+  }
   takePosition(MouseEvent{mouse.mouseRow, mouse.mouseCol, 0});
 }
 

@@ -181,6 +181,22 @@ TEST_F(InputTest, PointerStaysOnTheScreenWhenTheTerminalIsLarger) {
   EXPECT_EQ(cell(24, 79).attr, 0x2E);
 }
 
+TEST_F(InputTest, FirstResetCentresThePointerLaterOnesKeepIt) {
+  // Until the terminal reports a move, the pointer stands in the middle.
+  EXPECT_EQ(mousePoll(), 0);
+  EXPECT_EQ(mouse.mouseRow, 12);
+  EXPECT_EQ(mouse.mouseCol, 39);
+  showPointer();
+  EXPECT_EQ(cell(12, 39).attr, 0x2E);
+  hidePointer();
+  script({{3, 7, 0}});
+  mousePoll();
+  mouseInit();  // back from a program: the position stays
+  EXPECT_EQ(mousePoll(), 0);
+  EXPECT_EQ(mouse.mouseRow, 3);
+  EXPECT_EQ(mouse.mouseCol, 7);
+}
+
 TEST_F(InputTest, LeavingTallModeBringsThePointerOntoTheShorterScreen) {
   consoleOpenHeadless(50);
   resetScreenState();
