@@ -31,8 +31,8 @@ for n in 2500 30000; do
   echo "== directory of $n entries"
   export HOME="$work/home"
   VELTRANO_DRIVES="C=$work" "$build/bench/benchpty_startup" "$runs" 'left:' 'qy' '' "$d" -- \
-    env VELTRANO_DRIVES="C=$work" "$build/veltrano" 'C:\COMLIST.TXT'
-  "$build/bench/benchpty_startup" "$runs" aaaaaaaa '\e[21~' '\r' "$d" -- mc -u
-  "$build/bench/benchpty_startup" "$runs" aaaaaaaa 'q' 'y' "$d" -- nnn
-  "$build/bench/benchpty_startup" "$runs" aaaaaaaa ':q\r' '' "$d" -- vifm
+    "$build/veltrano" 'C:\COMLIST.TXT'
+  "$build/bench/benchpty_startup" "$runs" aaaaaaaa '\e[21~' '\r' "$d" -- "$(command -v mc)" -u "$d"
+  "$build/bench/benchpty_startup" "$runs" aaaaaaaa 'q' 'y' "$d" -- "$(command -v nnn)" "$d"
+  "$build/bench/benchpty_startup" "$runs" aaaaaaaa ':q\r' '' "$d" -- "$(command -v vifm)" "$d" "$d"
 done
