@@ -47,6 +47,10 @@ int pageRows() { return v.lastRow - v.firstRow + 1; }
 int32_t filePos(int32_t index) { return v.bufStart + index; }
 int32_t fileLast() { return v.fileSize - 1; }
 bool moreInFile() { return filePos(v.bufLast) < fileLast(); }
+// pos + count, at most the last byte; without passing 32 bits near 2 GB.
+int32_t ahead(int32_t pos, int32_t count) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + count, fileLast()));
+}
 
 // The key bar and, below the text, where each command sits on it.
 std::string keyBar() {
@@ -68,17 +72,21 @@ KeyCode commandAt(int column) {
 
 // --- Loading ----------------------------------------------------------------
 
+// Reads up to 8 KB at start into the buffer; the bytes read, none past the
+// size the directory gave (a file larger than 2 GB shows its first 2 GB).
+int32_t readAt(int32_t start) {
+  uint32_t position = 0;
+  uint16_t done = 0;
+  if (dosSeek(v.handle, start, seekSet, position) != dosOk ||
+      dosRead(v.handle, buffer, static_cast<uint16_t>(bufferSize), done) != dosOk)
+    return 0;
+  return std::min<int32_t>(done, v.fileSize - start);
+}
+
 // Reads the 8 KB window from newStart, keeping top and lastShown on the
 // same file bytes.
 void readWindow(int32_t newStart) {
-  int32_t count = 0;
-  if (v.fileSize > 0) {
-    uint32_t position = 0;
-    uint16_t done = 0;
-    if (dosSeek(v.handle, newStart, seekSet, position) == dosOk &&
-        dosRead(v.handle, buffer, static_cast<uint16_t>(bufferSize), done) == dosOk)
-      count = done;
-  }
+  const int32_t count = v.fileSize > 0 ? readAt(newStart) : 0;
   if (v.bufStart >= 0) {
     v.top += v.bufStart - newStart;
     v.lastShown += v.bufStart - newStart;
@@ -94,7 +102,8 @@ void ensureBuffer(int32_t from, int32_t to) {
   if (v.fileSize <= 0) return;
   if (v.bufStart >= 0 && v.bufStart <= from && v.bufStart + v.bufLast >= to) return;
   int32_t newStart = std::max(from - halfBuffer, 0);
-  if (to > newStart + bufferSize - 1 && to - from <= bufferSize - 1) newStart = to - (bufferSize - 1);
+  if (int64_t{to} > int64_t{newStart} + bufferSize - 1 && to - from <= bufferSize - 1)
+    newStart = to - (bufferSize - 1);
   readWindow(newStart);
 }
 
@@ -291,7 +300,7 @@ bool lineUp() {
 // Returns true when the page still has to be drawn.
 bool lineDown() {
   if (filePos(v.lastShown) >= fileLast()) return false;
-  ensureBuffer(filePos(v.top), std::min(filePos(v.lastShown) + lineBytes, fileLast()));
+  ensureBuffer(filePos(v.top), ahead(filePos(v.lastShown), lineBytes));
   if (v.hexMode) {
     v.top += hexBytes;
   } else {
@@ -326,7 +335,7 @@ void pageUp() {
 bool pageDown() {
   if (filePos(v.lastShown) >= fileLast()) return false;
   const int32_t from = std::min(filePos(v.lastShown) + 1, fileLast());
-  ensureBuffer(from, std::min(filePos(v.lastShown) + pageRows() * lineBytes, fileLast()));
+  ensureBuffer(from, ahead(filePos(v.lastShown), pageRows() * lineBytes));
   v.top = v.lastShown + 1;
   return true;
 }
@@ -379,15 +388,11 @@ void search() {
   // again finds the next line with the text.
   int32_t j = v.top;
   while (j <= v.bufLast && buffer[j] != '\n') ++j;
-  int32_t start = filePos(j);
+  int64_t start = filePos(j);
   int32_t match = -1;
   while (start < v.fileSize) {
-    uint32_t position = 0;
-    uint16_t done = 0;
-    if (dosSeek(v.handle, start, seekSet, position) != dosOk ||
-        dosRead(v.handle, buffer, static_cast<uint16_t>(bufferSize), done) != dosOk)
-      done = 0;
-    v.bufStart = start;
+    const int32_t done = readAt(static_cast<int32_t>(start));
+    v.bufStart = static_cast<int32_t>(start);
     v.bufLast = done - 1;
     if (done == 0 || done < v.searchLength) break;
     match = findInBuffer(done);

@@ -365,6 +365,23 @@ TEST_F(Viewer, ThePercentageOfAFilePast42Megabytes) {
   EXPECT_EQ(row(1).substr(0, 8), "2FAEF00:");  // 50,000,000 - 24 x 16
 }
 
+TEST_F(Viewer, AFileLargerThan2GigabytesShowsItsFirst2) {
+  // Sparse, 3 GB, with one line feed 5,000 bytes before the 2 GB the
+  // directory gives as its size: every step near the end stays in 32 bits.
+  write("vast.dat", "");
+  fs::resize_file(driveC / "vast.dat", 3ull << 30);
+  {
+    std::fstream file(driveC / "vast.dat", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(2147483647 - 5000);
+    file << "\nafter";
+  }
+  view("C:\\VAST.DAT", {keyEnd, keyDown, keyPgDn, 'f', 'z', keyEnter, 'a', 'h', keyEnd, keyDown, keyPgDn});
+  EXPECT_EQ(percentage(), "100% through ");
+  EXPECT_EQ(row(pageRows).substr(0, 8), "7FFFFFEF");  // 2 GB - 1 - 16
+  view("C:\\VAST.DAT", {keyEnd});
+  EXPECT_EQ(row(2).substr(0, 5), "after");
+}
+
 TEST_F(Viewer, KeyBarStatusLineAndColours) {
   write("a.txt", "hello\n");
   view("C:\\A.TXT", {});
