@@ -520,8 +520,10 @@ void viewFile(const char* fullPath) {
   drawPage();
   mouse.mouseHoldMode = 1;
 
-  do drawPercentage();
-  while (act(waitCommand(), fullPath));
+  for (;;) {
+    drawPercentage();
+    if (!act(waitCommand(), fullPath)) break;
+  }
 
   screen.textAttr = colors[5];
   mouse.mouseHoldMode = 0;
