@@ -51,6 +51,22 @@ void putText(int column, int row, uint8_t attribute, const char* text) {
   putString(attribute, text);
 }
 
+// The footer over its whole row up to the scroll-bar column. Totals past
+// 99999K lengthen it: it is cut there rather than run into the other
+// window's frame, and blanks clear what a longer footer left.
+void writeFooter(int window) {
+  const WindowState& state = windows[window];
+  char footer[lineBufferSize];
+  std::snprintf(footer, sizeof footer, " dir:%5ldK  tag:%5ldK  left:%5ldK", static_cast<long>(state.dirBytes / 1024),
+                static_cast<long>(state.taggedBytes / 1024), static_cast<long>(state.freeBytes / 1024));
+  const int length = state.width + 1;
+  int used = static_cast<int>(std::strlen(footer));
+  if (used > length) used = length;
+  std::memset(footer + used, ' ', static_cast<size_t>(length - used));
+  footer[length] = 0;
+  putText(state.left, state.bottomRow + 1, colors[9], footer);
+}
+
 void withPointerHidden(void (*paint)(int), int window) {
   bool shown = mouse.pointerShown != 0;
   hidePointer();
@@ -71,12 +87,11 @@ void backToActiveWindow(int row) {
 }
 
 void writeTaggedTotal(int window) {
-  const WindowState& state = windows[window];
   int row = activeRow();
   fullScreenWindow();
-  char number[16];
-  std::snprintf(number, sizeof number, "%5ld", static_cast<long>(state.taggedBytes / 1024));
-  putText(state.left + 17, state.bottomRow + 1, colors[9], number);
+  // The whole footer again, not the number alone: a directory total past
+  // 99999K moves the tag total from its usual column.
+  writeFooter(window);
   setOutputToWindow(window);
   setActiveRow(row);
 }
@@ -186,13 +201,7 @@ void drawWindow(int window) {
   // A super directory's title names the directory of the entry under the bar.
   if (state.path[0] == 0 && state.lastIndex >= 0) drawSuperTitle(window, state.top + state.cursorRow);
 
-  char footer[lineBufferSize];
-  std::snprintf(footer, sizeof footer, " dir:%5ldK  tag:%5ldK  left:%5ldK", static_cast<long>(state.dirBytes / 1024),
-                static_cast<long>(state.taggedBytes / 1024), static_cast<long>(state.freeBytes / 1024));
-  // Totals past 99999K lengthen the footer: it keeps to its own line rather
-  // than run into the other window's frame.
-  if (static_cast<int>(std::strlen(footer)) > width + 1) footer[width + 1] = 0;
-  putText(state.left, state.bottomRow + 1, colors[9], footer);
+  writeFooter(window);
 
   setOutputToWindow(window);
   if (state.showsMenu) return;

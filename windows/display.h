@@ -45,7 +45,7 @@ void refreshScreen(int window, int modes);
 void setOutputToWindow(int window);
 // Output window back on the active window, cursor at column 0 of row.
 void backToActiveWindow(int row);
-// Rewrites only the footer's "tag:" number of the window.
+// Rewrites the window's footer with its new "tag:" total.
 void writeTaggedTotal(int window);
 // The screen library's hold zones from both WindowStates.
 void updateHoldZones();

@@ -106,6 +106,35 @@ TEST_F(Display, FooterShowsWholeKilobytes) {
   EXPECT_EQ(text(24, 1, 23), " dir:    1K  tag:    0K");
 }
 
+TEST_F(Display, FooterOfAnyLengthKeepsToItsRow) {
+  makeFile("A.TXT", 2048);
+  show("C:\\");
+  WindowState& state = windows[0];
+  // Totals past 99999K: the footer runs to the scroll-bar column and is cut
+  // there, short of the right window's frame.
+  state.dirBytes = 204800L * 1024;
+  state.freeBytes = 2147483647;
+  drawWindow(0);
+  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:    0K  left:2097151K");
+  EXPECT_EQ(cell(24, 40).ch, 0xDE);
+  // Tagging rewrites the total where this footer shows it, "tag:" intact.
+  ASSERT_EQ(nameOf(0, 1), "A.TXT");
+  toggleTag(1);
+  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:    2K  left:2097151K");
+  state.taggedBytes = 204800L * 1024;
+  toggleTag(1);
+  toggleTag(1);
+  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:204800K  left:2097151");
+  untagAll();
+  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:    0K  left:2097151K");
+  // A shorter footer leaves nothing of the longer one behind.
+  state.dirBytes = 0;
+  state.freeBytes = 0;
+  drawWindow(0);
+  EXPECT_EQ(text(24, 1, 39), " dir:    0K  tag:    0K  left:    0K   ");
+  EXPECT_EQ(cell(24, 40).ch, 0xDE);
+}
+
 TEST_F(Display, HeaderRowAndCentredTitle) {
   setenv("VELTRANO_LABELS", "C=DISK1", 1);
   mapDrives("C=" + driveC.string());
