@@ -2,9 +2,10 @@
 
 #include <cstring>
 #include <map>
-#include <vector>
+#include <utility>
 
 #include "platform/envknob.h"
+#include "platform/lazymem.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct EmsState {
   long releaseFailsLeft = 0;
   long movesLeft = -1;  // moves that still succeed; -1 for no limit
   uint16_t nextHandle = 1;
-  std::map<uint16_t, std::vector<uint8_t>> handles;
+  std::map<uint16_t, LazyBlock> handles;
 };
 EmsState ems;
 
@@ -92,9 +93,11 @@ uint8_t emsAllocatePages(uint16_t pages, uint16_t& handle) {
   if (pages > ems.totalPages) return emsErrTooManyPages;
   if (pages > ems.totalPages - ems.usedPages) return emsErrNotEnoughPages;
   if (ems.handles.size() >= maxHandles) return emsErrNoHandles;
+  LazyBlock block(static_cast<size_t>(pages) * emsPageBytes);
+  if (!block.data()) return emsErrNotEnoughPages;
   while (ems.nextHandle == 0 || ems.handles.count(ems.nextHandle)) ++ems.nextHandle;
   handle = ems.nextHandle++;
-  ems.handles[handle].assign(static_cast<size_t>(pages) * emsPageBytes, 0);
+  ems.handles[handle] = std::move(block);
   ems.usedPages = static_cast<uint16_t>(ems.usedPages + pages);
   return emsOk;
 }

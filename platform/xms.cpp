@@ -1,10 +1,11 @@
 #include "platform/xms.h"
 
 #include <cstring>
+#include <utility>
 #include <map>
-#include <vector>
 
 #include "platform/envknob.h"
+#include "platform/lazymem.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct XmsState {
   uint32_t totalKb = 0;
   uint32_t usedKb = 0;
   uint16_t nextHandle = 1;
-  std::map<uint16_t, std::vector<uint8_t>> blocks;
+  std::map<uint16_t, LazyBlock> blocks;
 };
 XmsState xms;
 
@@ -47,9 +48,14 @@ uint16_t xmsAllocate(uint16_t kilobytes, uint16_t& handle, uint8_t& error) {
     error = xmsErrOutOfMemory;
     return 0;
   }
+  LazyBlock block(static_cast<size_t>(kilobytes) * 1024);
+  if (kilobytes > 0 && !block.data()) {
+    error = xmsErrOutOfMemory;
+    return 0;
+  }
   while (xms.nextHandle == 0 || xms.blocks.count(xms.nextHandle)) ++xms.nextHandle;
   handle = xms.nextHandle++;
-  xms.blocks[handle].assign(static_cast<size_t>(kilobytes) * 1024, 0);
+  xms.blocks[handle] = std::move(block);
   xms.usedKb += kilobytes;
   return 1;
 }
