@@ -21,7 +21,9 @@ struct SearchEntry {
 
 // One search in progress. The entries matching the pattern are taken from
 // the directory at find first, in host order; attributes are read as the
-// search reaches them.
+// search reaches them. The volume label and the dot entries come first;
+// the directory's own entries are kept as the scan left them, without a
+// copy, since a large directory would otherwise be held twice.
 struct Search {
   bool used = false;
   uint32_t generation = 0;
@@ -29,9 +31,15 @@ struct Search {
   int drive = 0;
   std::string hostDir;
   int dirFd = -1;  // entries are looked at relative to it: no path walk each
-  std::vector<SearchEntry> entries;
+  std::string path;  // the directory and "/", then the entry being read
+  size_t pathPrefix = 0;
+  std::vector<SearchEntry> lead;
+  std::vector<std::string> hosts;
+  std::vector<std::string> dosNames;
   size_t next = 0;
   uint8_t mask = 0;
+
+  size_t size() const { return lead.size() + hosts.size(); }
 };
 
 // DOS keeps a search in the caller's DTA and never tells when it is
@@ -81,7 +89,9 @@ int takeSlot() {
 void release(DosSearchRec& rec) {
   if (Search* s = searchOf(rec.searchSlot)) {
     s->used = false;
-    s->entries = {};
+    s->lead = {};
+    s->hosts = {};
+    s->dosNames = {};
     if (s->dirFd >= 0) close(s->dirFd);
     s->dirFd = -1;
   }
@@ -90,27 +100,31 @@ void release(DosSearchRec& rec) {
 
 // Fills rec with the next entry the mask lets through.
 bool fill(Search& s, DosSearchRec& rec) {
-  while (s.next < s.entries.size()) {
-    const SearchEntry& e = s.entries[s.next++];
+  while (s.next < s.size()) {
+    size_t at = s.next++;
+    EntryKind kind = at < s.lead.size() ? s.lead[at].kind : EntryKind::file;
+    const std::string& host = at < s.lead.size() ? s.lead[at].host : s.hosts[at - s.lead.size()];
+    const std::string& dos = at < s.lead.size() ? s.lead[at].dos : s.dosNames[at - s.lead.size()];
     struct stat st;
     uint8_t attrib;
     int64_t size = 0;
-    if (e.kind == EntryKind::label) {
+    if (kind == EntryKind::label) {
       if (stat(s.hostDir.c_str(), &st) != 0) continue;
       attrib = attrVolume;
-    } else if (e.kind == EntryKind::dot) {
+    } else if (kind == EntryKind::dot) {
       if (!(s.mask & attrDirectory) || stat(s.hostDir.c_str(), &st) != 0) continue;
       attrib = attrDirectory;
     } else {
-      std::string path = hostJoin(s.hostDir, e.host);
-      int at = s.dirFd >= 0 ? s.dirFd : AT_FDCWD;
-      const char* name = s.dirFd >= 0 ? e.host.c_str() : path.c_str();
-      if (fstatat(at, name, &st, 0) == 0) {
-        attrib = dosAttrOf(e.host, path, st);
+      s.path.resize(s.pathPrefix);
+      s.path += host;
+      int dir = s.dirFd >= 0 ? s.dirFd : AT_FDCWD;
+      const char* name = s.dirFd >= 0 ? host.c_str() : s.path.c_str();
+      if (fstatat(dir, name, &st, 0) == 0) {
+        attrib = dosAttrOf(host, s.path, st);
         if (!S_ISDIR(st.st_mode)) size = st.st_size;
-      } else if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      } else if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         attrib = attrArchive;  // a dangling link: an empty file
-        if (e.host[0] == '.') attrib |= attrHidden;
+        if (host[0] == '.') attrib |= attrHidden;
       } else {
         continue;  // gone since find first
       }
@@ -120,7 +134,7 @@ bool fill(Search& s, DosSearchRec& rec) {
     dosPackTime(st.st_mtim.tv_sec, rec.time, rec.date);
     rec.size = dosSaturate(size);
     std::memset(rec.name, 0, sizeof rec.name);
-    std::memcpy(rec.name, e.dos.data(), std::min(e.dos.size(), sizeof rec.name - 1));
+    std::memcpy(rec.name, dos.data(), std::min(dos.size(), sizeof rec.name - 1));
     return true;
   }
   return false;
@@ -136,40 +150,56 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
   bool root = p.parts.size() == 1;
   std::string patFcb = fcbForm(last);
   bool all = patFcb == std::string(11, '?');
-  std::vector<SearchEntry> entries;
+  std::vector<SearchEntry> lead;
+  std::vector<std::string> hosts, dosNames;
   const std::string& label = dosState.drives[p.drive].label;
   if ((attrMask & attrVolume) && root && !label.empty() && fcbMatch(patFcb, fcbForm(label)))
-    entries.push_back({"", label, EntryKind::label});
+    lead.push_back({"", label, EntryKind::label});
   // 08h alone asks for the volume label only.
   if (attrMask != attrVolume) {
     if (!root)
       for (const char* dot : {".", ".."})
-        if (fcbMatch(patFcb, fcbForm(dot))) entries.push_back({dot, dot, EntryKind::dot});
+        if (fcbMatch(patFcb, fcbForm(dot))) lead.push_back({dot, dot, EntryKind::dot});
     if (last.find_first_of("*?") == std::string::npos) {
       std::string host;
-      if (dosLookupName(p.hostDir, last, host)) entries.push_back({host, last, EntryKind::file});
+      if (dosLookupName(p.hostDir, last, host)) {
+        hosts.push_back(std::move(host));
+        dosNames.push_back(last);
+      }
     } else {
-      std::vector<std::string> hosts, dosNames;
       if (!dosScanDir(p.hostDir, hosts, dosNames)) return errPathNotFound;
-      entries.reserve(entries.size() + hosts.size());
-      for (size_t i = 0; i < hosts.size(); ++i)
-        if (!dosNames[i].empty() && (all || fcbMatch(patFcb, fcbForm(dosNames[i]))))
-          entries.push_back({std::move(hosts[i]), std::move(dosNames[i]), EntryKind::file});
+      // Entries without a DOS name or outside the pattern are dropped in
+      // place, keeping host order.
+      size_t kept = 0;
+      for (size_t i = 0; i < hosts.size(); ++i) {
+        if (dosNames[i].empty() || !(all || fcbMatch(patFcb, fcbForm(dosNames[i])))) continue;
+        if (kept != i) {
+          hosts[kept] = std::move(hosts[i]);
+          dosNames[kept] = std::move(dosNames[i]);
+        }
+        ++kept;
+      }
+      hosts.resize(kept);
+      dosNames.resize(kept);
     }
   }
   int index = takeSlot();
   Search& s = dosSearches.slots[static_cast<size_t>(index)];
   s.drive = p.drive;
   s.hostDir = p.hostDir;
+  s.path = s.hostDir == "/" ? s.hostDir : s.hostDir + "/";
+  s.pathPrefix = s.path.size();
   s.dirFd = open(p.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  s.entries = std::move(entries);
+  s.lead = std::move(lead);
+  s.hosts = std::move(hosts);
+  s.dosNames = std::move(dosNames);
   s.mask = attrMask;
   rec.searchSlot = slotId(index);
   if (!fill(s, rec)) {
     release(rec);
     return errFileNotFound;
   }
-  if (s.next >= s.entries.size()) release(rec);
+  if (s.next >= s.size()) release(rec);
   return dosOk;
 }
 
@@ -179,7 +209,7 @@ uint16_t dosFindNext(DosSearchRec& rec) {
     release(rec);
     return errNoMoreFiles;
   }
-  if (s->next >= s->entries.size()) release(rec);
+  if (s->next >= s->size()) release(rec);
   return dosOk;
 }
 
