@@ -3,6 +3,7 @@
 #include "main/dialogs.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
+#include "platform/doscopy.h"
 #include "platform/dossame.h"
 #include "screen/screen.h"
 
@@ -78,6 +79,22 @@ bool openDestination(const std::string& source, const std::string& destination, 
   return overwrite && dosCreateLike(destination, source, 0, handle) == dosOk;
 }
 
+// One pass of the copy loop: r, the bytes read (-1 after a failed read),
+// and the pass's result: the bytes written, -1 after a failed write, r when
+// nothing was read. An allocated block leaves the data to the kernel, the
+// block carrying it only where the host cannot copy inside the kernel.
+void copyPass(uint16_t in, uint16_t out, const Buffer& buffer, int32_t& r, int64_t& result) {
+  if (!buffer.block) {
+    r = readBlock(in, buffer.data, buffer.size);
+    result = r > 0 ? writeBlock(out, buffer.data, static_cast<uint32_t>(r)) : r;
+    return;
+  }
+  uint32_t done = 0;
+  const uint16_t err = dosCopyData(in, out, buffer.size, buffer.data, buffer.size, done);
+  r = err == dosOk || dosCopyWriteFailed(err) ? static_cast<int32_t>(done) : -1;
+  result = err == dosOk ? static_cast<int64_t>(done) : -1;
+}
+
 enum class Attempt { copied, failed, diskFull };
 
 Attempt copyOnce(const std::string& source, const std::string& destination, uint16_t date,
@@ -98,8 +115,7 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
   int64_t result = 0;
   int32_t r = 0;
   do {
-    r = readBlock(in, buffer.data, buffer.size);
-    result = r > 0 ? writeBlock(out, buffer.data, static_cast<uint32_t>(r)) : r;
+    copyPass(in, out, buffer, r, result);
   } while (result == buffer.size);
   // A read error ends the copy as a failure, never as the end of the file.
   // Short reads come only at the end or before an error, so a short last

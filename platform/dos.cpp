@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 
@@ -113,13 +114,13 @@ bool isPrefixDir(const std::string& root, const std::string& path) {
 bool dosNameIn(const std::string& hostDir, const std::string& hostName, std::string& dos) {
   DirNames& table = nameTables.dirs[hostDir];
   auto it = table.dosOf.find(hostName);
-  if (it == table.dosOf.end() || it->second.empty()) {
+  if (it == table.dosOf.end()) {
     std::vector<std::string> hosts, dosNames;
     dosScanDir(hostDir, hosts, dosNames);
     it = table.dosOf.find(hostName);
   }
-  if (it == table.dosOf.end() || it->second.empty()) return false;
-  dos = it->second;
+  if (it == table.dosOf.end()) return false;
+  dos = *it->second;
   return true;
 }
 
@@ -391,6 +392,9 @@ void dosCriticalError(int drive, uint16_t error) {
 }
 
 void dosInitDrives() {
+  // A write past the file-size limit must come back short, a full disk to
+  // the caller, rather than end the program.
+  signal(SIGXFSZ, SIG_IGN);
   CriticalErrorHandler handler = dosState.handler;
   dosState = DosState{};
   dosState.handler = handler;

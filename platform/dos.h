@@ -57,7 +57,8 @@ void dosCriticalError(int drive, uint16_t error);
 // --- Drives and directories -------------------------------------------
 // Reads VELTRANO_DRIVES and VELTRANO_LABELS (defaults: C: = $HOME, D: = /)
 // and makes the drive and directory holding the host working directory
-// current. Tests call it again after changing the environment.
+// current. Tests call it again after changing the environment. Ignores
+// SIGXFSZ, so that a file-size limit gives short writes (a full disk).
 void dosInitDrives();
 // Drive numbers: 0 = A. dosDriveExists is true for A: always, for B: when
 // mapped, for C: on while mapped without a gap.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/doscopy.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -174,6 +175,29 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
   dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, true);
   handle = static_cast<uint16_t>(slot);
   return dosOk;
+}
+
+uint16_t readError(int err) { return err == EIO ? errReadFault : errAccessDenied; }
+
+// Any failure to store the data but these is a full disk: a short write, no
+// space, a quota or a file-size limit.
+uint16_t writeError(int err, const OpenFile& file) {
+  if (err == EBADF) return errAccessDenied;
+  if (err == EIO) return errWriteFault;
+  return err == EROFS ? dosHostError(err, file.drive) : uint16_t{errDiskFull};
+}
+
+// Writes all of count bytes; 0 or the errno of the failed write (ENOSPC for
+// one that stored nothing). written: the bytes stored.
+int writeAll(int fd, const char* bytes, size_t count, size_t& written) {
+  written = 0;
+  while (written < count) {
+    ssize_t n = write(fd, bytes + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    written += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -375,7 +399,7 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (done > 0) break;
-      return errno == EIO ? errReadFault : errAccessDenied;
+      return readError(errno);
     }
     if (n == 0) break;
     done = static_cast<uint16_t>(done + n);
@@ -395,21 +419,49 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
     markArchived(*file);
     return dosOk;
   }
-  const auto* bytes = static_cast<const char*>(buffer);
+  size_t written = 0;
+  const int err = writeAll(file->fd, static_cast<const char*>(buffer), count, written);
+  done = static_cast<uint16_t>(written);
+  if (written > 0) markArchived(*file);
+  return err ? writeError(err, *file) : uint16_t{dosOk};
+}
+
+uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, uint32_t bufferSize,
+                     uint32_t& done) {
+  done = 0;
+  OpenFile* source = fileOf(in);
+  OpenFile* target = fileOf(out);
+  if (!source || !target) return errInvalidHandle;
+  uint16_t result = dosOk;
   while (done < count) {
-    ssize_t n = write(file->fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
-      if (done > 0) markArchived(*file);
-      if (err == EBADF) return errAccessDenied;
-      if (err == EIO) return errWriteFault;
-      return err == EROFS ? dosHostError(err, file->drive) : uint16_t{errDiskFull};
+    ssize_t n = copy_file_range(source->fd, nullptr, target->fd, nullptr, count - done, 0);
+    if (n > 0) {
+      done += static_cast<uint32_t>(n);
+      continue;
     }
-    done = static_cast<uint16_t>(done + n);
+    if (n < 0 && errno == EINTR) continue;
+    // 0 is the end of the file, or a file the kernel cannot copy (some
+    // report no contents): a read tells which. A bad sector and a full disk
+    // are answers; anything else refuses the kernel copy, and reads and
+    // writes do it.
+    if (n < 0 && errno == EIO) result = errReadFault;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EROFS))
+      result = writeError(errno, *target);
+    break;
   }
-  markArchived(*file);
-  return dosOk;
+  auto* bytes = static_cast<char*>(buffer);
+  while (result == dosOk && done < count) {
+    const ssize_t n = read(source->fd, bytes, count - done < bufferSize ? count - done : bufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = readError(errno);
+    if (n <= 0) break;
+    size_t written = 0;
+    const int err = writeAll(target->fd, bytes, static_cast<size_t>(n), written);
+    done += static_cast<uint32_t>(written);
+    if (err) result = writeError(err, *target);
+  }
+  if (done > 0) markArchived(*target);
+  return result;
 }
 
 uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {

@@ -5,13 +5,15 @@
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
+#include <future>
+#include <thread>
 
 #include "filecmds/transfer.h"
 #include "transferfixture.h"
@@ -141,28 +143,88 @@ TEST_F(CopyEngine, ACopyOntoItselfKeepsTheFileAndFails) {
   EXPECT_TRUE(allKeysUsed()) << "no overwrite question for the file itself";
 }
 
+// System call faults for a child: the second of the watched calls (and
+// every later one) fails with EIO, as a bad sector after the first piece
+// would; the refused call fails with EXDEV, as where the file systems
+// cannot copy inside the kernel.
+struct SyscallFaults {
+  int watched;         // system call number, -1: none
+  int lengthArg;       // its byte count
+  uint32_t minLength;  // smaller calls (a time zone file, say) pass
+  int refused;         // -1: none
+};
+constexpr SyscallFaults kernelCopyRefused{-1, 0, 0, __NR_copy_file_range};
+
+// A thread outside the filter answers for the watched calls: it lets the
+// first through and fails the others. False when filters are not allowed.
+bool installFaults(const SyscallFaults& plan) {
+  const auto refused = static_cast<uint32_t>(plan.refused);
+  const auto watched = static_cast<uint32_t>(plan.watched);
+  const auto length = static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * plan.lengthArg);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refused, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EXDEV),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, watched, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, length),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, plan.minLength, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  std::promise<int> listenerReady;
+  std::thread([listener = listenerReady.get_future()]() mutable {
+    const int fd = listener.get();
+    bool first = true;
+    for (;;) {
+      seccomp_notif call{};
+      if (ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      seccomp_notif_resp answer{};
+      answer.id = call.id;
+      if (first)
+        answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      else
+        answer.error = -EIO;
+      first = false;
+      ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+    }
+  }).detach();
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  const long fd = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+                      ? -1
+                      : syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
+                                SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+  listenerReady.set_value(static_cast<int>(fd));
+  return fd >= 0;
+}
+
 // A disk that fills up: the file size limit makes the platform's writes
-// come back short, as a full disk does.
+// come back short, as a full disk does (the file services ignore SIGXFSZ).
 TEST_F(CopyEngine, AFullDiskLeavesNoPartialCopyAndAsksForANewDisk) {
   write("c/big.dat", pattern(300000));
-  const int result = inChild([] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{100000, 100000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    keys({'Y', keyEsc});  // a new disk, which is full as well; then give up
-    const bool copied = copyFile("C:\\BIG.DAT", "D:\\BIG.DAT", 0, 0, false);
-    return (copied ? 1 : 0) | (allKeysUsed() ? 0 : 2);
-  });
-  EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: not asked twice";
-  EXPECT_FALSE(exists("d/big.dat"));
-  EXPECT_EQ(read("c/big.dat"), pattern(300000));
+  for (const bool kernelCopies : {true, false}) {
+    SCOPED_TRACE(kernelCopies ? "the kernel copies" : "reads and writes");
+    const int result = inChild([kernelCopies] {
+      if (!kernelCopies && !installFaults(kernelCopyRefused)) return 99;
+      rlimit limit{100000, 100000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      keys({'Y', keyEsc});  // a new disk, which is full as well; then give up
+      const bool copied = copyFile("C:\\BIG.DAT", "D:\\BIG.DAT", 0, 0, false);
+      return (copied ? 1 : 0) | (allKeysUsed() ? 0 : 2);
+    });
+    if (result == 99) GTEST_SKIP() << "system call filters are not allowed here";
+    EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: not asked twice";
+    EXPECT_FALSE(exists("d/big.dat"));
+    EXPECT_EQ(read("c/big.dat"), pattern(300000));
+  }
 }
 
 TEST_F(CopyEngine, AMoveAcrossDrivesKeepsTheSourceWhenTheCopyFails) {
   write("c/big.dat", pattern(300000));
   show("C:\\", 0);
   const int result = inChild([] {
-    signal(SIGXFSZ, SIG_IGN);
     rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
     keys({keyEsc});
@@ -178,34 +240,57 @@ TEST_F(CopyEngine, AMoveAcrossDrivesKeepsTheSourceWhenTheCopyFails) {
   EXPECT_EQ(read("d/big.dat"), pattern(300000));
 }
 
-// The kernel fails the read of the source's second piece (the only read
-// of 1,234 bytes) with EIO, as a bad sector would, after the first piece
-// has been read and the destination made.
+// After the first piece has been copied and the destination made.
 TEST_F(CopyEngine, AReadErrorInTheMiddleFailsTheCopyAndTheMove) {
-  constexpr uint32_t tail = 1234;
-  write("c/bad.dat", pattern(maxPiece + tail));
-  show("C:\\", 0);
+  struct Case {
+    const char* name;
+    size_t size;
+    const char* memoryKb;  // the arena, so that the file takes several passes
+    SyscallFaults faults;
+  };
+  const Case cases[] = {
+      {"the kernel copies", 100000, "64", {__NR_copy_file_range, 4, 0, -1}},
+      {"reads and writes where the kernel cannot copy", 100000, "64",
+       {__NR_read, 2, 32768, __NR_copy_file_range}},
+      {"the fixed buffer", 8192, "512", {__NR_read, 2, 8192, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("c/bad.dat", pattern(c.size));
+    setenv("VELTRANO_DOS_MEMORY_KB", c.memoryKb, 1);
+    arenaReset();
+    show("C:\\", 0);
+    const int result = inChild([&c] {
+      if (!installFaults(c.faults)) return 99;
+      int failures = 0;
+      if (copyFile("C:\\BAD.DAT", "D:\\BAD.DAT", 0, 0, false)) failures |= 1;
+      transferPlain("C:\\", "D:\\BAD.DAT", false, indexOf(0, "BAD.DAT"), transferMove);
+      return failures | (allKeysUsed() ? 0 : 2);
+    });
+    if (result == 99) GTEST_SKIP() << "system call filters are not allowed here";
+    EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: asked something";
+    EXPECT_FALSE(exists("d/bad.dat"));
+    EXPECT_EQ(read("c/bad.dat"), pattern(c.size));
+  }
+}
+
+// Across file systems that cannot copy inside the kernel, the arena block
+// carries the data, in one pass or in several.
+TEST_F(CopyEngine, WhereTheKernelCannotCopyTheBufferCarriesTheData) {
+  write("c/one.dat", pattern(200000));
+  write("c/many.dat", pattern(1000003));
   const int result = inChild([] {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, tail, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-      return 99;
-    int failures = 0;
-    if (copyFile("C:\\BAD.DAT", "D:\\BAD.DAT", 0, 0, false)) failures |= 1;
-    transferPlain("C:\\", "D:\\BAD.DAT", false, indexOf(0, "BAD.DAT"), transferMove);
-    return failures | (allKeysUsed() ? 0 : 2);
+    if (!installFaults(kernelCopyRefused)) return 99;
+    int failures = copyFile("C:\\ONE.DAT", "D:\\ONE.DAT", 0, 0, false) ? 0 : 1;
+    setenv("VELTRANO_DOS_MEMORY_KB", "64", 1);
+    arenaReset();
+    if (!copyFile("C:\\MANY.DAT", "D:\\MANY.DAT", 0, 0, false)) failures |= 2;
+    return failures;
   });
   if (result == 99) GTEST_SKIP() << "system call filters are not allowed here";
-  EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: asked something";
-  EXPECT_FALSE(exists("d/bad.dat"));
-  EXPECT_EQ(read("c/bad.dat"), pattern(maxPiece + tail));
+  EXPECT_EQ(result, 0) << "bit 0: one pass failed; bit 1: several passes failed";
+  EXPECT_EQ(read("d/one.dat"), pattern(200000));
+  EXPECT_EQ(read("d/many.dat"), pattern(1000003));
 }
 
 }  // namespace
