@@ -117,8 +117,8 @@ std::string plainName(const std::string& host) {
 }
 
 void claim(DirNames& table, const std::string& host, const std::string& dos, bool alias) {
-  table.dosOf[host] = dos;
-  table.owner[dos] = NameClaim{host, alias};
+  auto held = table.owner.insert_or_assign(dos, NameClaim{host, alias}).first;
+  table.dosOf[host] = &held->first;
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ void assignDosNames(DirNames& table, const std::vector<std::string>& names,
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& host = names[i];
     if (auto it = table.dosOf.find(host); it != table.dosOf.end()) {
-      dosNames[i] = it->second;
+      dosNames[i] = *it->second;
       continue;
     }
     std::string plain = plainName(host);

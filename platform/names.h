@@ -46,8 +46,16 @@ struct NameClaim {
   bool alias = false;
 };
 struct DirNames {
-  std::unordered_map<std::string, std::string> dosOf;  // host name -> DOS name
-  std::unordered_map<std::string, NameClaim> owner;    // DOS name -> holder
+  DirNames() = default;
+  // Moved whole, never copied: dosOf points into owner.
+  DirNames(DirNames&&) = default;
+  DirNames& operator=(DirNames&&) = default;
+
+  // Host name -> its DOS name, the key of its claim in owner: claims are
+  // replaced but never dropped, so the key stays where it is, and a large
+  // directory does not hold every DOS name twice.
+  std::unordered_map<std::string, const std::string*> dosOf;
+  std::unordered_map<std::string, NameClaim> owner;  // DOS name -> holder
   // Next alias number to try for a basis ("MYREPO.TXT"), so that many long
   // names sharing a prefix do not search from ~1 every time.
   std::unordered_map<std::string, uint32_t> nextAlias;
