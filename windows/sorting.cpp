@@ -99,11 +99,24 @@ void exchange(int window, int i, int j) {
   putRecord(window, j, first);
 }
 
+// Whether every record of the range belongs at or before the next one.
+bool inOrder(int lo, int hi) {
+  for (int k = hi; k > lo; --k) {
+    getRecord(sortingWindow, k, pivot);
+    if (rule(k - 1) > 0) return false;
+  }
+  return true;
+}
+
 // The longer side is sorted by the loop rather than by a second recursive
 // call: the same steps in the same order, with the stack bounded by the
-// shorter sides.
+// shorter sides. A range already in order is left as it is: there the
+// pivot, its last record, stops no scan, so every pass only takes the last
+// record off without an exchange, in quadratic time (a second sort by the
+// same key, an inversion, thousands of files of one size).
 void sortRange(int lo, int hi) {
   while (hi > lo) {
+    if (inOrder(lo, hi)) return;
     getRecord(sortingWindow, hi, pivot);
     int i = lo;
     int j = hi;

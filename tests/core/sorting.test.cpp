@@ -146,11 +146,20 @@ TEST_F(Sorting, TiesLandWhereTheQuicksortLeavesThem) {
           records.push_back(makeRecord(name.c_str(), random() % 4 == 0 ? attrDirectory : 0,
                                        static_cast<int32_t>(random() % 5)));
         }
+        const auto referenceRule = key == sortNone || !invert ? plainRule : invertedSizeRule;
+        // Lists already in order and lists of one size take the same steps.
+        if (round % 4 == 1) {
+          Reference first{records, referenceRule, {}};
+          first.range(0, count - 1);
+          records = first.records;
+        } else if (round % 4 == 2) {
+          for (FileRecord& r : records) r.size = 3;
+        }
         putAll(0, records);
         sortState.key = key;
         sortState.invert = static_cast<int16_t>(invert);
         sortWindow(0);
-        Reference reference{records, key == sortNone || !invert ? plainRule : invertedSizeRule, {}};
+        Reference reference{records, referenceRule, {}};
         reference.range(0, count - 1);
         std::vector<std::string> expected;
         for (const FileRecord& r : reference.records) {
