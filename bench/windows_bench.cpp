@@ -128,6 +128,22 @@ void BM_SortWindowByName(benchmark::State& state) {
 }
 BENCHMARK(BM_SortWindowByName)->Unit(benchmark::kMillisecond);
 
+// Sorting again by the key the window is already sorted by (F7 twice), and
+// a listing whose files all have one size sorted by size.
+void BM_SortWindowInOrder(benchmark::State& state) {
+  fixture();
+  std::vector<FileRecord> records = shuffledRecords();
+  if (state.range(0) == sortBySize)
+    for (FileRecord& r : records) r.size = 0;
+  for (size_t i = 0; i < records.size(); ++i) putRecord(0, static_cast<int>(i), records[i]);
+  windows[0].lastIndex = static_cast<int16_t>(records.size() - 1);
+  sortState.key = static_cast<int16_t>(state.range(0));
+  sortWindow(0);
+  for (auto _ : state) sortWindow(0);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
+}
+BENCHMARK(BM_SortWindowInOrder)->Arg(sortByName)->Arg(sortBySize)->Unit(benchmark::kMillisecond);
+
 void BM_ReferenceStdSortByName(benchmark::State& state) {
   std::vector<FileRecord> records = shuffledRecords();
   for (auto _ : state) {
