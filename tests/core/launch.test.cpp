@@ -4,6 +4,7 @@
 // buffer, the super directory's paths, and the executor's results.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <iterator>
 
 #include "launch/runcommand.h"
@@ -189,6 +190,17 @@ TEST_F(LaunchTest, ExecutorResults) {
   EXPECT_EQ(code, 0);
   std::ifstream out(driveC / "OUT");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), std::string(108, 'b'));
+}
+
+// The file services ignore SIGXFSZ for the program's own writes; a child
+// gets it back, so a program run from here meets a file-size limit as it
+// would from the shell.
+TEST_F(LaunchTest, ChildrenStartWithTheFileSizeSignalAtItsDefault) {
+  const sighandler_t before = signal(SIGXFSZ, SIG_IGN);
+  uint8_t code = 0;
+  EXPECT_EQ(swapExec("/bin/sh", "/C kill -XFSZ $$", code, "mtmp1@"), swapDone);
+  EXPECT_EQ(code, 128 + SIGXFSZ);
+  signal(SIGXFSZ, before);
 }
 
 TEST_F(LaunchTest, ExecFailureTexts) {

@@ -172,9 +172,9 @@ TEST_F(Transfers, AFullDiskAsksForANewDiskAndCopiesAgainFromTheStart) {
   std::string content(300000, 0);
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13 + i / 509);
   write("c/big.dat", content);
-  // The program inherits the ignored signal, so a write past the limit
-  // fails instead of ending it.
-  const sighandler_t before = signal(SIGXFSZ, SIG_IGN);
+  // The program ignores SIGXFSZ itself, whatever it inherits, so a write
+  // past the limit fails instead of ending it.
+  const sighandler_t before = signal(SIGXFSZ, SIG_DFL);
   Pty pty = start();
   signal(SIGXFSZ, before);
   const rlimit small{100000, RLIM_INFINITY};
