@@ -110,14 +110,29 @@ bool inOrder(int lo, int hi) {
 
 // The longer side is sorted by the loop rather than by a second recursive
 // call: the same steps in the same order, with the stack bounded by the
-// shorter sides. A range already in order is left as it is: there the
-// pivot, its last record, stops no scan, so every pass only takes the last
-// record off without an exchange, in quadratic time (a second sort by the
-// same key, an inversion, thousands of files of one size).
+// shorter sides. Where the records before the pivot are in order, the
+// outcome of a pass is known without its scans, which would take quadratic
+// time over a long list (a second sort by the same key, an inversion, one
+// entry out of place, thousands of files of one size):
+// - a pivot at or after the record before it stops no scan: every pass
+//   only takes the last record off, so the range stays as it is;
+// - a pivot before the first record stops both scans there: it changes
+//   place with the first record, and the rest is again a range whose
+//   records before its pivot are in order.
 void sortRange(int lo, int hi) {
+  bool headInOrder = false;
   while (hi > lo) {
-    if (inOrder(lo, hi)) return;
+    if (!headInOrder) headInOrder = inOrder(lo, hi - 1);
     getRecord(sortingWindow, hi, pivot);
+    if (headInOrder) {
+      if (rule(hi - 1) <= 0) return;
+      if (rule(lo) > 0) {
+        exchange(sortingWindow, lo, hi);
+        ++lo;
+        continue;
+      }
+      headInOrder = false;
+    }
     int i = lo;
     int j = hi;
     do {

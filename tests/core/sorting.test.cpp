@@ -1,5 +1,6 @@
 // Sorting in the record store: the six rules, the invert flag, the exact
 // placement of ties by the quicksort, and the sort commands.
+#include <algorithm>
 #include <random>
 
 #include "windowfixture.h"
@@ -147,12 +148,15 @@ TEST_F(Sorting, TiesLandWhereTheQuicksortLeavesThem) {
                                        static_cast<int32_t>(random() % 5)));
         }
         const auto referenceRule = key == sortNone || !invert ? plainRule : invertedSizeRule;
-        // Lists already in order and lists of one size take the same steps.
-        if (round % 4 == 1) {
+        // Lists in order, in reverse order or with one entry out of place,
+        // and lists of one size, take the same steps.
+        if (round % 5 == 1 || round % 5 == 3 || round % 5 == 4) {
           Reference first{records, referenceRule, {}};
           first.range(0, count - 1);
           records = first.records;
-        } else if (round % 4 == 2) {
+          if (round % 5 == 3) std::reverse(records.begin(), records.end());
+          if (round % 5 == 4) std::rotate(records.begin(), records.begin() + 1, records.end());
+        } else if (round % 5 == 2) {
           for (FileRecord& r : records) r.size = 3;
         }
         putAll(0, records);
