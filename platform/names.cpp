@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 NameTables nameTables;
 
@@ -272,8 +273,9 @@ void assignDosNames(DirNames& table, const std::vector<std::string>& names,
       needAlias.push_back(i);
       continue;
     }
-    auto held = table.owner.find(plain);
-    if (held != table.owner.end()) {
+    // One look-up finds the holder of the plain name or makes its place.
+    auto [held, fresh] = table.owner.try_emplace(plain);
+    if (!fresh) {
       // A plain name passes to a new spelling only when its holder is gone.
       if (inBatch.empty()) inBatch.insert(names.begin(), names.end());
       if (held->second.alias || inBatch.count(held->second.host) || isPresent(held->second.host)) {
@@ -282,8 +284,9 @@ void assignDosNames(DirNames& table, const std::vector<std::string>& names,
       }
       table.dosOf.erase(held->second.host);
     }
-    claim(table, host, plain, false);
-    dosNames[i] = plain;
+    held->second = NameClaim{host, false};
+    table.dosOf[host] = &held->first;
+    dosNames[i] = std::move(plain);
   }
   for (size_t i : needAlias) {
     const std::string& host = names[i];
