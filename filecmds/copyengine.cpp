@@ -79,18 +79,20 @@ bool openDestination(const std::string& source, const std::string& destination, 
   return overwrite && dosCreateLike(destination, source, 0, handle) == dosOk;
 }
 
-// One pass of the copy loop: r, the bytes read (-1 after a failed read),
-// and the pass's result: the bytes written, -1 after a failed write, r when
-// nothing was read. An allocated block leaves the data to the kernel, the
-// block carrying it only where the host cannot copy inside the kernel.
-void copyPass(uint16_t in, uint16_t out, const Buffer& buffer, int32_t& r, int64_t& result) {
+// One pass of the copy loop, of passSize bytes: r, the bytes read (-1
+// after a failed read), and the pass's result: the bytes written, -1 after
+// a failed write, r when nothing was read. An allocated block leaves the
+// data to the kernel, the block carrying it only where the host cannot copy
+// inside the kernel.
+void copyPass(uint16_t in, uint16_t out, const Buffer& buffer, uint32_t passSize, int32_t& r,
+              int64_t& result) {
   if (!buffer.block) {
     r = readBlock(in, buffer.data, buffer.size);
     result = r > 0 ? writeBlock(out, buffer.data, static_cast<uint32_t>(r)) : r;
     return;
   }
   uint32_t done = 0;
-  const uint16_t err = dosCopyData(in, out, buffer.size, buffer.data, buffer.size, done);
+  const uint16_t err = dosCopyData(in, out, passSize, buffer.data, buffer.size, done);
   r = err == dosOk || dosCopyWriteFailed(err) ? static_cast<int32_t>(done) : -1;
   result = err == dosOk ? static_cast<int64_t>(done) : -1;
 }
@@ -112,11 +114,16 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
     release(buffer);
     return Attempt::failed;
   }
+  // The kernel takes the whole file at once: passes of the block's size
+  // would only cost it time.
+  const uint32_t passSize =
+      buffer.block && static_cast<uint32_t>(found.size) > buffer.size ? static_cast<uint32_t>(found.size)
+                                                                      : buffer.size;
   int64_t result = 0;
   int32_t r = 0;
   do {
-    copyPass(in, out, buffer, r, result);
-  } while (result == buffer.size);
+    copyPass(in, out, buffer, passSize, r, result);
+  } while (result == passSize);
   // A read error ends the copy as a failure, never as the end of the file.
   // Short reads come only at the end or before an error, so a short last
   // pass is confirmed by one more read: anything but the end of the file

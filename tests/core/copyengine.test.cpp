@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <future>
 #include <thread>
@@ -143,20 +145,22 @@ TEST_F(CopyEngine, ACopyOntoItselfKeepsTheFileAndFails) {
   EXPECT_TRUE(allKeysUsed()) << "no overwrite question for the file itself";
 }
 
-// System call faults for a child: the second of the watched calls (and
-// every later one) fails with EIO, as a bad sector after the first piece
-// would; the refused call fails with EXDEV, as where the file systems
+// System call faults for a child: the first of the watched calls moves at
+// most firstLength bytes, a short count as the kernel may give; the second
+// (and every later one) fails with EIO, as a bad sector after the first
+// piece would. The refused call fails with EXDEV, as where the file systems
 // cannot copy inside the kernel.
 struct SyscallFaults {
-  int watched;         // system call number, -1: none
-  int lengthArg;       // its byte count
-  uint32_t minLength;  // smaller calls (a time zone file, say) pass
-  int refused;         // -1: none
+  int watched;           // system call number, -1: none
+  int lengthArg;         // its byte count
+  uint32_t minLength;    // smaller calls (a time zone file, say) pass
+  uint32_t firstLength;  // the most the first call moves
+  int refused;           // -1: none
 };
-constexpr SyscallFaults kernelCopyRefused{-1, 0, 0, __NR_copy_file_range};
+constexpr SyscallFaults kernelCopyRefused{-1, 0, 0, 0, __NR_copy_file_range};
 
-// A thread outside the filter answers for the watched calls: it lets the
-// first through and fails the others. False when filters are not allowed.
+// A thread made before the filter, so outside it, answers for the watched
+// calls, making the first itself. False when filters are not allowed.
 bool installFaults(const SyscallFaults& plan) {
   const auto refused = static_cast<uint32_t>(plan.refused);
   const auto watched = static_cast<uint32_t>(plan.watched);
@@ -172,22 +176,21 @@ bool installFaults(const SyscallFaults& plan) {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   std::promise<int> listenerReady;
-  std::thread([listener = listenerReady.get_future()]() mutable {
+  std::thread([plan, listener = listenerReady.get_future()]() mutable {
     const int fd = listener.get();
-    bool first = true;
-    for (;;) {
+    for (bool first = true;; first = false) {
       seccomp_notif call{};
-      if (ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
+      while (ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0)
+        if (errno != EINTR) return;
       seccomp_notif_resp answer{};
       answer.id = call.id;
-      if (first)
-        answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-      else
-        answer.error = -EIO;
-      first = false;
+      answer.error = -EIO;
+      if (first) {
+        __u64* a = call.data.args;
+        a[plan.lengthArg] = std::min<__u64>(a[plan.lengthArg], plan.firstLength);
+        answer.val = syscall(call.data.nr, a[0], a[1], a[2], a[3], a[4], a[5]);
+        answer.error = answer.val < 0 ? -errno : 0;
+      }
       ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
     }
   }).detach();
@@ -245,14 +248,14 @@ TEST_F(CopyEngine, AReadErrorInTheMiddleFailsTheCopyAndTheMove) {
   struct Case {
     const char* name;
     size_t size;
-    const char* memoryKb;  // the arena, so that the file takes several passes
+    const char* memoryKb;  // the arena: a small one makes the reads several
     SyscallFaults faults;
   };
   const Case cases[] = {
-      {"the kernel copies", 100000, "64", {__NR_copy_file_range, 4, 0, -1}},
+      {"the kernel copies", 100000, "512", {__NR_copy_file_range, 4, 0, 40000, -1}},
       {"reads and writes where the kernel cannot copy", 100000, "64",
-       {__NR_read, 2, 32768, __NR_copy_file_range}},
-      {"the fixed buffer", 8192, "512", {__NR_read, 2, 8192, -1}},
+       {__NR_read, 2, 32768, UINT32_MAX, __NR_copy_file_range}},
+      {"the fixed buffer", 8192, "512", {__NR_read, 2, 8192, UINT32_MAX, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
