@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 #include "support/pty.h"
+#include "support/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +25,7 @@ class FileCommands : public ::testing::Test {
   fs::path drive;
 
   void SetUp() override {
-    drive = fs::temp_directory_path() / ("h11e2e-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
-    fs::create_directories(drive);
+    drive = freshTestDirectory("e2e-fileops");
     std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\n";
   }
 
@@ -115,9 +113,11 @@ TEST_F(FileCommands, ProgressLineDuringALongDelete) {
   pty.type("y");
   ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " F") < 0 && !pty.contains("Delete 1501"); }, 20000))
       << pty.screenText();
+  // Frames reach the terminal at most once a tick, so the progress line
+  // names whichever file was being deleted then.
   const std::string frames = pty.output().substr(before);
   EXPECT_NE(frames.find("Deleting"), std::string::npos);
-  EXPECT_NE(frames.find("C:\\F1"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(frames, std::regex(R"(C:\\F[12][0-9]{3}\.TXT)"))) << frames;
   EXPECT_FALSE(fs::exists(drive / "F2499.TXT"));
   quit(pty);
 }
