@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main/program.h"
+#include "main/startup.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -51,15 +52,7 @@ struct Fixture {
     consoleOpenHeadless(50);
     resetScreenState();
     initScreen();
-    for (int w = 0; w < 2; ++w) {
-      WindowState& state = windows[w];
-      state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
-      state.right = static_cast<int16_t>(state.left + 37);
-      state.topRow = 4;
-      state.bottomRow = 48;
-      state.rows = 45;
-      state.width = 38;
-    }
+    layoutWindows();
   }
   ~Fixture() {
     releaseStore();

@@ -89,20 +89,6 @@ bool makeTempDir() {
   return false;
 }
 
-// Step 10: two interiors of 38 columns from row 4 to the row above the
-// footer.
-void layoutWindows() {
-  for (int w = 0; w < 2; ++w) {
-    WindowState& state = windows[w];
-    state.topRow = 4;
-    state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
-    state.rows = static_cast<int16_t>(screen.screenRows - 5);
-    state.width = 38;
-    state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
-    state.right = static_cast<int16_t>(w == 0 ? 38 : 78);
-    state.lastIndex = -1;
-  }
-}
 
 // Steps 13 and 14. A value beginning with a star asks for the super
 // directory of the drive whose letter follows; the one directory table
@@ -122,6 +108,19 @@ void loadStartWindows() {
 }
 
 }  // namespace
+
+void layoutWindows() {
+  for (int w = 0; w < 2; ++w) {
+    WindowState& state = windows[w];
+    state.topRow = 4;
+    state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
+    state.rows = static_cast<int16_t>(screen.screenRows - 5);
+    state.width = 38;
+    state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
+    state.right = static_cast<int16_t>(w == 0 ? 38 : 78);
+    state.lastIndex = -1;
+  }
+}
 
 StartupHooks startupHooks = {printStdout, exitProgram, openTerminal};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/commandbar.h"
+#include "main/startup.h"
 #include "main/dialogs.h"
 #include "main/program.h"
 #include "platform/console.h"
@@ -25,15 +26,7 @@ class MainTest : public ::testing::Test {
     resetScreenState();
     initScreen();
     mouseInit();
-    for (int w = 0; w < 2; ++w) {
-      WindowState& state = windows[w];
-      state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
-      state.right = static_cast<int16_t>(state.left + 37);
-      state.topRow = 4;
-      state.bottomRow = 23;
-      state.rows = 20;
-      state.width = 38;
-    }
+    layoutWindows();
     screen.textAttr = colors[5];
     backToActiveWindow(0);
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "main/dialogs.h"
+#include "main/startup.h"
 #include "main/keys.h"
 #include "main/program.h"
 #include "platform/arena.h"
@@ -59,15 +60,7 @@ class TransferTest : public ::testing::Test {
     consoleOpenHeadless(25);
     resetScreenState();
     initScreen();
-    for (int w = 0; w < 2; ++w) {
-      WindowState& state = windows[w];
-      state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
-      state.right = static_cast<int16_t>(state.left + 37);
-      state.topRow = 4;
-      state.bottomRow = 23;
-      state.rows = 20;
-      state.width = 38;
-    }
+    layoutWindows();
     fillDriveTable();
     fullScreenWindow();
     screen.textAttr = colors[5];

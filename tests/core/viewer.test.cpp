@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
+#include "support/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +34,7 @@ class Viewer : public ::testing::Test {
   fs::path driveC;
 
   void SetUp() override {
-    driveC = fs::temp_directory_path() /
-             ("h13view-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(driveC, ignored);
-    fs::create_directories(driveC);
+    driveC = freshTestDirectory("viewer");
     setenv("VELTRANO_DRIVES", ("C=" + driveC.string()).c_str(), 1);
     dosInitDrives();
     resetProgramState();

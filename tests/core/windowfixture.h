@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "main/program.h"
+#include "main/startup.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "support/testdir.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/movement.h"
@@ -36,11 +38,7 @@ class WindowTest : public ::testing::Test {
   fs::path driveC;
 
   void SetUp() override {
-    driveC = fs::temp_directory_path() / ("h7win-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(driveC, ignored);
-    fs::create_directories(driveC);
+    driveC = freshTestDirectory("windows");
     mapDrives("C=" + driveC.string());
     resetProgramState();
     resetWindowStates();
@@ -50,7 +48,7 @@ class WindowTest : public ::testing::Test {
     consoleOpenHeadless(25);
     resetScreenState();
     initScreen();
-    layOutWindows();
+    layoutWindows();
     fillDriveTable();
     fullScreenWindow();
     screen.textAttr = colors[5];
@@ -76,19 +74,6 @@ class WindowTest : public ::testing::Test {
     storeHooks.print = [](const char*) {};
     storeKind = StoreKind::EXTENDED;
     allocateStore();
-  }
-
-  static void layOutWindows() {
-    for (int w = 0; w < 2; ++w) {
-      WindowState& state = windows[w];
-      state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
-      state.right = static_cast<int16_t>(state.left + 37);
-      state.topRow = 4;
-      state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
-      state.rows = static_cast<int16_t>(screen.screenRows - 5);
-      state.width = 38;
-      state.lastIndex = -1;
-    }
   }
 
   void makeFile(const std::string& relative, size_t size, Stamp stamp = {}) {

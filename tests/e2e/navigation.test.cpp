@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/pty.h"
+#include "support/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +25,7 @@ class Navigation : public ::testing::Test {
   fs::path drive;
 
   void SetUp() override {
-    drive = fs::temp_directory_path() / ("h8e2e-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
+    drive = freshTestDirectory("e2e-navigation");
     fs::create_directories(drive / "DOCS");
     std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\n";
     std::ofstream(drive / "A.TXT") << "a";

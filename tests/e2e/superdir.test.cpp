@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/pty.h"
+#include "support/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +22,7 @@ class SuperDir : public ::testing::Test {
   fs::path drive;
 
   void SetUp() override {
-    drive = fs::temp_directory_path() / ("h9e2e-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
+    drive = freshTestDirectory("e2e-superdir");
     fs::create_directories(drive / "DOS" / "SUB");
     fs::create_directories(drive / "UTIL");
     // Sorted by path: the root's files, then each directory's in walking

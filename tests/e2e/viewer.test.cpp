@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/pty.h"
+#include "support/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,11 +23,7 @@ class ViewerE2e : public ::testing::Test {
   fs::path drive;
 
   void SetUp() override {
-    drive = fs::temp_directory_path() / ("h13e2e-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
-    fs::create_directories(drive);
+    drive = freshTestDirectory("e2e-viewer");
     std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\n";
     std::ofstream text(drive / "A.TXT");
     for (int n = 1; n <= 200; ++n) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/pty.h"
+#include "support/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +24,7 @@ class Windows : public ::testing::Test {
   fs::path drive;
 
   void SetUp() override {
-    drive = fs::temp_directory_path() / ("h7e2e-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
+    drive = freshTestDirectory("e2e-windows");
     fs::create_directories(drive / "SUB");
     fs::create_directories(drive / "DOCS");
     // Sorted by name, so that the lines come in a known order; the right

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/cp437.h"
+
 extern char** environ;
 
 namespace {
@@ -40,24 +42,6 @@ int pcColour(const VTermColor& colour, bool isFg) {
     }
   }
   return -1;
-}
-
-void appendUtf8(std::string& out, uint32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 int64_t nowMs() {
@@ -278,7 +262,7 @@ ScreenCell Pty::cellAt(int r, int c) const {
     cell.text = " ";
     return cell;
   }
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) appendUtf8(cell.text, raw.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) appendUtf8(cell.text, static_cast<char32_t>(raw.chars[i]));
   if (cell.text.empty()) cell.text = " ";
   cell.fg = pcColour(raw.fg, true);
   cell.bg = pcColour(raw.bg, false);
