@@ -34,9 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     names.push_back(name);
   }
   DirNames table;
-  std::vector<std::string> first, second;
-  auto none = [](const std::string&) { return false; };
-  assignDosNames(table, names, none, first);
+  auto none = [](std::string_view) { return false; };
+  auto assign = [&](const std::vector<std::string>& batch) {
+    HostNames packed;
+    for (const std::string& name : batch) packed.add(name);
+    std::vector<uint32_t> ids;
+    assignDosNames(table, packed, none, ids);
+    std::vector<std::string> dos;
+    for (uint32_t id : ids) dos.emplace_back(id == noName ? std::string_view() : namesDos(table, id));
+    return dos;
+  };
+  std::vector<std::string> first = assign(names);
   std::unordered_set<std::string> unique;
   for (const std::string& dos : first) {
     check(!dos.empty() && isValid83(dos) && dosUpperCase(dos) == dos);
@@ -46,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fcbForm(dos).size() == 11 && fcbMatch(fcbForm(dos), fcbForm(dos)));
   }
   std::vector<std::string> reversed(names.rbegin(), names.rend());
-  assignDosNames(table, reversed, none, second);
+  std::vector<std::string> second = assign(reversed);
   for (size_t i = 0; i < names.size(); ++i) check(second[names.size() - 1 - i] == first[i]);
   for (const std::string& name : names) {
     std::string cp;

@@ -1,5 +1,6 @@
 // Drives, directories, path resolution and dates of the DOS file services.
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -112,15 +113,15 @@ bool isPrefixDir(const std::string& root, const std::string& path) {
 // The DOS name of an existing host entry, reading its directory when the
 // entry is not known yet.
 bool dosNameIn(const std::string& hostDir, const std::string& hostName, std::string& dos) {
-  DirNames& table = nameTables.dirs[hostDir];
-  auto it = table.dosOf.find(hostName);
-  if (it == table.dosOf.end()) {
-    std::vector<std::string> hosts, dosNames;
-    dosScanDir(hostDir, hosts, dosNames);
-    it = table.dosOf.find(hostName);
+  DirNames& table = namesTableOf(hostDir);
+  uint32_t id = namesFindHost(table, hostName);
+  if (id == noName) {
+    std::vector<uint32_t> ids;
+    dosScanDir(hostDir, ids);
+    id = namesFindHost(table, hostName);
   }
-  if (it == table.dosOf.end()) return false;
-  dos = *it->second;
+  if (id == noName) return false;
+  dos = namesDos(table, id);
   return true;
 }
 
@@ -243,39 +244,55 @@ int64_t dosDirStamp(const std::string& hostDir) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
-                std::vector<std::string>& dosNames) {
-  hosts.clear();
-  dosNames.clear();
-  int64_t stamp = dosDirStamp(hostDir);
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return false;
-  while (dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    hosts.emplace_back(name);
+bool dosReadHostNames(int dirFd, HostNames& names) {
+  names = HostNames{};
+  alignas(8) static char buffer[32768];
+  for (;;) {
+    ssize_t got = getdents64(dirFd, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      names.add(name);
+    }
   }
-  closedir(dir);
-  DirNames& table = nameTables.dirs[hostDir];
-  if (!table.scanned) {
-    table.dosOf.reserve(hosts.size());
-    table.owner.reserve(hosts.size());
-  }
+}
+
+void dosNameScanned(const std::string& hostDir, int64_t stamp, const HostNames& names, std::vector<uint32_t>& ids) {
+  DirNames& table = namesTableOf(hostDir);
+  if (!table.scanned) namesReserve(table, names.size());
   // The directory was read whole: a holder not in it is gone.
   assignDosNames(
-      table, hosts, [](const std::string&) { return false; }, dosNames);
+      table, names, [](std::string_view) { return false; }, ids);
   table.scanned = true;
   table.stampSec = stamp / 1000000000;
   table.stampNsec = stamp % 1000000000;
+}
+
+bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids) {
+  ids.clear();
+  int64_t stamp = dosDirStamp(hostDir);
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  HostNames names;
+  bool read = dosReadHostNames(fd, names);
+  close(fd);
+  if (!read) return false;
+  dosNameScanned(hostDir, stamp, names, ids);
   return true;
 }
 
 void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost) {
-  DirNames& table = nameTables.dirs[hostDir];
+  DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
-    std::vector<std::string> dosNames;
+    HostNames one;
+    one.add(newHost);
+    std::vector<uint32_t> ids;
     assignDosNames(
-        table, {newHost}, [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); }, dosNames);
+        table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
   }
   if (table.scanned && stampBefore == table.stampSec * 1000000000 + table.stampNsec) {
     int64_t now = dosDirStamp(hostDir);
@@ -297,29 +314,33 @@ void dosMoveNameTables(const std::string& fromHost, const std::string& toHost) {
 }
 
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName) {
-  DirNames* table = &nameTables.dirs[hostDir];
-  std::vector<std::string> hosts, dosNames;
-  if (!table->scanned && !dosScanDir(hostDir, hosts, dosNames)) return false;
+  DirNames& table = namesTableOf(hostDir);
+  std::vector<uint32_t> ids;
+  if (!table.scanned && !dosScanDir(hostDir, ids)) return false;
   auto held = [&]() {
-    auto it = table->owner.find(dosName);
-    if (it == table->owner.end() || !lexists(hostJoin(hostDir, it->second.host))) return false;
-    hostName = it->second.host;
+    uint32_t id = namesFindDos(table, dosName);
+    if (id == noName) return false;
+    std::string host(namesHost(table, id));
+    if (!lexists(hostJoin(hostDir, host))) return false;
+    hostName = std::move(host);
     return true;
   };
   if (held()) return true;
   // A name made since the directory was read: try the spellings DOS programs
   // and this layer give new names before reading the directory again.
   for (const std::string& candidate : {newHostName(dosName), cp437ToHost(dosName)}) {
-    if (table->dosOf.count(candidate) || !lexists(hostJoin(hostDir, candidate))) continue;
+    if (namesFindHost(table, candidate) != noName || !lexists(hostJoin(hostDir, candidate))) continue;
+    HostNames one;
+    one.add(candidate);
     assignDosNames(
-        *table, {candidate}, [&](const std::string& h) { return lexists(hostJoin(hostDir, h)); }, dosNames);
-    if (dosNames[0] == dosName) {
+        table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
+    if (ids[0] != noName && namesDos(table, ids[0]) == dosName) {
       hostName = candidate;
       return true;
     }
   }
-  if (dosDirStamp(hostDir) == table->stampSec * 1000000000 + table->stampNsec) return false;
-  if (!dosScanDir(hostDir, hosts, dosNames)) return false;
+  if (dosDirStamp(hostDir) == table.stampSec * 1000000000 + table.stampNsec) return false;
+  if (!dosScanDir(hostDir, ids)) return false;
   return held();
 }
 

@@ -1,8 +1,10 @@
 // Files by handle, names and attributes of the DOS file services.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -242,17 +244,54 @@ bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits) {
   return n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
 }
 
-uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, const struct stat& st) {
+namespace {
+
+// The attribute bits of an entry, given what its stored attribute said.
+uint8_t attrFrom(const char* hostName, const struct stat& st, bool stored, uint8_t bits) {
   bool dir = S_ISDIR(st.st_mode);
   uint8_t attrib = dir ? attrDirectory : 0;
   if (!(st.st_mode & S_IWUSR)) attrib |= attrReadOnly;
-  uint8_t bits;
-  if (dosReadStoredAttr(hostPath, -1, bits))
+  if (stored)
     attrib |= bits;
   else if (!dir)
     attrib |= attrArchive;
-  if (!hostName.empty() && hostName[0] == '.') attrib |= attrHidden;
+  if (hostName[0] == '.') attrib |= attrHidden;
   return attrib;
+}
+
+// getxattrat() came with Linux 6.13; until the C library has it, through
+// its system call number, which is the same on every architecture.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+std::atomic<bool> noGetxattrat{false};
+
+}  // namespace
+
+uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, const struct stat& st) {
+  uint8_t bits = 0;
+  bool stored = dosReadStoredAttr(hostPath, -1, bits);
+  return attrFrom(hostName.c_str(), st, stored, bits);
+}
+
+uint8_t dosAttrAt(int dirFd, const char* hostName, const std::string& hostDir, const struct stat& st) {
+  char value[256];
+  ssize_t n = -1;
+  if (!noGetxattrat.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(value), sizeof value, 0};
+    n = syscall(SYS_getxattrat, dirFd, hostName, 0, attrName, &args, sizeof args);
+    if (n < 0 && errno == ENOSYS) noGetxattrat.store(true, std::memory_order_relaxed);
+  }
+  if (noGetxattrat.load(std::memory_order_relaxed))
+    n = getxattr(hostJoin(hostDir, hostName).c_str(), attrName, value, sizeof value);
+  uint8_t bits = 0;
+  bool stored = n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
+  return attrFrom(hostName, st, stored, bits);
 }
 
 uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/names.h"
 
 constexpr int dosDriveCount = 9;  // A: to I:
 constexpr size_t dosMaxPath = 63;
@@ -56,9 +57,14 @@ std::string hostPathOf(const ResolvedPath& path);
 std::string newHostName(const std::string& dosName);
 // The host name that holds dosName in hostDir, if any.
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName);
-// Reads a host directory whole and gives every entry its DOS name.
-bool dosScanDir(const std::string& hostDir, std::vector<std::string>& hosts,
-                std::vector<std::string>& dosNames);
+// The names of an open host directory, in host order, without "." and "..".
+bool dosReadHostNames(int dirFd, HostNames& names);
+// Gives every entry of a directory just read whole its DOS name; stamp is
+// the directory's dosDirStamp from before the read.
+void dosNameScanned(const std::string& hostDir, int64_t stamp, const HostNames& names, std::vector<uint32_t>& ids);
+// Reads a host directory whole and gives every entry its DOS name: ids into
+// its table (namesTableOf), noName for an entry that got none.
+bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids);
 // Records a name this program just made in hostDir, keeping the directory's
 // table current when nobody else changed the directory meanwhile.
 int64_t dosDirStamp(const std::string& hostDir);
@@ -74,6 +80,9 @@ uint16_t dosHostError(int err, int drive, uint16_t notFound = errFileNotFound);
 
 // DOS attributes of a host entry (st from stat, following links).
 uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, const struct stat& st);
+// The same for an entry of an open host directory; safe to call from
+// several threads at once.
+uint8_t dosAttrAt(int dirFd, const char* hostName, const std::string& hostDir, const struct stat& st);
 // Bits stored in user.DOSATTRIB; false when there is no readable value.
 bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits);
 bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits);

@@ -4,42 +4,52 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/dosfs.h"
 #include "platform/names.h"
 
 namespace {
 
-enum class EntryKind : uint8_t { file, dot, label };
+enum class LeadKind : uint8_t { dot, label };
 
-struct SearchEntry {
+// The volume label and the dot entries, which a search gives before the
+// directory's own entries.
+struct LeadEntry {
   std::string host;
   std::string dos;
-  EntryKind kind = EntryKind::file;
+  LeadKind kind = LeadKind::dot;
+};
+
+// What the search found of one directory entry.
+struct EntryInfo {
+  int64_t mtime = 0;
+  int32_t size = 0;
+  uint8_t attrib = 0;
+  bool present = false;  // false: gone since the directory was read
 };
 
 // One search in progress. The entries matching the pattern are taken from
-// the directory at find first, in host order; attributes are read as the
-// search reaches them. The volume label and the dot entries come first;
-// the directory's own entries are kept as the scan left them, without a
-// copy, since a large directory would otherwise be held twice.
+// the directory at find first, in host order, and looked at there too: the
+// status and stored attributes of a large directory are read by two
+// threads at once, the reads being most of the cost of a listing.
 struct Search {
   bool used = false;
   uint32_t generation = 0;
   uint64_t lastUse = 0;
   int drive = 0;
   std::string hostDir;
-  int dirFd = -1;  // entries are looked at relative to it: no path walk each
-  std::string path;  // the directory and "/", then the entry being read
-  size_t pathPrefix = 0;
-  std::vector<SearchEntry> lead;
-  std::vector<std::string> hosts;
-  std::vector<std::string> dosNames;
+  std::vector<LeadEntry> lead;
+  std::shared_ptr<DirNames> table;  // names of the entries below
+  std::vector<uint32_t> ids;
+  std::vector<EntryInfo> infos;
   size_t next = 0;
   uint8_t mask = 0;
 
-  size_t size() const { return lead.size() + hosts.size(); }
+  size_t size() const { return lead.size() + ids.size(); }
 };
 
 // DOS keeps a search in the caller's DTA and never tells when it is
@@ -77,7 +87,6 @@ int takeSlot() {
     if (s.lastUse < dosSearches.slots[static_cast<size_t>(pick)].lastUse) pick = i;
   }
   Search& s = dosSearches.slots[static_cast<size_t>(pick)];
-  if (s.dirFd >= 0) close(s.dirFd);
   uint32_t generation = s.generation + 1;
   s = Search{};
   s.used = true;
@@ -87,52 +96,79 @@ int takeSlot() {
 }
 
 void release(DosSearchRec& rec) {
-  if (Search* s = searchOf(rec.searchSlot)) {
-    s->used = false;
-    s->lead = {};
-    s->hosts = {};
-    s->dosNames = {};
-    if (s->dirFd >= 0) close(s->dirFd);
-    s->dirFd = -1;
-  }
+  if (Search* s = searchOf(rec.searchSlot)) *s = Search{.generation = s->generation};
   rec.searchSlot = -1;
+}
+
+EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host) {
+  EntryInfo info;
+  struct stat st;
+  if (fstatat(dirFd, host, &st, 0) == 0) {
+    info.attrib = dosAttrAt(dirFd, host, hostDir, st);
+    if (!S_ISDIR(st.st_mode)) info.size = dosSaturate(st.st_size);
+  } else if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    info.attrib = attrArchive;  // a dangling link: an empty file
+    if (host[0] == '.') info.attrib |= attrHidden;
+  } else {
+    return info;
+  }
+  info.mtime = st.st_mtim.tv_sec;
+  info.present = true;
+  return info;
+}
+
+// Below this many entries a second thread costs more than it saves.
+constexpr size_t sharedFrom = 512;
+constexpr size_t chunk = 256;
+
+void readInfos(Search& s, int dirFd) {
+  s.infos.resize(s.ids.size());
+  std::atomic<size_t> nextChunk{0};
+  auto work = [&] {
+    for (size_t from; (from = nextChunk.fetch_add(chunk)) < s.ids.size();)
+      for (size_t i = from; i < std::min(from + chunk, s.ids.size()); ++i)
+        s.infos[i] = infoOf(dirFd, s.hostDir, namesHostC(*s.table, s.ids[i]));
+  };
+  std::thread helper;
+  if (s.ids.size() >= sharedFrom) {
+    try {
+      helper = std::thread(work);
+    } catch (const std::system_error&) {
+      // no thread to be had: this one reads them all
+    }
+  }
+  work();
+  if (helper.joinable()) helper.join();
 }
 
 // Fills rec with the next entry the mask lets through.
 bool fill(Search& s, DosSearchRec& rec) {
   while (s.next < s.size()) {
     size_t at = s.next++;
-    EntryKind kind = at < s.lead.size() ? s.lead[at].kind : EntryKind::file;
-    const std::string& host = at < s.lead.size() ? s.lead[at].host : s.hosts[at - s.lead.size()];
-    const std::string& dos = at < s.lead.size() ? s.lead[at].dos : s.dosNames[at - s.lead.size()];
-    struct stat st;
     uint8_t attrib;
-    int64_t size = 0;
-    if (kind == EntryKind::label) {
+    int64_t mtime;
+    int32_t size = 0;
+    std::string_view dos;
+    if (at < s.lead.size()) {
+      const LeadEntry& entry = s.lead[at];
+      struct stat st;
+      if (entry.kind == LeadKind::dot && !(s.mask & attrDirectory)) continue;
       if (stat(s.hostDir.c_str(), &st) != 0) continue;
-      attrib = attrVolume;
-    } else if (kind == EntryKind::dot) {
-      if (!(s.mask & attrDirectory) || stat(s.hostDir.c_str(), &st) != 0) continue;
-      attrib = attrDirectory;
+      attrib = entry.kind == LeadKind::label ? attrVolume : attrDirectory;
+      mtime = st.st_mtim.tv_sec;
+      dos = entry.dos;
     } else {
-      s.path.resize(s.pathPrefix);
-      s.path += host;
-      int dir = s.dirFd >= 0 ? s.dirFd : AT_FDCWD;
-      const char* name = s.dirFd >= 0 ? host.c_str() : s.path.c_str();
-      if (fstatat(dir, name, &st, 0) == 0) {
-        attrib = dosAttrOf(host, s.path, st);
-        if (!S_ISDIR(st.st_mode)) size = st.st_size;
-      } else if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        attrib = attrArchive;  // a dangling link: an empty file
-        if (host[0] == '.') attrib |= attrHidden;
-      } else {
-        continue;  // gone since find first
-      }
-      if (attrib & (attrHidden | attrSystem | attrDirectory) & ~s.mask) continue;
+      size_t k = at - s.lead.size();
+      const EntryInfo& info = s.infos[k];
+      if (!info.present || (info.attrib & (attrHidden | attrSystem | attrDirectory) & ~s.mask)) continue;
+      attrib = info.attrib;
+      mtime = info.mtime;
+      size = info.size;
+      dos = namesDos(*s.table, s.ids[k]);
     }
     rec.attrib = attrib;
-    dosPackTime(st.st_mtim.tv_sec, rec.time, rec.date);
-    rec.size = dosSaturate(size);
+    dosPackTime(mtime, rec.time, rec.date);
+    rec.size = size;
     std::memset(rec.name, 0, sizeof rec.name);
     std::memcpy(rec.name, dos.data(), std::min(dos.size(), sizeof rec.name - 1));
     return true;
@@ -150,50 +186,48 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
   bool root = p.parts.size() == 1;
   std::string patFcb = fcbForm(last);
   bool all = patFcb == std::string(11, '?');
-  std::vector<SearchEntry> lead;
-  std::vector<std::string> hosts, dosNames;
+  std::vector<LeadEntry> lead;
+  std::vector<uint32_t> ids;
+  int dirFd = -1;
   const std::string& label = dosState.drives[p.drive].label;
   if ((attrMask & attrVolume) && root && !label.empty() && fcbMatch(patFcb, fcbForm(label)))
-    lead.push_back({"", label, EntryKind::label});
+    lead.push_back({"", label, LeadKind::label});
   // 08h alone asks for the volume label only.
   if (attrMask != attrVolume) {
     if (!root)
       for (const char* dot : {".", ".."})
-        if (fcbMatch(patFcb, fcbForm(dot))) lead.push_back({dot, dot, EntryKind::dot});
+        if (fcbMatch(patFcb, fcbForm(dot))) lead.push_back({dot, dot, LeadKind::dot});
+    dirFd = open(p.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (last.find_first_of("*?") == std::string::npos) {
       std::string host;
-      if (dosLookupName(p.hostDir, last, host)) {
-        hosts.push_back(std::move(host));
-        dosNames.push_back(last);
-      }
+      if (dirFd >= 0 && dosLookupName(p.hostDir, last, host))
+        if (uint32_t id = namesFindHost(namesTableOf(p.hostDir), host); id != noName) ids.push_back(id);
     } else {
-      if (!dosScanDir(p.hostDir, hosts, dosNames)) return errPathNotFound;
+      int64_t stamp = dosDirStamp(p.hostDir);
+      HostNames names;
+      if (dirFd < 0 || !dosReadHostNames(dirFd, names)) {
+        if (dirFd >= 0) close(dirFd);
+        return errPathNotFound;
+      }
+      dosNameScanned(p.hostDir, stamp, names, ids);
       // Entries without a DOS name or outside the pattern are dropped in
       // place, keeping host order.
-      size_t kept = 0;
-      for (size_t i = 0; i < hosts.size(); ++i) {
-        if (dosNames[i].empty() || !(all || fcbMatch(patFcb, fcbForm(dosNames[i])))) continue;
-        if (kept != i) {
-          hosts[kept] = std::move(hosts[i]);
-          dosNames[kept] = std::move(dosNames[i]);
-        }
-        ++kept;
-      }
-      hosts.resize(kept);
-      dosNames.resize(kept);
+      const DirNames& table = namesTableOf(p.hostDir);
+      std::erase_if(ids, [&](uint32_t id) {
+        return id == noName || !(all || fcbMatch(patFcb, fcbForm(std::string(namesDos(table, id)))));
+      });
     }
   }
   int index = takeSlot();
   Search& s = dosSearches.slots[static_cast<size_t>(index)];
   s.drive = p.drive;
   s.hostDir = p.hostDir;
-  s.path = s.hostDir == "/" ? s.hostDir : s.hostDir + "/";
-  s.pathPrefix = s.path.size();
-  s.dirFd = open(p.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   s.lead = std::move(lead);
-  s.hosts = std::move(hosts);
-  s.dosNames = std::move(dosNames);
+  s.table = nameTables.dirs[p.hostDir];
+  s.ids = std::move(ids);
   s.mask = attrMask;
+  if (!s.ids.empty()) readInfos(s, dirFd);
+  if (dirFd >= 0) close(dirFd);
   rec.searchSlot = slotId(index);
   if (!fill(s, rec)) {
     release(rec);

@@ -10,6 +10,23 @@ NameTables nameTables;
 
 void namesReset() { nameTables = NameTables{}; }
 
+DirNames& namesTableOf(const std::string& hostDir) {
+  std::shared_ptr<DirNames>& table = nameTables.dirs[hostDir];
+  if (!table) table = std::make_shared<DirNames>();
+  return *table;
+}
+
+void HostNames::add(std::string_view name) {
+  starts.push_back(static_cast<uint32_t>(pool.size()));
+  pool.append(name);
+  pool.push_back('\0');
+}
+
+std::string_view HostNames::operator[](size_t i) const {
+  size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : pool.size() - 1;
+  return std::string_view(pool).substr(starts[i], end - starts[i]);
+}
+
 namespace {
 
 // Unicode of CP437 80h-FFh.
@@ -110,16 +127,69 @@ void splitForAlias(const std::string& host, std::string& base, std::string& ext)
 }
 
 // The plain DOS name of a host name, or "" when it needs an alias.
-std::string plainName(const std::string& host) {
+std::string plainName(std::string_view host) {
   if (host.empty() || host[0] == '.') return {};
   std::string cp;
-  if (!hostToCp437(host, cp) || !isValid83(cp)) return {};
-  return dosUpperCase(cp);
+  if (std::all_of(host.begin(), host.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    if (host.size() > 12) return {};  // the common case, without a conversion
+    cp = host;
+  } else if (!hostToCp437(std::string(host), cp)) {
+    return {};
+  }
+  if (!isValid83(cp)) return {};
+  for (char& ch : cp) ch = static_cast<char>(cp437Upper(static_cast<uint8_t>(ch)));
+  return cp;
 }
 
-void claim(DirNames& table, const std::string& host, const std::string& dos, bool alias) {
-  auto held = table.owner.insert_or_assign(dos, NameClaim{host, alias}).first;
-  table.dosOf[host] = &held->first;
+enum EntryFlags : uint8_t { entryAlias = 1, entryLost = 2 };
+
+size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+// The slot of key in an index: where it is, or the free slot it would take.
+template <typename KeyOf>
+size_t slotOf(const std::vector<uint32_t>& index, std::string_view key, KeyOf keyOf) {
+  size_t mask = index.size() - 1;
+  for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask)
+    if (index[at] == 0 || keyOf(index[at] - 1) == key) return at;
+}
+
+// Both indexes sized for entries.size() + more names at no more than half
+// full, so probes stay short.
+void growIndexes(DirNames& table, size_t more) {
+  size_t want = 16;
+  while (want < 2 * (table.entries.size() + more)) want *= 2;
+  if (table.byHost.size() >= want) return;
+  auto rebuild = [&](std::vector<uint32_t>& index, auto keyOf) {
+    std::vector<uint32_t> old = std::move(index);
+    index.assign(want, 0);
+    for (uint32_t slot : old)
+      if (slot) index[slotOf(index, keyOf(slot - 1), keyOf)] = slot;
+  };
+  rebuild(table.byHost, [&](uint32_t id) { return namesHost(table, id); });
+  rebuild(table.byDos, [&](uint32_t id) { return namesDos(table, id); });
+}
+
+// A new entry giving host the DOS name dos; the indexes point at it.
+uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, bool alias) {
+  growIndexes(table, 1);
+  DirNames::Entry entry;
+  entry.host = static_cast<uint32_t>(table.pool.size());
+  entry.hostLen = static_cast<uint16_t>(host.size());
+  table.pool.append(host);
+  table.pool.push_back('\0');  // host names go to the system as they are
+  if (dos == host) {
+    entry.dos = entry.host;  // already in capitals: held once
+  } else {
+    entry.dos = static_cast<uint32_t>(table.pool.size());
+    table.pool.append(dos);
+  }
+  entry.dosLen = static_cast<uint8_t>(dos.size());
+  entry.flags = alias ? entryAlias : 0;
+  auto id = static_cast<uint32_t>(table.entries.size());
+  table.entries.push_back(entry);
+  table.byHost[slotOf(table.byHost, host, [&](uint32_t i) { return namesHost(table, i); })] = id + 1;
+  table.byDos[slotOf(table.byDos, dos, [&](uint32_t i) { return namesDos(table, i); })] = id + 1;
+  return id;
 }
 
 }  // namespace
@@ -189,7 +259,7 @@ bool isDosNameChar(uint8_t c) {
   return refused.find(static_cast<char>(c)) == std::string_view::npos;
 }
 
-bool isValid83(const std::string& name) {
+bool isValid83(std::string_view name) {
   size_t dot = name.find('.');
   size_t baseLen = dot == std::string::npos ? name.size() : dot;
   if (baseLen == 0 || baseLen > 8) return false;
@@ -256,16 +326,44 @@ std::string aliasFor(const std::string& host, uint32_t n) {
   return ext.empty() ? alias : alias + "." + ext;
 }
 
-void assignDosNames(DirNames& table, const std::vector<std::string>& names,
-                    const std::function<bool(const std::string&)>& isPresent,
-                    std::vector<std::string>& dosNames) {
-  dosNames.assign(names.size(), std::string());
+std::string_view namesHost(const DirNames& table, uint32_t id) {
+  const DirNames::Entry& e = table.entries[id];
+  return std::string_view(table.pool).substr(e.host, e.hostLen);
+}
+
+const char* namesHostC(const DirNames& table, uint32_t id) { return table.pool.c_str() + table.entries[id].host; }
+
+std::string_view namesDos(const DirNames& table, uint32_t id) {
+  const DirNames::Entry& e = table.entries[id];
+  return std::string_view(table.pool).substr(e.dos, e.dosLen);
+}
+
+uint32_t namesFindHost(const DirNames& table, std::string_view host) {
+  if (table.byHost.empty()) return noName;
+  uint32_t slot = table.byHost[slotOf(table.byHost, host, [&](uint32_t i) { return namesHost(table, i); })];
+  return slot == 0 || (table.entries[slot - 1].flags & entryLost) ? noName : slot - 1;
+}
+
+uint32_t namesFindDos(const DirNames& table, std::string_view dos) {
+  if (table.byDos.empty()) return noName;
+  uint32_t slot = table.byDos[slotOf(table.byDos, dos, [&](uint32_t i) { return namesDos(table, i); })];
+  return slot == 0 || (table.entries[slot - 1].flags & entryLost) ? noName : slot - 1;
+}
+
+void namesReserve(DirNames& table, size_t n) {
+  table.entries.reserve(table.entries.size() + n);
+  growIndexes(table, n);
+}
+
+void assignDosNames(DirNames& table, const HostNames& names,
+                    const std::function<bool(std::string_view)>& isPresent, std::vector<uint32_t>& ids) {
+  ids.assign(names.size(), noName);
   std::vector<size_t> needAlias;
-  std::unordered_set<std::string> inBatch;
+  std::unordered_set<std::string_view> inBatch;
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string& host = names[i];
-    if (auto it = table.dosOf.find(host); it != table.dosOf.end()) {
-      dosNames[i] = *it->second;
+    std::string_view host = names[i];
+    if (uint32_t known = namesFindHost(table, host); known != noName) {
+      ids[i] = known;
       continue;
     }
     std::string plain = plainName(host);
@@ -273,30 +371,27 @@ void assignDosNames(DirNames& table, const std::vector<std::string>& names,
       needAlias.push_back(i);
       continue;
     }
-    // One look-up finds the holder of the plain name or makes its place.
-    auto [held, fresh] = table.owner.try_emplace(plain);
-    if (!fresh) {
+    if (uint32_t holder = namesFindDos(table, plain); holder != noName) {
       // A plain name passes to a new spelling only when its holder is gone.
-      if (inBatch.empty()) inBatch.insert(names.begin(), names.end());
-      if (held->second.alias || inBatch.count(held->second.host) || isPresent(held->second.host)) {
+      std::string_view held = namesHost(table, holder);
+      if (inBatch.empty())
+        for (size_t k = 0; k < names.size(); ++k) inBatch.insert(names[k]);
+      if ((table.entries[holder].flags & entryAlias) || inBatch.count(held) || isPresent(held)) {
         needAlias.push_back(i);
         continue;
       }
-      table.dosOf.erase(held->second.host);
+      table.entries[holder].flags |= entryLost;
     }
-    held->second = NameClaim{host, false};
-    table.dosOf[host] = &held->first;
-    dosNames[i] = std::move(plain);
+    ids[i] = addEntry(table, host, plain, false);
   }
   for (size_t i : needAlias) {
-    const std::string& host = names[i];
+    std::string host(names[i]);
     uint32_t& next = table.nextAlias[aliasBasis(host)];
     if (next == 0) next = 1;
     for (; next <= 999999; ++next) {
       std::string alias = aliasFor(host, next);
-      if (table.owner.count(alias)) continue;
-      claim(table, host, alias, true);
-      dosNames[i] = alias;
+      if (namesFindDos(table, alias) != noName) continue;
+      ids[i] = addEntry(table, host, alias, true);
       ++next;
       break;
     }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +28,7 @@ std::string dosLowerCase(const std::string& text);
 bool isDosNameChar(uint8_t c);
 // True when name (CP437, any case) is a valid 8.3 name: 1-8 characters, and
 // optionally a dot and 1-3 characters.
-bool isValid83(const std::string& name);
+bool isValid83(std::string_view name);
 // A name typed or built by a program, as DOS reads it: upper case, the base
 // cut to 8 characters and the extension to 3, a trailing dot dropped. With
 // wildcards, * and ? are accepted. False for an empty base, several dots or a
@@ -40,22 +42,37 @@ std::string fcbForm(const std::string& name);
 bool fcbMatch(const std::string& patternFcb, const std::string& nameFcb);
 
 // --- Per-directory name tables ----------------------------------------------------
-// Who holds a DOS name in one host directory.
-struct NameClaim {
-  std::string host;
-  bool alias = false;
-};
-struct DirNames {
-  DirNames() = default;
-  // Moved whole, never copied: dosOf points into owner.
-  DirNames(DirNames&&) = default;
-  DirNames& operator=(DirNames&&) = default;
+constexpr uint32_t noName = UINT32_MAX;
 
-  // Host name -> its DOS name, the key of its claim in owner: claims are
-  // replaced but never dropped, so the key stays where it is, and a large
-  // directory does not hold every DOS name twice.
-  std::unordered_map<std::string, const std::string*> dosOf;
-  std::unordered_map<std::string, NameClaim> owner;  // DOS name -> holder
+// Host names as one read of a directory gives them, packed one after
+// another so that a large directory costs one allocation, not one a name.
+struct HostNames {
+  std::string pool;              // every name followed by a NUL
+  std::vector<uint32_t> starts;  // where each name begins in pool
+
+  void add(std::string_view name);
+  size_t size() const { return starts.size(); }
+  const char* cStr(size_t i) const { return pool.data() + starts[i]; }
+  std::string_view operator[](size_t i) const;
+};
+
+// The DOS names given in one host directory. Entries are only ever added,
+// so an entry's id stays valid for the life of the table: a host that loses
+// its plain name to a new spelling keeps its entry, marked lost.
+struct DirNames {
+  struct Entry {
+    uint32_t host = 0;  // offsets into pool
+    uint32_t dos = 0;
+    uint16_t hostLen = 0;
+    uint8_t dosLen = 0;
+    uint8_t flags = 0;
+  };
+  std::string pool;
+  std::vector<Entry> entries;
+  // Open-addressing indexes holding entry id + 1 (0: free): host name ->
+  // its latest entry, DOS name -> its latest holder.
+  std::vector<uint32_t> byHost;
+  std::vector<uint32_t> byDos;
   // Next alias number to try for a basis ("MYREPO.TXT"), so that many long
   // names sharing a prefix do not search from ~1 every time.
   std::unordered_map<std::string, uint32_t> nextAlias;
@@ -66,22 +83,36 @@ struct DirNames {
   int64_t stampNsec = 0;
 };
 
-// All directories met in this run, by host path.
+std::string_view namesHost(const DirNames& table, uint32_t id);
+// The host name with its closing NUL, for the system's calls.
+const char* namesHostC(const DirNames& table, uint32_t id);
+std::string_view namesDos(const DirNames& table, uint32_t id);
+// The entry that gives host its DOS name, or noName.
+uint32_t namesFindHost(const DirNames& table, std::string_view host);
+// The entry holding a DOS name, or noName.
+uint32_t namesFindDos(const DirNames& table, std::string_view dos);
+// Room for n more names without growing.
+void namesReserve(DirNames& table, size_t n);
+
+// All directories met in this run, by host path. A table is shared with the
+// searches that still walk it, so dropping it here never pulls names from
+// under them.
 struct NameTables {
-  std::unordered_map<std::string, DirNames> dirs;
+  std::unordered_map<std::string, std::shared_ptr<DirNames>> dirs;
 };
 extern NameTables nameTables;
 void namesReset();
+// The table of a host directory, made empty on first use.
+DirNames& namesTableOf(const std::string& hostDir);
 
 // Gives DOS names to host names of one directory. names: the entries in host
 // order; isPresent tells whether a host name outside names that holds a
 // plain name still exists (a vanished holder hands its name on; aliases are
 // never handed on).
-// dosNames receives one name per entry, "" for an entry that got none.
-// Valid 8.3 names are claimed before aliases are made, in host order.
-void assignDosNames(DirNames& table, const std::vector<std::string>& names,
-                    const std::function<bool(const std::string&)>& isPresent,
-                    std::vector<std::string>& dosNames);
+// ids receives each entry's id in the table, noName for an entry that got
+// no name. Valid 8.3 names are claimed before aliases are made, in host order.
+void assignDosNames(DirNames& table, const HostNames& names,
+                    const std::function<bool(std::string_view)>& isPresent, std::vector<uint32_t>& ids);
 // The alias of a host name for number n ("MYREPO~1.TXT").
 std::string aliasFor(const std::string& host, uint32_t n);
 // The basis key of a host name's aliases (basis and extension).

@@ -11,9 +11,13 @@ namespace {
 
 std::vector<std::string> assign(DirNames& table, const std::vector<std::string>& names,
                                 const std::unordered_set<std::string>& present = {}) {
-  std::vector<std::string> out;
+  HostNames batch;
+  for (const std::string& name : names) batch.add(name);
+  std::vector<uint32_t> ids;
   assignDosNames(
-      table, names, [&](const std::string& h) { return present.count(h) != 0; }, out);
+      table, batch, [&](std::string_view h) { return present.count(std::string(h)) != 0; }, ids);
+  std::vector<std::string> out;
+  for (uint32_t id : ids) out.emplace_back(id == noName ? std::string_view() : namesDos(table, id));
   return out;
 }
 
