@@ -1,7 +1,6 @@
 // Drives, directories, path resolution and dates of the DOS file services.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/dosfs.h"
@@ -162,6 +162,33 @@ int driveHolding(const std::string& hostPath) {
     if (best < 0 || drive.root.size() > dosState.drives[best].root.size()) best = d;
   }
   return best;
+}
+
+// The home directory of the user from the password file, for a session
+// without HOME. The programs are linked statically, where the C library's
+// user look-up would load name-service modules at run time.
+std::string passwdHome(uid_t uid) {
+  FILE* passwd = std::fopen("/etc/passwd", "re");
+  if (!passwd) return {};
+  std::string home;
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (home.empty() && getline(&line, &capacity, passwd) > 0) {
+    // name:password:uid:gid:comment:home:shell
+    std::vector<std::string> fields;
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    for (size_t start = 0;;) {
+      size_t colon = text.find(':', start);
+      fields.push_back(text.substr(start, colon - start));
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+    if (fields.size() >= 6 && fields[2] == std::to_string(uid)) home = fields[5];
+  }
+  std::free(line);
+  std::fclose(passwd);
+  return home;
 }
 
 std::string pathBelow(int drive, const std::string& hostPath) {
@@ -427,12 +454,9 @@ void dosInitDrives() {
       dosState.drives[drive].root = canonicalRoot(value);
     });
   } else {
-    const char* home = getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (home && *home) {
+    const char* env = getenv("HOME");
+    std::string home = env && *env ? env : passwdHome(getuid());
+    if (!home.empty()) {
       dosState.drives[2].mapped = true;
       dosState.drives[2].root = canonicalRoot(home);
     }
