@@ -271,9 +271,9 @@ int64_t dosDirStamp(const std::string& hostDir) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-bool dosReadHostNames(int dirFd, HostNames& names) {
-  names = HostNames{};
-  alignas(8) static char buffer[32768];
+bool dosReadDirNames(int dirFd, const std::function<void(std::string_view)>& take,
+                     const std::function<void()>& batchDone) {
+  alignas(8) char buffer[32768];
   for (;;) {
     ssize_t got = getdents64(dirFd, buffer, sizeof buffer);
     if (got < 0) return false;
@@ -283,8 +283,9 @@ bool dosReadHostNames(int dirFd, HostNames& names) {
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      names.add(name);
+      take(name);
     }
+    if (batchDone) batchDone();
   }
 }
 
@@ -305,7 +306,7 @@ bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids) {
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   HostNames names;
-  bool read = dosReadHostNames(fd, names);
+  bool read = dosReadDirNames(fd, [&](std::string_view name) { names.add(name); }, {});
   close(fd);
   if (!read) return false;
   dosNameScanned(hostDir, stamp, names, ids);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,11 @@ std::string hostPathOf(const ResolvedPath& path);
 std::string newHostName(const std::string& dosName);
 // The host name that holds dosName in hostDir, if any.
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName);
-// The names of an open host directory, in host order, without "." and "..".
-bool dosReadHostNames(int dirFd, HostNames& names);
+// The names of an open host directory, in host order, without "." and "..",
+// each handed to take; batchDone (when given) follows each batch the system
+// hands over.
+bool dosReadDirNames(int dirFd, const std::function<void(std::string_view)>& take,
+                     const std::function<void()>& batchDone);
 // Gives every entry of a directory just read whole its DOS name; stamp is
 // the directory's dosDirStamp from before the read.
 void dosNameScanned(const std::string& hostDir, int64_t stamp, const HostNames& names, std::vector<uint32_t>& ids);

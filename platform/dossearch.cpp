@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -121,24 +122,79 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host) {
 constexpr size_t sharedFrom = 512;
 constexpr size_t chunk = 256;
 
-void readInfos(Search& s, int dirFd) {
-  s.infos.resize(s.ids.size());
-  std::atomic<size_t> nextChunk{0};
-  auto work = [&] {
-    for (size_t from; (from = nextChunk.fetch_add(chunk)) < s.ids.size();)
-      for (size_t i = from; i < std::min(from + chunk, s.ids.size()); ++i)
-        s.infos[i] = infoOf(dirFd, s.hostDir, namesHostC(*s.table, s.ids[i]));
-  };
+// The status and attributes of a directory's entries, read by this thread
+// and a helper while the directory itself is still being read: the helper
+// takes the names in chunks as they are published. Names and infos never
+// move while a chunk is being read: they grow only when no reader works.
+struct InfoReading {
+  int dirFd = -1;
+  const std::string* hostDir = nullptr;
+  HostNames names;
+  std::vector<EntryInfo> infos;
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t published = 0;  // names that may be read
+  size_t claimed = 0;    // names a reader has taken
+  int working = 0;       // readers inside a chunk
+  bool complete = false;  // no more names will come
   std::thread helper;
-  if (s.ids.size() >= sharedFrom) {
+};
+
+// Takes chunks until every name is read; run by both threads.
+void readClaims(InfoReading& r) {
+  std::unique_lock hold(r.lock);
+  for (;;) {
+    r.changed.wait(hold, [&] { return r.claimed < r.published || r.complete; });
+    if (r.claimed >= r.published) return;
+    size_t from = r.claimed;
+    size_t to = std::min(from + chunk, r.published);
+    r.claimed = to;
+    ++r.working;
+    hold.unlock();
+    for (size_t i = from; i < to; ++i) r.infos[i] = infoOf(r.dirFd, *r.hostDir, r.names.cStr(i));
+    hold.lock();
+    if (--r.working == 0) r.changed.notify_all();
+  }
+}
+
+// Room for one more name, waiting for the readers to leave their chunks
+// when the storage has to move.
+void roomFor(InfoReading& r, std::string_view name) {
+  bool poolFull = r.names.pool.size() + name.size() + 1 > r.names.pool.capacity();
+  if (!poolFull && r.names.starts.size() < r.names.starts.capacity()) return;
+  std::unique_lock hold(r.lock);
+  r.changed.wait(hold, [&] { return r.working == 0; });
+  if (poolFull) r.names.pool.reserve(2 * (r.names.pool.size() + name.size() + 1));
+  size_t count = 2 * (r.names.starts.size() + 1);
+  r.names.starts.reserve(count);
+  r.infos.reserve(count);
+}
+
+void publish(InfoReading& r) {
+  {
+    std::lock_guard hold(r.lock);
+    r.infos.resize(r.names.size());  // within its reserve: nothing moves
+    r.published = r.names.size();
+  }
+  r.changed.notify_all();
+  if (r.published >= sharedFrom && !r.helper.joinable()) {
     try {
-      helper = std::thread(work);
+      r.helper = std::thread(readClaims, std::ref(r));
     } catch (const std::system_error&) {
       // no thread to be had: this one reads them all
     }
   }
-  work();
-  if (helper.joinable()) helper.join();
+}
+
+// Ends the reading: this thread takes what is left, then waits for the helper.
+void finish(InfoReading& r) {
+  {
+    std::lock_guard hold(r.lock);
+    r.complete = true;
+  }
+  r.changed.notify_all();
+  readClaims(r);
+  if (r.helper.joinable()) r.helper.join();
 }
 
 // Fills rec with the next entry the mask lets through.
@@ -188,6 +244,7 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
   bool all = patFcb == std::string(11, '?');
   std::vector<LeadEntry> lead;
   std::vector<uint32_t> ids;
+  InfoReading reading;
   int dirFd = -1;
   const std::string& label = dosState.drives[p.drive].label;
   if ((attrMask & attrVolume) && root && !label.empty() && fcbMatch(patFcb, fcbForm(label)))
@@ -198,25 +255,64 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
       for (const char* dot : {".", ".."})
         if (fcbMatch(patFcb, fcbForm(dot))) lead.push_back({dot, dot, LeadKind::dot});
     dirFd = open(p.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    reading.dirFd = dirFd;
+    reading.hostDir = &p.hostDir;
+    const DirNames& table = namesTableOf(p.hostDir);
     if (last.find_first_of("*?") == std::string::npos) {
       std::string host;
       if (dirFd >= 0 && dosLookupName(p.hostDir, last, host))
-        if (uint32_t id = namesFindHost(namesTableOf(p.hostDir), host); id != noName) ids.push_back(id);
+        if (uint32_t id = namesFindHost(table, host); id != noName) {
+          ids.push_back(id);
+          reading.names.add(host);
+        }
     } else {
       int64_t stamp = dosDirStamp(p.hostDir);
-      HostNames names;
-      if (dirFd < 0 || !dosReadHostNames(dirFd, names)) {
+      // Every name is read while the names are still coming in when the
+      // pattern takes them all; otherwise only those it takes, afterwards.
+      struct stat st;
+      size_t expected = dirFd >= 0 && fstat(dirFd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+      reading.names.pool.reserve(std::max<size_t>(expected, 4096));
+      reading.names.starts.reserve(std::max<size_t>(expected / 24, 64));
+      reading.infos.reserve(reading.names.starts.capacity());
+      bool read = dirFd >= 0 && dosReadDirNames(
+                                    dirFd,
+                                    [&](std::string_view name) {
+                                      roomFor(reading, name);
+                                      reading.names.add(name);
+                                    },
+                                    [&] {
+                                      if (all) publish(reading);
+                                    });
+      if (!read) {
+        finish(reading);
         if (dirFd >= 0) close(dirFd);
         return errPathNotFound;
       }
-      dosNameScanned(p.hostDir, stamp, names, ids);
-      // Entries without a DOS name or outside the pattern are dropped in
-      // place, keeping host order.
-      const DirNames& table = namesTableOf(p.hostDir);
-      std::erase_if(ids, [&](uint32_t id) {
-        return id == noName || !(all || fcbMatch(patFcb, fcbForm(std::string(namesDos(table, id)))));
-      });
+      dosNameScanned(p.hostDir, stamp, reading.names, ids);
+      if (!all) {
+        // Entries outside the pattern are dropped before anything is read.
+        HostNames kept;
+        size_t count = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+          if (ids[i] == noName || !fcbMatch(patFcb, fcbForm(std::string(namesDos(table, ids[i]))))) continue;
+          kept.add(reading.names[i]);
+          ids[count++] = ids[i];
+        }
+        ids.resize(count);
+        reading.names = std::move(kept);
+      }
     }
+    if (!all || reading.published == 0) publish(reading);
+    finish(reading);
+    // Entries without a DOS name are dropped in place, keeping host order.
+    size_t count = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i] == noName) continue;
+      ids[count] = ids[i];
+      reading.infos[count++] = reading.infos[i];
+    }
+    ids.resize(count);
+    reading.infos.resize(count);
   }
   int index = takeSlot();
   Search& s = dosSearches.slots[static_cast<size_t>(index)];
@@ -225,8 +321,8 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
   s.lead = std::move(lead);
   s.table = nameTables.dirs[p.hostDir];
   s.ids = std::move(ids);
+  s.infos = std::move(reading.infos);
   s.mask = attrMask;
-  if (!s.ids.empty()) readInfos(s, dirFd);
   if (dirFd >= 0) close(dirFd);
   rec.searchSlot = slotId(index);
   if (!fill(s, rec)) {

@@ -182,3 +182,65 @@ TEST_F(DosDisk, SearchDatesAreLocalTime) {
   unsetenv("TZ");
   tzset();
 }
+
+// A large directory is read by two threads while its names still come in,
+// and on a file system whose directory size says little about its names
+// (tmpfs) the name store grows under the readers: every entry must still
+// come back once, in host order, with its own size and attributes.
+TEST_F(DosDisk, LargeDirectoriesKeepEveryEntry) {
+  std::vector<std::string> roots = {host("c/big")};
+  if (std::filesystem::is_directory("/dev/shm")) {
+    char shm[] = "/dev/shm/dossearch-XXXXXX";
+    if (mkdtemp(shm)) roots.push_back(shm);
+  }
+  for (const std::string& root : roots) {
+    std::filesystem::create_directories(root);
+    bool stored = true;
+    for (int i = 0; i < 3000; ++i) {
+      // Some long names (aliases, and a name store that must grow), some
+      // plain ones; the size tells the entries apart.
+      std::string name = i % 3 ? "f" + std::to_string(i) + ".dat"
+                               : "a rather long host name number " + std::to_string(i) + std::string(120, 'x');
+      std::string path = root + "/" + name;
+      if (i % 13 == 5) {
+        ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+        continue;
+      }
+      int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(ftruncate(fd, i), 0);
+      close(fd);
+      if (i % 7 == 0 && stored) stored = setStored(path, "0x22");
+      if (i % 11 == 0) ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    }
+    struct Want {
+      int32_t size;
+      uint8_t attrib;
+    };
+    std::vector<Want> want;
+    DIR* dir = opendir(root.c_str());
+    while (dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      size_t digits = name.find_first_of("0123456789");
+      int i = std::stoi(name.substr(digits));
+      uint8_t attrib = i % 13 == 5 ? 0x20 : 0x20 | (i % 11 == 0 ? 0x01 : 0) | (stored && i % 7 == 0 ? 0x02 : 0);
+      want.push_back({i % 13 == 5 ? 0 : i, attrib});
+    }
+    closedir(dir);
+    remap("C=" + root);
+    std::vector<Want> got;
+    DosSearchRec rec;
+    for (uint16_t err = dosFindFirst("C:\\*.*", 0x37, rec); err == dosOk; err = dosFindNext(rec))
+      got.push_back({rec.size, rec.attrib});
+    ASSERT_EQ(got.size(), want.size()) << root;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].size, want[k].size) << root << " entry " << k;
+      EXPECT_EQ(got[k].attrib, want[k].attrib) << root << " entry " << k;
+    }
+    // A pattern reads only what it takes.
+    EXPECT_EQ(sorted(list("C:\\F3?.DAT", 0x37)),
+              (std::vector<std::string>{"F31.DAT", "F32.DAT", "F34.DAT", "F35.DAT", "F37.DAT", "F38.DAT"}));
+    if (root.rfind("/dev/shm/", 0) == 0) std::filesystem::remove_all(root);
+  }
+}
