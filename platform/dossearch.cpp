@@ -27,8 +27,9 @@ struct LeadEntry {
 
 // What the search found of one directory entry.
 struct EntryInfo {
-  int64_t mtime = 0;
   int32_t size = 0;
+  uint16_t time = 0;  // packed as DOS packs them
+  uint16_t date = 0;
   uint8_t attrib = 0;
   bool present = false;  // false: gone since the directory was read
 };
@@ -113,7 +114,7 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host) {
   } else {
     return info;
   }
-  info.mtime = st.st_mtim.tv_sec;
+  dosPackTime(st.st_mtim.tv_sec, info.time, info.date);
   info.present = true;
   return info;
 }
@@ -202,7 +203,8 @@ bool fill(Search& s, DosSearchRec& rec) {
   while (s.next < s.size()) {
     size_t at = s.next++;
     uint8_t attrib;
-    int64_t mtime;
+    uint16_t time;
+    uint16_t date;
     int32_t size = 0;
     std::string_view dos;
     if (at < s.lead.size()) {
@@ -211,19 +213,21 @@ bool fill(Search& s, DosSearchRec& rec) {
       if (entry.kind == LeadKind::dot && !(s.mask & attrDirectory)) continue;
       if (stat(s.hostDir.c_str(), &st) != 0) continue;
       attrib = entry.kind == LeadKind::label ? attrVolume : attrDirectory;
-      mtime = st.st_mtim.tv_sec;
+      dosPackTime(st.st_mtim.tv_sec, time, date);
       dos = entry.dos;
     } else {
       size_t k = at - s.lead.size();
       const EntryInfo& info = s.infos[k];
       if (!info.present || (info.attrib & (attrHidden | attrSystem | attrDirectory) & ~s.mask)) continue;
       attrib = info.attrib;
-      mtime = info.mtime;
+      time = info.time;
+      date = info.date;
       size = info.size;
       dos = namesDos(*s.table, s.ids[k]);
     }
     rec.attrib = attrib;
-    dosPackTime(mtime, rec.time, rec.date);
+    rec.time = time;
+    rec.date = date;
     rec.size = size;
     std::memset(rec.name, 0, sizeof rec.name);
     std::memcpy(rec.name, dos.data(), std::min(dos.size(), sizeof rec.name - 1));

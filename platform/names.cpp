@@ -169,9 +169,18 @@ void growIndexes(DirNames& table, size_t more) {
   rebuild(table.byDos, [&](uint32_t id) { return namesDos(table, id); });
 }
 
-// A new entry giving host the DOS name dos; the indexes point at it.
-uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, bool alias) {
-  growIndexes(table, 1);
+// The slot of a key known to be absent: the first free one.
+size_t freeSlot(const std::vector<uint32_t>& index, std::string_view key) {
+  size_t mask = index.size() - 1;
+  size_t at = hashOf(key) & mask;
+  while (index[at] != 0) at = (at + 1) & mask;
+  return at;
+}
+
+// A new entry giving host the DOS name dos, put in the given slots of the
+// indexes (found after the indexes last grew).
+uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, bool alias, size_t hostSlot,
+                  size_t dosSlot) {
   DirNames::Entry entry;
   entry.host = static_cast<uint32_t>(table.pool.size());
   entry.hostLen = static_cast<uint16_t>(host.size());
@@ -187,8 +196,8 @@ uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, 
   entry.flags = alias ? entryAlias : 0;
   auto id = static_cast<uint32_t>(table.entries.size());
   table.entries.push_back(entry);
-  table.byHost[slotOf(table.byHost, host, [&](uint32_t i) { return namesHost(table, i); })] = id + 1;
-  table.byDos[slotOf(table.byDos, dos, [&](uint32_t i) { return namesDos(table, i); })] = id + 1;
+  table.byHost[hostSlot] = id + 1;
+  table.byDos[dosSlot] = id + 1;
   return id;
 }
 
@@ -352,6 +361,7 @@ uint32_t namesFindDos(const DirNames& table, std::string_view dos) {
 
 void namesReserve(DirNames& table, size_t n) {
   table.entries.reserve(table.entries.size() + n);
+  table.pool.reserve(table.pool.size() + n * 24);  // a name, its NUL and a DOS name, as a rule
   growIndexes(table, n);
 }
 
@@ -360,10 +370,17 @@ void assignDosNames(DirNames& table, const HostNames& names,
   ids.assign(names.size(), noName);
   std::vector<size_t> needAlias;
   std::unordered_set<std::string_view> inBatch;
+  auto hostKey = [&](uint32_t id) { return namesHost(table, id); };
+  auto dosKey = [&](uint32_t id) { return namesDos(table, id); };
+  // A directory's first reading meets no known host: each name is looked
+  // for once, under its DOS name.
+  bool fresh = table.entries.empty();
   for (size_t i = 0; i < names.size(); ++i) {
     std::string_view host = names[i];
-    if (uint32_t known = namesFindHost(table, host); known != noName) {
-      ids[i] = known;
+    growIndexes(table, 1);  // the slots found below stay where they are
+    size_t hostSlot = fresh ? freeSlot(table.byHost, host) : slotOf(table.byHost, host, hostKey);
+    if (uint32_t known = table.byHost[hostSlot]; known && !(table.entries[known - 1].flags & entryLost)) {
+      ids[i] = known - 1;
       continue;
     }
     std::string plain = plainName(host);
@@ -371,18 +388,19 @@ void assignDosNames(DirNames& table, const HostNames& names,
       needAlias.push_back(i);
       continue;
     }
-    if (uint32_t holder = namesFindDos(table, plain); holder != noName) {
+    size_t dosSlot = slotOf(table.byDos, plain, dosKey);
+    if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) {
       // A plain name passes to a new spelling only when its holder is gone.
-      std::string_view held = namesHost(table, holder);
+      std::string_view held = namesHost(table, holder - 1);
       if (inBatch.empty())
         for (size_t k = 0; k < names.size(); ++k) inBatch.insert(names[k]);
-      if ((table.entries[holder].flags & entryAlias) || inBatch.count(held) || isPresent(held)) {
+      if ((table.entries[holder - 1].flags & entryAlias) || inBatch.count(held) || isPresent(held)) {
         needAlias.push_back(i);
         continue;
       }
-      table.entries[holder].flags |= entryLost;
+      table.entries[holder - 1].flags |= entryLost;
     }
-    ids[i] = addEntry(table, host, plain, false);
+    ids[i] = addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
   for (size_t i : needAlias) {
     std::string host(names[i]);
@@ -390,8 +408,10 @@ void assignDosNames(DirNames& table, const HostNames& names,
     if (next == 0) next = 1;
     for (; next <= 999999; ++next) {
       std::string alias = aliasFor(host, next);
-      if (namesFindDos(table, alias) != noName) continue;
-      ids[i] = addEntry(table, host, alias, true);
+      growIndexes(table, 1);
+      size_t dosSlot = slotOf(table.byDos, alias, dosKey);
+      if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;
+      ids[i] = addEntry(table, host, alias, true, slotOf(table.byHost, host, hostKey), dosSlot);
       ++next;
       break;
     }

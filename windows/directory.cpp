@@ -233,13 +233,21 @@ int matchMask(const char* mask, const char* name) {
 
 int archiveKindOf(const char* name) {
   size_t length = std::strlen(name);
-  auto endsAt = [&](const std::string& tail) {
-    const char* at = std::strstr(name, tail.c_str());
-    return at && static_cast<size_t>(at - name) + 4 == length;
+  // The first occurrence of the dotted extension must start four characters
+  // before the end; the end is looked at first, the search only on a match.
+  auto firstAtEnd = [&](const char* dotted) {
+    size_t size = std::strlen(dotted);
+    if (length < 4 || size > 4 || std::memcmp(name + length - 4, dotted, size) != 0) return false;
+    return std::strstr(name, dotted) == name + length - 4;
   };
   // An empty arcext would make every three-letter extension an archive.
-  if (!settings.arcext.empty() && endsAt("." + settings.arcext)) return 1;
-  if (endsAt(".ZIP")) return 2;
-  if (endsAt(".LZH")) return 3;
+  if (!settings.arcext.empty() && settings.arcext.size() <= 3) {
+    char dotted[5] = ".";
+    std::memcpy(dotted + 1, settings.arcext.data(), settings.arcext.size());
+    dotted[1 + settings.arcext.size()] = 0;
+    if (firstAtEnd(dotted)) return 1;
+  }
+  if (firstAtEnd(".ZIP")) return 2;
+  if (firstAtEnd(".LZH")) return 3;
   return 0;
 }
