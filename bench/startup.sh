@@ -2,8 +2,8 @@
 # Start, first full screen and quit in an 80 x 25 pseudo-terminal, in a
 # directory of 2,500 entries and one of 30,000, for VELTRANO and for
 # Midnight Commander, nnn and vifm in the same run; with each program's peak
-# memory. Goal: VELTRANO's first screen in at most half the time of the
-# fastest of them, its peak memory no more than theirs.
+# memory. Goal: the whole run (start, first full screen, quit) in at most
+# half the time of the fastest of them, its peak memory no more than theirs.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-7}"
@@ -25,6 +25,9 @@ for n in 2500 30000; do
   (cd "$d" && seq -f 'f%05g.txt' 1 $((n - 1)) | xargs touch && touch aaaaaaaa.txt)
 done
 printf 'maxfiles=32000\r\n' > "$work/COMLIST.TXT"
+# The new files are written out before anything is timed, so that no
+# program pays for the others' disk writes.
+sync
 
 for n in 2500 30000; do
   d="$work/d$n"

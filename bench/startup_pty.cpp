@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   std::vector<double> firstScreen;
   std::vector<double> total;
   long peak = 0;
-  for (int run = 0; run < runs; ++run) {
+  // Run 0 warms the caches and is not counted.
+  for (int run = 0; run <= runs; ++run) {
     auto start = std::chrono::steady_clock::now();
     Pty pty = Pty::spawn(command, {.rows = 25, .cols = 80, .cwd = dir});
     if (!pty.waitForText(marker, 30000)) {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto end = std::chrono::steady_clock::now();
+    if (run == 0) continue;
     firstScreen.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
     total.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
