@@ -274,9 +274,12 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
       // Every name is read while the names are still coming in when the
       // pattern takes them all; otherwise only those it takes, afterwards.
       struct stat st;
-      size_t expected = dirFd >= 0 && fstat(dirFd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-      reading.names.pool.reserve(std::max<size_t>(expected, 4096));
-      reading.names.starts.reserve(std::max<size_t>(expected / 24, 64));
+      // The directory's size is a guess at its names' room; some file
+      // systems give nothing useful, so it is kept within bounds.
+      size_t expected = dirFd >= 0 && fstat(dirFd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+      expected = std::clamp<size_t>(expected, 4096, size_t{16} << 20);
+      reading.names.pool.reserve(expected);
+      reading.names.starts.reserve(expected / 24);
       reading.infos.reserve(reading.names.starts.capacity());
       bool read = dirFd >= 0 && dosReadDirNames(
                                     dirFd,
