@@ -166,9 +166,9 @@ void roomFor(InfoReading& r, std::string_view name) {
   std::unique_lock hold(r.lock);
   r.changed.wait(hold, [&] { return r.working == 0; });
   if (poolFull) r.names.pool.reserve(2 * (r.names.pool.size() + name.size() + 1));
-  size_t count = 2 * (r.names.starts.size() + 1);
-  r.names.starts.reserve(count);
-  r.infos.reserve(count);
+  r.names.starts.reserve(2 * (r.names.starts.size() + 1));
+  // Every name published must find its info in place.
+  r.infos.reserve(r.names.starts.capacity());
 }
 
 void publish(InfoReading& r) {
