@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -26,6 +25,7 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "support/testdir.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/superdir.h"
@@ -90,15 +90,7 @@ class TransferTest : public ::testing::Test {
   }
   bool exists(const std::string& relative) { return fs::exists(root / relative); }
   void stamp(const std::string& relative, int year, int month, int day, int hour, int minute) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
-    utime((root / relative).c_str(), &times);
+    setModified(root / relative, year, month, day, hour, minute);
   }
 
   // Bytes that differ from position to position, so that a copy restarted

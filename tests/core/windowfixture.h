@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -80,15 +79,7 @@ class WindowTest : public ::testing::Test {
     fs::path path = driveC / relative;
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-    std::tm tm{};
-    tm.tm_year = stamp.year - 1900;
-    tm.tm_mon = stamp.month - 1;
-    tm.tm_mday = stamp.day;
-    tm.tm_hour = stamp.hour;
-    tm.tm_min = stamp.minute;
-    tm.tm_isdst = -1;
-    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
-    utime(path.c_str(), &times);
+    setModified(path, stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
   }
 
   void makeDir(const std::string& relative) { fs::create_directories(driveC / relative); }

@@ -3,7 +3,6 @@
 // sees them, the progress line, the bar after a rename, and a tagged delete
 // in the super directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,60 +10,24 @@
 #include <regex>
 #include <string>
 
-#include "support/pty.h"
-#include "support/testdir.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VELTRANO_BUILD_DIR "/veltrano";
-
-class FileCommands : public ::testing::Test {
+class FileCommands : public VeltranoE2e {
  protected:
-  fs::path drive;
-
   void SetUp() override {
-    drive = freshTestDirectory("e2e-fileops");
-    std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\n";
+    VeltranoE2e::SetUp();
+    write("COMLIST.TXT", "sortorder=byname\r\n");
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
-  }
-
-  void makeFile(const std::string& relative) {
-    fs::create_directories((drive / relative).parent_path());
-    std::ofstream(drive / relative) << "data";
-  }
+  void makeFile(const std::string& relative) { write(relative, "data"); }
 
   Pty start(const std::string& printer = "") {
-    Pty pty = Pty::spawn({program}, {.rows = 25,
-                                     .cols = 80,
-                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string(),
-                                             "VELTRANO_PRINTER=" + printer},
-                                     .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitUntil([&] {
-      return pty.contains("<DRIVES>") && cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:";
-    })) << pty.screenText();
-    return pty;
+    return startVeltrano("<DRIVES>", {}, {"VELTRANO_PRINTER=" + printer});
   }
-
-  static std::string cells(const Pty& pty, int row, int col, int length) {
-    std::string text;
-    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
-    return text;
-  }
-
-  // The left window's list row that starts with the given text, or -1.
-  static int rowOf(const Pty& pty, const std::string& start) {
-    for (int row = 4; row <= 23; ++row)
-      if (cells(pty, row, 1, static_cast<int>(start.size())) == start) return row;
-    return -1;
-  }
-
-  static bool barOn(const Pty& pty, int row) { return pty.cellAt(row, 2).attr() == 0x0E; }
 
   // Moves the bar down from the first row to the named entry.
   static void moveTo(Pty& pty, const std::string& start) {
@@ -72,13 +35,6 @@ class FileCommands : public ::testing::Test {
     ASSERT_GT(row, 0) << start << "\n" << pty.screenText();
     for (int r = 4; r < row; ++r) pty.type(keys::down);
     ASSERT_TRUE(pty.waitUntil([&] { return barOn(pty, row); })) << pty.screenText();
-  }
-
-  static void quit(Pty& pty) {
-    pty.type("q");
-    ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
-    pty.type("y");
-    EXPECT_TRUE(pty.waitForExit());
   }
 };
 

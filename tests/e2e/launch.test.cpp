@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "support/pty.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string veltrano = VELTRANO_BUILD_DIR "/veltrano";
 
 // Writes "NAME cwd=DIR" and then "[ARG]" for each argument to the log.
 std::string recorder(const std::string& name, const fs::path& log) {
@@ -30,31 +28,21 @@ std::string baseOf(const std::string& dosName) { return dosName.substr(0, dosNam
 
 // Drive C: on a fresh directory; recording programs "rec" (the editor and
 // an extcmd program) and "wp" on the PATH; the log beside the drive.
-class Launch : public ::testing::Test {
+class Launch : public VeltranoE2e {
  protected:
-  fs::path root, drive, bin, log;
+  fs::path bin, log;
 
   void SetUp() override {
-    char pattern[] = "/tmp/h12e2eXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    VeltranoE2e::SetUp();
     drive = root / "c";
     bin = root / "bin";
     log = root / "log";
-    fs::create_directories(drive / "qztemp");
-    fs::create_directories(bin);
+    makeDir("c/qztemp");
     script(bin / "rec", recorder("rec", log));
     script(bin / "wp", recorder("wp", log));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
 
-  static void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static void script(const fs::path& path, const std::string& text) {
+  void script(const fs::path& path, const std::string& text) const {
     write(path, text);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   }
@@ -65,16 +53,12 @@ class Launch : public ::testing::Test {
 
   Pty start(const std::string& comlist, std::vector<std::string> env = {}, const std::string& shown = "COMLIST  TXT") {
     write(drive / "COMLIST.TXT", "sortorder=byname\r\n" + comlist);
-    env.push_back("HOME=" + drive.string());
-    env.push_back("VELTRANO_DRIVES=C=" + drive.string());
     env.push_back("PATH=" + bin.string() + ":/usr/bin:/bin");
     env.push_back("SHELL=/bin/sh");
     bool hasComspec = false;
     for (const std::string& entry : env) hasComspec |= entry.rfind("COMSPEC=", 0) == 0;
     if (!hasComspec) env.push_back("COMSPEC=");
-    Pty pty = Pty::spawn({veltrano}, {.rows = 25, .cols = 80, .env = env, .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitForText(shown)) << pty.screenText();
-    return pty;
+    return startVeltrano(shown, {}, std::move(env));
   }
 
   // The DOS name VELTRANO shows for a host file of drive C:.

@@ -2,54 +2,29 @@
 // in a pseudo-terminal over a temporary drive C:, driven by typed keys and
 // by SGR mouse reports.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "support/pty.h"
-#include "support/testdir.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VELTRANO_BUILD_DIR "/veltrano";
-
 const std::string menuBar =
     "      Sort         Files        \xE2\x94\x82" "Directory\xE2\x94\x82        Screen         DOS/Misc      ";
 
-class Navigation : public ::testing::Test {
+class Navigation : public VeltranoE2e {
  protected:
-  fs::path drive;
-
   void SetUp() override {
-    drive = freshTestDirectory("e2e-navigation");
-    fs::create_directories(drive / "DOCS");
-    std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\n";
-    std::ofstream(drive / "A.TXT") << "a";
+    VeltranoE2e::SetUp();
+    makeDir("DOCS");
+    write("COMLIST.TXT", "sortorder=byname\r\n");
+    write("A.TXT", "a");
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
-  }
-
-  Pty start(int rows = 25) {
-    Pty pty = Pty::spawn({program}, {.rows = rows,
-                                     .cols = 80,
-                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
-                                     .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitForText("A        TXT")) << pty.screenText();
-    return pty;
-  }
-
-  static std::string cells(const Pty& pty, int row, int col, int length) {
-    std::string text;
-    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
-    return text;
-  }
+  Pty start(int rows = 25) { return startVeltrano("A        TXT", {}, {}, rows); }
 
   // The sort name in the left window's header row.
   static std::string sortShown(const Pty& pty) { return cells(pty, 2, 33, 4); }

@@ -5,68 +5,38 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "support/pty.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string veltrano = VELTRANO_BUILD_DIR "/veltrano";
-
 // Drives C: and D: on fresh temporary directories; the program starts in
 // C:\ with HOME there too.
-class VeltranoTest : public ::testing::Test {
+class VeltranoTest : public VeltranoE2e {
  protected:
-  fs::path root;
-
   void SetUp() override {
-    char pattern[] = "/tmp/h6e2eXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    fs::create_directories(root / "c" / "qztemp");
-    fs::create_directories(root / "d");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-
-  void write(const std::string& relative, const std::string& text) {
-    fs::create_directories((root / relative).parent_path());
-    std::ofstream(root / relative, std::ios::binary) << text;
-  }
-  std::string read(const std::string& relative) {
-    std::ifstream in(root / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    VeltranoE2e::SetUp();
+    drive = root / "c";
+    otherDrives = ";D=" + (root / "d").string();
+    makeDir("c/qztemp");
+    makeDir("d");
   }
 
   Pty run(std::vector<std::string> args = {}, std::vector<std::string> env = {}, int rows = 25) {
-    args.insert(args.begin(), veltrano);
-    env.push_back("HOME=" + (root / "c").string());
-    env.push_back("VELTRANO_DRIVES=C=" + (root / "c").string() + ";D=" + (root / "d").string());
-    return Pty::spawn(args, {.rows = rows, .cols = 80, .env = env, .cwd = (root / "c").string()});
+    return spawnVeltrano(std::move(args), std::move(env), rows);
   }
 
   // Starts the program and waits for its first screen.
   Pty start(std::vector<std::string> env = {}) {
-    Pty pty = run({}, std::move(env));
-    EXPECT_TRUE(pty.waitForText("UnTagAll")) << pty.screenText();
+    Pty pty = startVeltrano("UnTagAll", {}, std::move(env));
     EXPECT_TRUE(pty.waitForText("VELTRANO  2.0")) << pty.screenText();
     return pty;
   }
 };
-
-// n cells of a row from a column, as UTF-8.
-std::string cells(const Pty& pty, int row, int col, int n) {
-  std::string text;
-  for (int c = col; c < col + n; ++c) text += pty.cellAt(row, c).text;
-  return text;
-}
 
 void expectRestored(const Pty& pty) {
   EXPECT_FALSE(pty.altScreen());

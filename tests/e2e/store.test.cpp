@@ -5,39 +5,25 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/pty.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string veltrano = VELTRANO_BUILD_DIR "/veltrano";
-
-class StoreEnd : public ::testing::Test {
+class StoreEnd : public VeltranoE2e {
  protected:
-  fs::path root;
-
   void SetUp() override {
-    char pattern[] = "/tmp/h4e2eXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    fs::create_directories(root / "c" / "qztemp");
-    std::ofstream(root / "c" / "comlist.txt", std::ios::binary) << "memory=EXPANDED\r\n";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    VeltranoE2e::SetUp();
+    drive = root / "c";
+    makeDir("c/qztemp");
+    write("c/comlist.txt", "memory=EXPANDED\r\n");
   }
 
-  Pty run(std::vector<std::string> env) {
-    env.push_back("HOME=" + (root / "c").string());
-    env.push_back("VELTRANO_DRIVES=C=" + (root / "c").string());
-    return Pty::spawn({veltrano}, {.rows = 25, .cols = 80, .env = env, .cwd = (root / "c").string()});
-  }
+  Pty run(std::vector<std::string> env) { return spawnVeltrano({}, std::move(env)); }
 
   static void expectRestored(const Pty& pty) {
     EXPECT_FALSE(pty.altScreen());

@@ -2,67 +2,37 @@
 // temporary drive C:, the drive question, the files of every directory in
 // one window and the title line that follows the bar.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "support/pty.h"
-#include "support/testdir.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VELTRANO_BUILD_DIR "/veltrano";
-
-class SuperDir : public ::testing::Test {
+class SuperDir : public VeltranoE2e {
  protected:
-  fs::path drive;
-
   void SetUp() override {
-    drive = freshTestDirectory("e2e-superdir");
-    fs::create_directories(drive / "DOS" / "SUB");
-    fs::create_directories(drive / "UTIL");
+    VeltranoE2e::SetUp();
     // Sorted by path: the root's files, then each directory's in walking
     // order.
-    std::ofstream(drive / "COMLIST.TXT") << "sortorder=bypath\r\nfilemask=*.TXT\r\nrightdir=C:\\UTIL\r\n";
-    std::ofstream(drive / "ROOT.TXT") << "r";
-    std::ofstream(drive / "DOS" / "README.TXT") << "d";
-    std::ofstream(drive / "DOS" / "SKIP.COM") << "c";
-    std::ofstream(drive / "DOS" / "SUB" / "DEEP.TXT") << "s";
-    std::ofstream(drive / "UTIL" / "TOOL.TXT") << "u";
+    write("COMLIST.TXT", "sortorder=bypath\r\nfilemask=*.TXT\r\nrightdir=C:\\UTIL\r\n");
+    write("ROOT.TXT", "r");
+    write("DOS/README.TXT", "d");
+    write("DOS/SKIP.COM", "c");
+    write("DOS/SUB/DEEP.TXT", "s");
+    write("UTIL/TOOL.TXT", "u");
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
-  }
-
-  Pty start() {
-    Pty pty = Pty::spawn({program}, {.rows = 25,
-                                     .cols = 80,
-                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
-                                     .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitUntil([&] { return pty.contains("<DRIVES>") && cells(pty, 24, 1, 5) == " dir:"; }))
-        << pty.screenText();
-    return pty;
-  }
-
-  static std::string cells(const Pty& pty, int row, int col, int length) {
-    std::string text;
-    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
-    return text;
-  }
+  Pty start() { return startVeltrano("<DRIVES>"); }
 
   static std::string centred(const std::string& text) {
     std::string line(static_cast<size_t>((38 - text.size()) / 2), ' ');
     line += text;
     return line + std::string(38 - line.size(), ' ');
   }
-
-  static bool barOn(const Pty& pty, int row) { return pty.cellAt(row, 2).attr() == 0x0E; }
 };
 
 TEST_F(SuperDir, SListsEveryFileOfTheDiskWithItsDirectoryInTheTitle) {

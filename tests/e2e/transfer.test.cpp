@@ -8,69 +8,28 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "support/pty.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VELTRANO_BUILD_DIR "/veltrano";
-
-class Transfers : public ::testing::Test {
+class Transfers : public VeltranoE2e {
  protected:
-  fs::path root;
-
   void SetUp() override {
-    char pattern[] = "/tmp/h10e2eXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    fs::create_directories(root / "c");
-    fs::create_directories(root / "d");
-    std::ofstream(root / "COMLIST.TXT") << "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\n";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    VeltranoE2e::SetUp();
+    drive = root / "c";
+    otherDrives = ";D=" + (root / "d").string() + ";E=" + root.string();
+    makeDir("c");
+    makeDir("d");
+    write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\n");
   }
 
-  void write(const std::string& relative, const std::string& content) {
-    fs::create_directories((root / relative).parent_path());
-    std::ofstream(root / relative, std::ios::binary) << content;
-  }
-  std::string read(const std::string& relative) {
-    std::ifstream in(root / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  // The command list lies on drive E:, outside the two windows.
+  Pty start() { return startVeltrano("", {"E:\\COMLIST.TXT"}); }
 
-  Pty start() {
-    // The command list lies on drive E:, outside the two windows.
-    Pty pty = Pty::spawn({program, "E:\\COMLIST.TXT"},
-                         {.rows = 25,
-                          .cols = 80,
-                          .env = {"VELTRANO_DRIVES=C=" + (root / "c").string() + ";D=" + (root / "d").string() +
-                                      ";E=" + root.string(),
-                                  "HOME=" + (root / "c").string()},
-                          .cwd = (root / "c").string()});
-    EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:"; }))
-        << pty.screenText();
-    return pty;
-  }
-
-  static std::string cells(const Pty& pty, int row, int col, int length) {
-    std::string text;
-    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
-    return text;
-  }
-  // The window's list row that starts with the given text, or -1.
-  static int rowOf(const Pty& pty, const std::string& start, int col) {
-    for (int row = 4; row <= 23; ++row)
-      if (cells(pty, row, col, static_cast<int>(start.size())) == start) return row;
-    return -1;
-  }
   // Puts the bar on a row of the left window with a click.
   static void barTo(Pty& pty, int row) {
     pty.type(keys::click(row, 10));

@@ -2,48 +2,33 @@
 // pages and scrolls it, holds the mouse on an arrow, and Esc brings the
 // windows back; a file gone from the disk is reported.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "support/pty.h"
-#include "support/testdir.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VELTRANO_BUILD_DIR "/veltrano";
-
-class ViewerE2e : public ::testing::Test {
+class ViewerE2e : public VeltranoE2e {
  protected:
-  fs::path drive;
-
   void SetUp() override {
-    drive = freshTestDirectory("e2e-viewer");
-    std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\n";
-    std::ofstream text(drive / "A.TXT");
+    VeltranoE2e::SetUp();
+    write("COMLIST.TXT", "sortorder=byname\r\n");
+    std::string text;
     for (int n = 1; n <= 200; ++n) {
       char line[40];
       std::snprintf(line, sizeof line, "line %03d\r\n", n);
-      text << line;
+      text += line;
     }
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
+    write("A.TXT", text);
   }
 
   Pty start() {
-    Pty pty = Pty::spawn({program}, {.rows = 25,
-                                     .cols = 80,
-                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
-                                     .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitForText("A        TXT")) << pty.screenText();
+    Pty pty = startVeltrano("A        TXT");
     // The pointer away from the key bar and the windows; the bar from
     // <DRIVES> and QZTEMP down to A.TXT.
     pty.type(keys::mouseMove(12, 40));

@@ -2,89 +2,34 @@
 // temporary drive C:, its file lines, tagging totals, go to name and the
 // mouse.
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <utime.h>
 
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "support/pty.h"
 #include "support/testdir.h"
+#include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VELTRANO_BUILD_DIR "/veltrano";
-
-class Windows : public ::testing::Test {
+class Windows : public VeltranoE2e {
  protected:
-  fs::path drive;
-
   void SetUp() override {
-    drive = freshTestDirectory("e2e-windows");
-    fs::create_directories(drive / "SUB");
-    fs::create_directories(drive / "DOCS");
+    VeltranoE2e::SetUp();
+    makeDir("SUB");
+    makeDir("DOCS");
     // Sorted by name, so that the lines come in a known order; the right
     // window shows a subdirectory.
-    std::ofstream(drive / "COMLIST.TXT") << "sortorder=byname\r\nrightdir=C:\\SUB\r\n";
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive, ignored);
+    write("COMLIST.TXT", "sortorder=byname\r\nrightdir=C:\\SUB\r\n");
   }
 
   void makeFile(const std::string& name, size_t size, int year, int month, int day, int hour, int minute) {
-    fs::path path = drive / name;
-    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
-    utime(path.c_str(), &times);
+    write(name, std::string(size, 'x'));
+    setModified(drive / name, year, month, day, hour, minute);
   }
 
-  Pty start() {
-    Pty pty = Pty::spawn({program}, {.rows = 25,
-                                     .cols = 80,
-                                     .env = {"VELTRANO_DRIVES=C=" + drive.string(), "HOME=" + drive.string()},
-                                     .cwd = drive.string()});
-    // The first frame is complete once both footers are there.
-    EXPECT_TRUE(pty.waitUntil([&] {
-      return pty.contains("<PARENT>") && cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:";
-    })) << pty.screenText();
-    return pty;
-  }
-
-  // The text of cells [col, col + length) of a row.
-  static std::string cells(const Pty& pty, int row, int col, int length) {
-    std::string text;
-    for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
-    return text;
-  }
-
-  // The left window's list row that starts with the given text, or -1.
-  static int rowOf(const Pty& pty, const std::string& start, int col = 1) {
-    for (int row = 4; row <= 23; ++row)
-      if (cells(pty, row, col, static_cast<int>(start.size())) == start) return row;
-    return -1;
-  }
-
-  static bool barOn(const Pty& pty, int row, int col = 1) { return pty.cellAt(row, col + 1).attr() == 0x0E; }
-
-  static void quit(Pty& pty) {
-    pty.type("q");
-    ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
-    pty.type("y");
-    EXPECT_TRUE(pty.waitForExit());
-  }
+  Pty start() { return startVeltrano("<PARENT>"); }
 };
 
 TEST_F(Windows, FileLinesAreThirtyEightCharacters) {

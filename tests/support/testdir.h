@@ -1,11 +1,14 @@
 // A fresh, empty host directory for the running test, named after the test
 // and the process so that tests running side by side never share one: the
-// host root of a test's drive. Header-only, for unit and end-to-end tests.
+// host root of a test's drive; and the dates its files get. Header-only, for
+// unit and end-to-end tests.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utime.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,4 +22,17 @@ inline std::filesystem::path freshTestDirectory(const std::string& prefix) {
   std::filesystem::remove_all(dir, ignored);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// Stamps a host file with a local date and time, as DOS stamps its files.
+inline void setModified(const std::filesystem::path& path, int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  utimbuf times{std::mktime(&tm), std::mktime(&tm)};
+  utime(path.c_str(), &times);
 }

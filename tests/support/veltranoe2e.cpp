@@ -1,0 +1,72 @@
+#include "support/veltranoe2e.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "support/testdir.h"
+
+namespace fs = std::filesystem;
+
+void VeltranoE2e::SetUp() {
+  // A parameterised suite's name holds a slash; the directory keeps to one level.
+  std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+  for (char& c : suite)
+    if (c == '/') c = '-';
+  root = freshTestDirectory("e2e-" + suite);
+  drive = root;
+}
+
+void VeltranoE2e::TearDown() {
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+void VeltranoE2e::write(const fs::path& path, const std::string& content) const {
+  fs::create_directories((root / path).parent_path());
+  std::ofstream(root / path, std::ios::binary) << content;
+}
+
+std::string VeltranoE2e::read(const fs::path& path) const {
+  std::ifstream in(root / path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void VeltranoE2e::makeDir(const fs::path& path) const { fs::create_directories(root / path); }
+
+Pty VeltranoE2e::spawnVeltrano(std::vector<std::string> args, std::vector<std::string> env, int rows) const {
+  args.insert(args.begin(), VELTRANO_BUILD_DIR "/veltrano");
+  env.push_back("HOME=" + drive.string());
+  env.push_back("VELTRANO_DRIVES=C=" + drive.string() + otherDrives);
+  return Pty::spawn(args, {.rows = rows, .cols = 80, .env = env, .cwd = drive.string()});
+}
+
+Pty VeltranoE2e::startVeltrano(const std::string& shown, std::vector<std::string> args, std::vector<std::string> env,
+                               int rows) const {
+  Pty pty = spawnVeltrano(std::move(args), std::move(env), rows);
+  EXPECT_TRUE(pty.waitUntil([&] {
+    return pty.contains(shown) && cells(pty, rows - 1, 1, 5) == " dir:" && cells(pty, rows - 1, 41, 5) == " dir:";
+  })) << pty.screenText();
+  return pty;
+}
+
+std::string VeltranoE2e::cells(const Pty& pty, int row, int col, int length) {
+  std::string text;
+  for (int c = col; c < col + length; ++c) text += pty.cellAt(row, c).text;
+  return text;
+}
+
+int VeltranoE2e::rowOf(const Pty& pty, const std::string& start, int col) {
+  for (int row = 4; row <= 23; ++row)
+    if (cells(pty, row, col, static_cast<int>(start.size())) == start) return row;
+  return -1;
+}
+
+bool VeltranoE2e::barOn(const Pty& pty, int row, int col) { return pty.cellAt(row, col + 1).attr() == 0x0E; }
+
+void VeltranoE2e::quit(Pty& pty) {
+  pty.type("q");
+  ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
+  pty.type("y");
+  EXPECT_TRUE(pty.waitForExit());
+}

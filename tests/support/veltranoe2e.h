@@ -1,0 +1,56 @@
+// The fixture the end-to-end tests of VELTRANO share: a fresh host directory
+// holding the drives, the program started over them in a pseudo-terminal,
+// and the screen readings and key sequences the tests repeat.
+//
+//   class Copying : public VeltranoE2e {};
+//   TEST_F(Copying, Something) {
+//     write("A.TXT", "data");                 // drive C: is root unless moved
+//     Pty pty = startVeltrano("A        TXT");
+//     EXPECT_GT(rowOf(pty, " A        TXT"), 0);
+//     quit(pty);
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/pty.h"
+
+class VeltranoE2e : public ::testing::Test {
+ protected:
+  // The test's own host directory, and drive C:'s (the program's working
+  // directory and HOME too): root itself unless a fixture's SetUp moves it.
+  std::filesystem::path root;
+  std::filesystem::path drive;
+  // Drives beyond C:, as they follow it in VELTRANO_DRIVES (";D=/host/d").
+  std::string otherDrives;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Host files and directories by a path relative to root (or a whole one),
+  // their parents made as needed.
+  void write(const std::filesystem::path& path, const std::string& content) const;
+  std::string read(const std::filesystem::path& path) const;
+  void makeDir(const std::filesystem::path& path) const;
+
+  // VELTRANO with the given arguments over the drives, env's NAME=value
+  // entries added to the terminal's.
+  Pty spawnVeltrano(std::vector<std::string> args = {}, std::vector<std::string> env = {}, int rows = 25) const;
+  // The same, waiting for the first whole screen: the text shown and both
+  // windows' footers, which are drawn last.
+  Pty startVeltrano(const std::string& shown, std::vector<std::string> args = {}, std::vector<std::string> env = {},
+                    int rows = 25) const;
+
+  // The text of cells [col, col + length) of a row, as UTF-8.
+  static std::string cells(const Pty& pty, int row, int col, int length);
+  // The window's list row whose text from col starts with start, or -1.
+  static int rowOf(const Pty& pty, const std::string& start, int col = 1);
+  // The bar is on that list row of the window whose frame is at col.
+  static bool barOn(const Pty& pty, int row, int col = 1);
+  // Q answered yes, and the program gone.
+  static void quit(Pty& pty);
+};
