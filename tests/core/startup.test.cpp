@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drivefixture.h"
 #include "main/commandbar.h"
 #include "main/keys.h"
 #include "main/mainloop.h"
@@ -17,6 +18,7 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "support/testdir.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/movement.h"
@@ -39,39 +41,23 @@ class StartupTest : public ::testing::Test {
   void SetUp() override { prepare(25); }
 
   void prepare(int rows) {
-    char pattern[] = "/tmp/h6startXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = freshTestDirectory("start");
     fs::create_directory(root / "c");
     fs::create_directory(root / "d");
-    setenv("VELTRANO_DRIVES", ("C=" + (root / "c").string() + ";D=" + (root / "d").string()).c_str(), 1);
-    dosInitDrives();
-    dosSelectDrive(2);
-    dosChDir("C:\\");
-    resetProgramState();
-    resetWindowStates();
-    resetSortState();
-    resetStoreState();
+    mapDrivesFromC("C=" + (root / "c").string() + ";D=" + (root / "d").string());
+    prepareStartup(rows);
     printed.clear();
     exitCode = -1;
     storeHooks.print = [](const char* text) { printed += text; };
     startupHooks.print = [](const char* text) { printed += text; };
     startupHooks.exit = [](int code) { exitCode = code; };
-    startupHooks.openScreen = [] { return true; };
-    consoleOpenHeadless(rows);
-    resetScreenState();
   }
 
   void TearDown() override {
     dosSetCriticalErrorHandler(nullptr);
-    releaseStore();
-    resetStoreState();
-    consoleClose();
-    unsetenv("VELTRANO_DRIVES");
+    closeStoreAndScreen();
     unsetenv("VELTRANO_LASTDIR");
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(root, ignored);
+    removeTestDirectory(root);
   }
 
   void write(const std::string& relative, const std::string& text) {
@@ -303,17 +289,7 @@ class LoopCommandTest : public StartupTest {
     write("c/comlist.txt", "sortorder=byname\n");
     ASSERT_TRUE(start());
   }
-  static std::vector<std::string> names(int w) {
-    std::vector<std::string> all;
-    for (int i = 0; i <= windows[w].lastIndex; ++i) {
-      FileRecord record;
-      getRecord(w, i, record);
-      char name[13];
-      unpackName(record, name);
-      all.push_back(name);
-    }
-    return all;
-  }
+  static std::vector<std::string> names(int w) { return windowNames(w); }
   static void barOn(const char* name) { gotoIndex(findByName(name, 1, -1), 1); }
   static FileRecord current() {
     FileRecord record;

@@ -379,39 +379,22 @@ class SuperDirStartTest : public ::testing::Test {
   fs::path root;
 
   void SetUp() override {
-    char pattern[] = "/tmp/h9startXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = freshTestDirectory("superstart");
     fs::create_directories(root / "c" / "CDIR");
     fs::create_directories(root / "d" / "DDIR");
     std::ofstream(root / "c" / "CDIR" / "C.TXT") << "c";
     std::ofstream(root / "d" / "DDIR" / "D.TXT") << "d";
-    setenv("VELTRANO_DRIVES", ("C=" + (root / "c").string() + ";D=" + (root / "d").string()).c_str(), 1);
-    dosInitDrives();
-    dosSelectDrive(2);
-    dosChDir("C:\\");
-    resetProgramState();
-    resetWindowStates();
-    resetSortState();
-    resetStoreState();
-    resetTreeState();
+    mapDrivesFromC("C=" + (root / "c").string() + ";D=" + (root / "d").string());
+    prepareStartup(25);
     storeHooks.print = [](const char*) {};
     startupHooks.print = [](const char*) {};
     startupHooks.exit = [](int) {};
-    startupHooks.openScreen = [] { return true; };
-    consoleOpenHeadless(25);
-    resetScreenState();
   }
 
   void TearDown() override {
-    releaseStore();
-    resetStoreState();
+    closeStoreAndScreen();
     resetStartupHooks();
-    consoleClose();
-    unsetenv("VELTRANO_DRIVES");
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(root, ignored);
+    removeTestDirectory(root);
   }
 
   bool start(const std::string& comlist) {

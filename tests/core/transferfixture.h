@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "drivefixture.h"
 #include "main/dialogs.h"
 #include "main/startup.h"
 #include "main/keys.h"
@@ -37,46 +38,26 @@ class TransferTest : public ::testing::Test {
   fs::path root;
 
   void SetUp() override {
-    char pattern[] = "/tmp/h10xferXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = freshTestDirectory("xfer");
     fs::create_directory(root / "c");
     fs::create_directory(root / "d");
-    const std::string map = "C=" + (root / "c").string() + ";D=" + (root / "d").string() +
-                            ";E=" + (root / "c").string();
-    setenv("VELTRANO_DRIVES", map.c_str(), 1);
-    dosInitDrives();
-    dosSelectDrive(2);
-    dosChDir("C:\\");
+    mapDrivesFromC("C=" + (root / "c").string() + ";D=" + (root / "d").string() + ";E=" + (root / "c").string());
     unsetenv("VELTRANO_DOS_MEMORY_KB");
     arenaReset();
     resetProgramState();
     resetWindowStates();
     resetTreeState();
-    resetStoreState();
-    storeHooks.print = [](const char*) {};
-    storeKind = StoreKind::EXTENDED;
-    allocateStore();
-    consoleOpenHeadless(25);
-    resetScreenState();
-    initScreen();
-    layoutWindows();
-    fillDriveTable();
-    fullScreenWindow();
-    screen.textAttr = colors[5];
+    openExtendedStore();
+    openWindowScreen(25);
   }
 
   void TearDown() override {
-    releaseStore();
-    resetStoreState();
-    consoleClose();
-    unsetenv("VELTRANO_DRIVES");
+    closeStoreAndScreen();
     unsetenv("VELTRANO_DOS_MEMORY_KB");
     arenaReset();
     std::error_code ignored;
-    fs::current_path("/", ignored);
     fs::permissions(root / "d", fs::perms::owner_all, ignored);
-    fs::remove_all(root, ignored);
+    removeTestDirectory(root);
   }
 
   // Host file relative to the temporary root ("c/A.TXT").
@@ -152,17 +133,7 @@ class TransferTest : public ::testing::Test {
     r.tagged = 1;
     putRecord(window, i, r);
   }
-  static std::vector<std::string> names(int window) {
-    std::vector<std::string> all;
-    for (int i = 0; i <= windows[window].lastIndex; ++i) {
-      FileRecord r;
-      getRecord(window, i, r);
-      char text[13];
-      unpackName(r, text);
-      all.push_back(text);
-    }
-    return all;
-  }
+  static std::vector<std::string> names(int window) { return windowNames(window); }
 
   // Runs body in a child process (for resource limits and system call
   // filters that must not reach the test program); its exit code.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "drivefixture.h"
 #include "main/program.h"
 #include "main/startup.h"
 #include "platform/console.h"
@@ -44,36 +45,17 @@ class WindowTest : public ::testing::Test {
     resetSortState();
     program.currentYear = 2026;
     openStore();
-    consoleOpenHeadless(25);
-    resetScreenState();
-    initScreen();
-    layoutWindows();
-    fillDriveTable();
-    fullScreenWindow();
-    screen.textAttr = colors[5];
+    openWindowScreen(25);
   }
 
   void TearDown() override {
-    releaseStore();
-    resetStoreState();
-    consoleClose();
-    unsetenv("VELTRANO_DRIVES");
+    closeStoreAndScreen();
     unsetenv("VELTRANO_LABELS");
     std::error_code ignored;
     fs::remove_all(driveC, ignored);
   }
 
-  static void mapDrives(const std::string& drives) {
-    setenv("VELTRANO_DRIVES", drives.c_str(), 1);
-    dosInitDrives();
-  }
-
-  static void openStore() {
-    resetStoreState();
-    storeHooks.print = [](const char*) {};
-    storeKind = StoreKind::EXTENDED;
-    allocateStore();
-  }
+  static void openStore() { openExtendedStore(); }
 
   void makeFile(const std::string& relative, size_t size, Stamp stamp = {}) {
     fs::path path = driveC / relative;
@@ -104,11 +86,7 @@ class WindowTest : public ::testing::Test {
   }
 
   // The window's entries in store order, as file names.
-  static std::vector<std::string> names(int window) {
-    std::vector<std::string> all;
-    for (int i = 0; i <= windows[window].lastIndex; ++i) all.push_back(nameOf(window, i));
-    return all;
-  }
+  static std::vector<std::string> names(int window) { return windowNames(window); }
 
   static int indexOf(int window, const std::string& name) {
     for (int i = 0; i <= windows[window].lastIndex; ++i)
