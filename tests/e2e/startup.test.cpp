@@ -38,13 +38,6 @@ class VeltranoTest : public VeltranoE2e {
   }
 };
 
-void expectRestored(const Pty& pty) {
-  EXPECT_FALSE(pty.altScreen());
-  EXPECT_TRUE(pty.cursorVisible());
-  EXPECT_EQ(pty.mouseMode(), 0);
-  EXPECT_TRUE(pty.termiosSane());
-}
-
 TEST_F(VeltranoTest, FirstScreen) {
   write("c/readme.txt", "hello");
   Pty pty = start();

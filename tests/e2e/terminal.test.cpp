@@ -20,13 +20,6 @@ Pty startProbe(std::vector<std::string> args = {}, PtyOptions options = {}) {
   return pty;
 }
 
-void expectRestored(const Pty& pty) {
-  EXPECT_FALSE(pty.altScreen());
-  EXPECT_TRUE(pty.cursorVisible());
-  EXPECT_EQ(pty.mouseMode(), 0);
-  EXPECT_TRUE(pty.termiosSane());
-}
-
 }  // namespace
 
 TEST(Terminal, NoTerminalIsReported) {

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "platform/cp437.h"
 
 extern char** environ;
@@ -315,6 +317,13 @@ bool Pty::termiosSane() const {
   termios t{};
   if (tcgetattr(s->master, &t) != 0) return false;
   return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL) && (t.c_oflag & OPOST);
+}
+
+void expectRestored(const Pty& pty) {
+  EXPECT_FALSE(pty.altScreen());
+  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_EQ(pty.mouseMode(), 0);
+  EXPECT_TRUE(pty.termiosSane());
 }
 
 namespace keys {

@@ -98,6 +98,10 @@ class Pty {
   std::unique_ptr<State> s;
 };
 
+// The terminal as the program must leave it for a shell: main screen,
+// cursor shown, mouse reports off and termios sane (a test expectation).
+void expectRestored(const Pty& pty);
+
 // Byte sequences an xterm sends.
 namespace keys {
 inline constexpr const char* esc = "\x1b";
