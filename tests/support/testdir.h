@@ -14,10 +14,13 @@
 #include <system_error>
 
 inline std::filesystem::path freshTestDirectory(const std::string& prefix) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      (prefix + "-" + std::to_string(getpid()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string name = prefix + "-" + std::to_string(getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // A parameterised test's name ends in "/N": one directory all the same,
+  // so that removing it leaves nothing behind.
+  for (char& c : name)
+    if (c == '/') c = '-';
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   std::filesystem::create_directories(dir);

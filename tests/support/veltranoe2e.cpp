@@ -9,10 +9,7 @@
 namespace fs = std::filesystem;
 
 void VeltranoE2e::SetUp() {
-  // A parameterised suite's name holds a slash; the directory keeps to one level.
-  std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-  for (char& c : suite)
-    if (c == '/') c = '-';
+  const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
   root = freshTestDirectory("e2e-" + suite);
   drive = root;
 }
