@@ -36,7 +36,7 @@ struct EntryInfo {
 
 // One search in progress. The entries matching the pattern are taken from
 // the directory at find first, in host order, and looked at there too: the
-// status and stored attributes of a large directory are read by two
+// status and stored attributes of a large directory are read by several
 // threads at once, the reads being most of the cost of a listing.
 struct Search {
   bool used = false;
@@ -119,13 +119,13 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host) {
   return info;
 }
 
-// Below this many entries a second thread costs more than it saves.
+// Below this many entries a thread costs more than it saves.
 constexpr size_t sharedFrom = 512;
 constexpr size_t chunk = 256;
 
 // The status and attributes of a directory's entries, read by this thread
-// and a helper while the directory itself is still being read: the helper
-// takes the names in chunks as they are published. Names and infos never
+// and helpers while the directory itself is still being read: the helpers
+// take the names in chunks as they are published. Names and infos never
 // move while a chunk is being read: they grow only when no reader works.
 struct InfoReading {
   int dirFd = -1;
@@ -138,10 +138,10 @@ struct InfoReading {
   size_t claimed = 0;    // names a reader has taken
   int working = 0;       // readers inside a chunk
   bool complete = false;  // no more names will come
-  std::thread helper;
+  std::vector<std::thread> helpers;
 };
 
-// Takes chunks until every name is read; run by both threads.
+// Takes chunks until every name is read; run by every reading thread.
 void readClaims(InfoReading& r) {
   std::unique_lock hold(r.lock);
   for (;;) {
@@ -171,6 +171,13 @@ void roomFor(InfoReading& r, std::string_view name) {
   r.infos.reserve(r.names.starts.capacity());
 }
 
+// Helpers beside this thread: one a spare processor, at most three, since
+// the reads soon wait on one another in the kernel.
+size_t helperLimit() {
+  static const size_t limit = std::min<size_t>(3, std::max(std::thread::hardware_concurrency(), 1u) - 1);
+  return limit;
+}
+
 void publish(InfoReading& r) {
   {
     std::lock_guard hold(r.lock);
@@ -178,16 +185,17 @@ void publish(InfoReading& r) {
     r.published = r.names.size();
   }
   r.changed.notify_all();
-  if (r.published >= sharedFrom && !r.helper.joinable()) {
+  // A helper joins for every sharedFrom names, while processors are spare.
+  while (r.helpers.size() < helperLimit() && r.published >= sharedFrom * (r.helpers.size() + 1)) {
     try {
-      r.helper = std::thread(readClaims, std::ref(r));
+      r.helpers.emplace_back(readClaims, std::ref(r));
     } catch (const std::system_error&) {
-      // no thread to be had: this one reads them all
+      break;  // no thread to be had: those there read them all
     }
   }
 }
 
-// Ends the reading: this thread takes what is left, then waits for the helper.
+// Ends the reading: this thread takes what is left, then waits for the helpers.
 void finish(InfoReading& r) {
   {
     std::lock_guard hold(r.lock);
@@ -195,7 +203,7 @@ void finish(InfoReading& r) {
   }
   r.changed.notify_all();
   readClaims(r);
-  if (r.helper.joinable()) r.helper.join();
+  for (std::thread& helper : r.helpers) helper.join();
 }
 
 // Fills rec with the next entry the mask lets through.
@@ -264,11 +272,11 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
     const DirNames& table = namesTableOf(p.hostDir);
     if (last.find_first_of("*?") == std::string::npos) {
       std::string host;
-      if (dirFd >= 0 && dosLookupName(p.hostDir, last, host))
-        if (uint32_t id = namesFindHost(table, host); id != noName) {
-          ids.push_back(id);
-          reading.names.add(host);
-        }
+      uint32_t id = dirFd >= 0 && dosLookupName(p.hostDir, last, host) ? namesFindHost(table, host) : noName;
+      if (id != noName) {
+        ids.push_back(id);
+        reading.names.add(host);
+      }
     } else {
       int64_t stamp = dosDirStamp(p.hostDir);
       // Every name is read while the names are still coming in when the

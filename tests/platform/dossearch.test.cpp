@@ -211,7 +211,9 @@ TEST_F(DosDisk, LargeDirectoriesKeepEveryEntry) {
       ASSERT_EQ(ftruncate(fd, i), 0);
       close(fd);
       if (i % 7 == 0 && stored) stored = setStored(path, "0x22");
-      if (i % 11 == 0) ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+      if (i % 11 == 0) {
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+      }
     }
     struct Want {
       int32_t size;
