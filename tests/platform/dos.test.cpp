@@ -1,9 +1,11 @@
 // Drives, directories and files by handle, on real temporary directories.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "dos_fixture.h"
 
@@ -37,6 +39,32 @@ TEST_F(DosDisk, DrivesExistAsMappedWithoutGaps) {
   EXPECT_EQ(dosToHostPath("C:\\", root), dosOk);
   EXPECT_EQ(root, host("c"));
   EXPECT_FALSE(dosDriveExists(3));
+}
+
+// Without a drive map C: is the home directory, from HOME or, in a session
+// without it, from the password file; D: is the root.
+TEST_F(DosDisk, DefaultDrivesAreHomeAndRoot) {
+  const char* saved = getenv("HOME");
+  std::string savedHome = saved ? saved : "";
+  unsetenv("VELTRANO_DRIVES");
+  setenv("HOME", host("c").c_str(), 1);
+  dosInitDrives();
+  std::string root;
+  EXPECT_EQ(dosToHostPath("C:\\", root), dosOk);
+  EXPECT_EQ(root, host("c"));
+  EXPECT_EQ(dosToHostPath("D:\\", root), dosOk);
+  EXPECT_EQ(root, "/");
+  unsetenv("HOME");
+  dosInitDrives();
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  char* real = realpath(user->pw_dir, nullptr);
+  if (real && std::filesystem::is_directory(real)) {
+    EXPECT_EQ(dosToHostPath("C:\\", root), dosOk);
+    EXPECT_EQ(root, real);
+  }
+  free(real);
+  if (saved) setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(DosDisk, UnmappedDriveACallsTheHandlerOncePerCall) {
