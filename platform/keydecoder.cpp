@@ -264,7 +264,8 @@ size_t decodeSs3(Decoding& d, std::string_view s) {
   size_t j = 2;
   int mods = 0;
   // Old xterms put the modifier here: ESC O 5 P.
-  while (j < s.size() && s[j] >= '0' && s[j] <= '9') mods = mods * 10 + (s[j++] - '0');
+  for (; j < s.size() && s[j] >= '0' && s[j] <= '9'; ++j)
+    if (mods < 100000) mods = mods * 10 + (s[j] - '0');  // a long run of digits means nothing
   if (j >= s.size()) return needMore;
   char final = s[j];
   if (final >= 'a' && final <= 'd') {  // rxvt Ctrl-arrows
