@@ -1,6 +1,7 @@
 // Drives, directories, path resolution and dates of the DOS file services.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -171,22 +172,11 @@ std::string passwdHome(uid_t uid) {
   FILE* passwd = std::fopen("/etc/passwd", "re");
   if (!passwd) return {};
   std::string home;
-  char* line = nullptr;
-  size_t capacity = 0;
-  while (home.empty() && getline(&line, &capacity, passwd) > 0) {
-    // name:password:uid:gid:comment:home:shell
-    std::vector<std::string> fields;
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    for (size_t start = 0;;) {
-      size_t colon = text.find(':', start);
-      fields.push_back(text.substr(start, colon - start));
-      if (colon == std::string::npos) break;
-      start = colon + 1;
+  while (const struct passwd* user = fgetpwent(passwd))
+    if (user->pw_uid == uid) {
+      home = user->pw_dir;
+      break;
     }
-    if (fields.size() >= 6 && fields[2] == std::to_string(uid)) home = fields[5];
-  }
-  std::free(line);
   std::fclose(passwd);
   return home;
 }
@@ -265,10 +255,13 @@ uint16_t dosCheckDrive(int drive, bool quiet) {
   return dosOk;
 }
 
+int64_t dosStampOf(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 int64_t dosDirStamp(const std::string& hostDir) {
   struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stat(hostDir.c_str(), &st) == 0 ? dosStampOf(st) : -1;
 }
 
 bool dosReadDirNames(int dirFd, const std::function<void(std::string_view)>& take,
@@ -302,9 +295,13 @@ void dosNameScanned(const std::string& hostDir, int64_t stamp, const HostNames& 
 
 bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids) {
   ids.clear();
-  int64_t stamp = dosDirStamp(hostDir);
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  int64_t stamp = dosStampOf(st);  // taken before the names are read
   HostNames names;
   bool read = dosReadDirNames(fd, [&](std::string_view name) { names.add(name); }, {});
   close(fd);

@@ -280,17 +280,19 @@ uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, cons
 }
 
 uint8_t dosAttrAt(int dirFd, const char* hostName, const std::string& hostDir, const struct stat& st) {
-  char value[256];
-  ssize_t n = -1;
+  uint8_t bits = 0;
+  bool stored = false;
   if (!noGetxattrat.load(std::memory_order_relaxed)) {
+    char value[256];
     XattrArgs args{reinterpret_cast<uintptr_t>(value), sizeof value, 0};
-    n = syscall(SYS_getxattrat, dirFd, hostName, 0, attrName, &args, sizeof args);
-    if (n < 0 && errno == ENOSYS) noGetxattrat.store(true, std::memory_order_relaxed);
+    ssize_t n = syscall(SYS_getxattrat, dirFd, hostName, 0, attrName, &args, sizeof args);
+    if (n < 0 && errno == ENOSYS)
+      noGetxattrat.store(true, std::memory_order_relaxed);
+    else
+      stored = n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
   }
   if (noGetxattrat.load(std::memory_order_relaxed))
-    n = getxattr(hostJoin(hostDir, hostName).c_str(), attrName, value, sizeof value);
-  uint8_t bits = 0;
-  bool stored = n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
+    stored = dosReadStoredAttr(hostJoin(hostDir, hostName), -1, bits);
   return attrFrom(hostName, st, stored, bits);
 }
 

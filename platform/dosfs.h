@@ -72,6 +72,7 @@ bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids);
 // Records a name this program just made in hostDir, keeping the directory's
 // table current when nobody else changed the directory meanwhile.
 int64_t dosDirStamp(const std::string& hostDir);
+int64_t dosStampOf(const struct stat& st);
 void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost);
 
 // A renamed directory takes its name tables (and those of everything below

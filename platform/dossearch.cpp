@@ -278,18 +278,19 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
         reading.names.add(host);
       }
     } else {
-      int64_t stamp = dosDirStamp(p.hostDir);
       // Every name is read while the names are still coming in when the
       // pattern takes them all; otherwise only those it takes, afterwards.
       struct stat st;
+      bool opened = dirFd >= 0 && fstat(dirFd, &st) == 0;
+      int64_t stamp = opened ? dosStampOf(st) : -1;  // taken before the names are read
       // The directory's size is a guess at its names' room; some file
       // systems give nothing useful, so it is kept within bounds.
-      size_t expected = dirFd >= 0 && fstat(dirFd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+      size_t expected = opened && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
       expected = std::clamp<size_t>(expected, 4096, size_t{16} << 20);
       reading.names.pool.reserve(expected);
       reading.names.starts.reserve(expected / 24);
       reading.infos.reserve(reading.names.starts.capacity());
-      bool read = dirFd >= 0 && dosReadDirNames(
+      bool read = opened && dosReadDirNames(
                                     dirFd,
                                     [&](std::string_view name) {
                                       roomFor(reading, name);

@@ -116,14 +116,33 @@ std::string aliasPart(const std::string& text, size_t limit) {
   return out;
 }
 
-void splitForAlias(const std::string& host, std::string& base, std::string& ext) {
-  std::string name = lossyCp437(host);
+// What an alias is made of: the name's base and its last extension, as
+// DOS allows them, worked out once a host name.
+struct AliasParts {
+  std::string base;
+  std::string ext;
+};
+
+AliasParts aliasParts(std::string_view host) {
+  std::string name = lossyCp437(std::string(host));
   size_t start = name.find_first_not_of('.');
   name = start == std::string::npos ? std::string() : name.substr(start);
   size_t dot = name.rfind('.');
-  base = aliasPart(dot == std::string::npos ? name : name.substr(0, dot), 8);
-  ext = dot == std::string::npos ? std::string() : aliasPart(name.substr(dot + 1), 3);
-  if (base.empty()) base = "_";
+  AliasParts parts;
+  parts.base = aliasPart(dot == std::string::npos ? name : name.substr(0, dot), 8);
+  parts.ext = dot == std::string::npos ? std::string() : aliasPart(name.substr(dot + 1), 3);
+  if (parts.base.empty()) parts.base = "_";
+  return parts;
+}
+
+// The key under which aliases of the same basis are numbered.
+std::string aliasBasis(const AliasParts& parts) { return parts.base.substr(0, 6) + "." + parts.ext; }
+
+// The alias for number n ("MYREPO~1.TXT").
+std::string aliasFor(const AliasParts& parts, uint32_t n) {
+  std::string tail = "~" + std::to_string(n);
+  std::string alias = parts.base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;
+  return parts.ext.empty() ? alias : alias + "." + parts.ext;
 }
 
 // The plain DOS name of a host name, or "" when it needs an alias.
@@ -321,20 +340,6 @@ bool fcbMatch(const std::string& patternFcb, const std::string& nameFcb) {
   return true;
 }
 
-std::string aliasBasis(const std::string& host) {
-  std::string base, ext;
-  splitForAlias(host, base, ext);
-  return base.substr(0, 6) + "." + ext;
-}
-
-std::string aliasFor(const std::string& host, uint32_t n) {
-  std::string base, ext;
-  splitForAlias(host, base, ext);
-  std::string tail = "~" + std::to_string(n);
-  std::string alias = base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;
-  return ext.empty() ? alias : alias + "." + ext;
-}
-
 std::string_view namesHost(const DirNames& table, uint32_t id) {
   const DirNames::Entry& e = table.entries[id];
   return std::string_view(table.pool).substr(e.host, e.hostLen);
@@ -403,11 +408,12 @@ void assignDosNames(DirNames& table, const HostNames& names,
     ids[i] = addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
   for (size_t i : needAlias) {
-    std::string host(names[i]);
-    uint32_t& next = table.nextAlias[aliasBasis(host)];
+    std::string_view host = names[i];
+    AliasParts parts = aliasParts(host);
+    uint32_t& next = table.nextAlias[aliasBasis(parts)];
     if (next == 0) next = 1;
     for (; next <= 999999; ++next) {
-      std::string alias = aliasFor(host, next);
+      std::string alias = aliasFor(parts, next);
       growIndexes(table, 1);
       size_t dosSlot = slotOf(table.byDos, alias, dosKey);
       if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;

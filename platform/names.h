@@ -113,7 +113,3 @@ DirNames& namesTableOf(const std::string& hostDir);
 // no name. Valid 8.3 names are claimed before aliases are made, in host order.
 void assignDosNames(DirNames& table, const HostNames& names,
                     const std::function<bool(std::string_view)>& isPresent, std::vector<uint32_t>& ids);
-// The alias of a host name for number n ("MYREPO~1.TXT").
-std::string aliasFor(const std::string& host, uint32_t n);
-// The basis key of a host name's aliases (basis and extension).
-std::string aliasBasis(const std::string& host);
