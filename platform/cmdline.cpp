@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/names.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ bool hasDrive(const std::string& word) {
 
 bool hasWildcard(const std::string& word) { return word.find_first_of("*?") != std::string::npos; }
 
-// Characters that no DOS name holds: a word with one of them is no file.
-// Code page 437's letters above 7Fh are name characters.
-bool isDosNameChar(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  if (code <= 0x20 || code == 0x7F) return false;
-  return std::string_view("\"*+,/:;<=>?[]|").find(c) == std::string_view::npos;
-}
-
 // A wildcard word is left to the shell unless it is plainly a DOS name
 // pattern, so that typed shell syntax ($?, [a-z]*) keeps its meaning.
 bool isDosPatternWord(const std::string& word) {
@@ -58,10 +51,12 @@ bool isDosPatternWord(const std::string& word) {
   return true;
 }
 
+// A word that may name a file: DOS name characters, dots and backslashes.
+// Code page 437's letters above 7Fh are name characters.
 bool isPlainDosName(const std::string& word) {
   if (word.empty() || word == "." || word == "..") return false;
   for (char c : word)
-    if (!isDosNameChar(c)) return false;
+    if (c != '.' && c != '\\' && !isDosNameChar(static_cast<uint8_t>(c))) return false;
   return true;
 }
 
