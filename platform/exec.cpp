@@ -53,12 +53,12 @@ uint16_t execErrorOf(int error) {
   }
 }
 
-// The child's environment: ours, with the adapters first on PATH.
-std::vector<std::string> childEnvironment() {
+// The child's environment: ours, with PATH as given.
+std::vector<std::string> childEnvironment(const std::string& path) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
-  env.push_back("PATH=" + execChildPath());
+  env.push_back("PATH=" + path);
   return env;
 }
 
@@ -84,8 +84,9 @@ std::string execChildPath() {
 
 uint16_t execCommandLine(const std::string& interpreter, const std::string& dosLine, uint8_t& code) {
   code = 0;
-  std::vector<std::string> env = childEnvironment();
-  std::string line = hostCommandLine(dosLine, execChildPath());
+  const std::string path = execChildPath();
+  std::vector<std::string> env = childEnvironment(path);
+  std::string line = hostCommandLine(dosLine, path);
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
