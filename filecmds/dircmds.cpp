@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/textlines.h"
 #include "main/dialogs.h"
 #include "main/keys.h"
 #include "main/program.h"
@@ -25,12 +26,6 @@ constexpr int nameField = 12;
 std::string withBackslash(std::string path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
   return path;
-}
-
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 std::string fileNameOf(const FileRecord& record) {

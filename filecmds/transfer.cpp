@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/textlines.h"
 #include "filecmds/copyengine.h"
 #include "main/commandbar.h"
 #include "main/dialogs.h"
@@ -36,17 +37,6 @@ constexpr uint8_t notTransferable = attrDirectory | attrDriveMark;
 std::string withBackslash(std::string path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
   return path;
-}
-
-bool sameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string fileNameOf(const FileRecord& record) {
@@ -205,13 +195,11 @@ void transferCommand(int kind) {
     return;
   }
   if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
-  for (char* c = buffer; *c; ++c)
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-  const std::string destination = buffer;
+  const std::string destination = upperCase(buffer);
 
   writeProgressLine(kind);
   int modes = 0;
-  if (!sameText(sourceDir, destination)) {
+  if (!equalsNoCase(sourceDir, destination)) {
     std::string trimmed = destination;
     if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
     const bool sourcePlain = state.archiveType == 0;
@@ -226,7 +214,7 @@ void transferCommand(int kind) {
 
   activeWindow = static_cast<int16_t>(window);
   const int readBits[2] = {refreshReadLeft | refreshDrawLeft, refreshReadRight | refreshDrawRight};
-  if (sameText(destination, offered) && windows[other].path[0] != 0) modes |= readBits[other];
+  if (equalsNoCase(destination, offered) && windows[other].path[0] != 0) modes |= readBits[other];
   if (kind == transferMove) modes |= readBits[window];
   backToActiveWindow(savedRow);
   if (modes != 0) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/textlines.h"
 #include "launch/runcommand.h"
 #include "main/dialogs.h"
 #include "main/keys.h"
@@ -161,8 +162,7 @@ void editOrListFile(bool edit) {
   commandBuffer += dirTable[record.dirIndex].dirPath;
   if (commandBuffer.back() != '\\') commandBuffer += '\\';
   commandBuffer += fileNameOf(record);
-  for (char& c : commandBuffer)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  commandBuffer = upperCase(commandBuffer);
 
   if (builtIn)
     viewFile(commandBuffer.c_str());
