@@ -8,12 +8,9 @@
 # SIZE_MB (default 1024) and RUNS (default 5) change the file and the runs.
 set -e
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 build=${1:-build-bench}
-if [ ! -x "$build/bench/benchprog_copy" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
-  cmake --build "$build" --target benchprog_copy -j 2 >/dev/null
-fi
-prog="$build/bench/benchprog_copy"
+benchprog copy
 size=${SIZE_MB:-1024}
 dir=$(mktemp -d "${TMPDIR:-/tmp}/copybenchXXXXXX")
 trap 'rm -rf "$dir"' EXIT

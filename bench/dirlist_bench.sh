@@ -5,12 +5,9 @@
 # Usage: sh bench/dirlist_bench.sh [BUILD_DIR]   (default build-bench)
 set -e
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 build=${1:-build-bench}
-if [ ! -x "$build/bench/benchprog_dirlist" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
-  cmake --build "$build" --target benchprog_dirlist -j 2 >/dev/null
-fi
-prog="$build/bench/benchprog_dirlist"
+benchprog dirlist
 dir=$(mktemp -d /tmp/dirlistXXXXXX)
 trap 'rm -rf "$dir"' EXIT
 # 30,000 entries: short names, long names that need aliases, some
@@ -21,20 +18,10 @@ mkdir "$dir/d"
   seq 1 1500 | sed 's/^/dir/' | xargs mkdir &&
   seq 1 500 | sed 's/^/.hidden/' | xargs touch)
 
-runs=${RUNS:-15}
-# Best of several runs for each, alternated, so that both see the same
-# cache state.
-best_ls=999999999; best_dos=999999999
-i=0
-while [ $i -lt "$runs" ]; do
-  t0=$(date +%s%N); ls -lU "$dir/d" >/dev/null; t1=$(date +%s%N)
-  "$prog" "$dir/d" >/dev/null 2>&1; t2=$(date +%s%N)
-  a=$(( (t1 - t0) / 1000 )); b=$(( (t2 - t1) / 1000 ))
-  [ $a -lt $best_ls ] && best_ls=$a
-  [ $b -lt $best_dos ] && best_dos=$b
-  i=$((i + 1))
-done
+reference() { ls -lU "$dir/d"; }
+ours() { "$prog" "$dir/d"; }
+best_of "${RUNS:-15}"
 "$prog" "$dir/d" 2>&1 >/dev/null
-echo "ls -lU: ${best_ls} us   DOS search: ${best_dos} us   ratio: $(echo "scale=2; $best_dos / $best_ls" | bc)"
-[ $((best_dos * 2)) -le $((best_ls * 3)) ] || { echo "FAIL: DOS listing slower than 1.5 x ls -lU"; exit 1; }
+echo "ls -lU: ${best_ref} us   DOS search: ${best_ours} us   ratio: $(echo "scale=2; $best_ours / $best_ref" | bc)"
+[ $((best_ours * 2)) -le $((best_ref * 3)) ] || { echo "FAIL: DOS listing slower than 1.5 x ls -lU"; exit 1; }
 echo "PASS"

@@ -6,12 +6,9 @@
 # Usage: sh bench/superdir_bench.sh [BUILD_DIR]   (default build-bench)
 set -e
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 build=${1:-build-bench}
-if [ ! -x "$build/bench/benchprog_superdir" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
-  cmake --build "$build" --target benchprog_superdir -j 2 >/dev/null
-fi
-prog="$build/bench/benchprog_superdir"
+benchprog superdir
 dir=$(mktemp -d /tmp/superdirXXXXXX)
 trap 'rm -rf "$dir"' EXIT
 # The root, 7 directories and 13 subdirectories in each: 99 directories,
@@ -29,20 +26,10 @@ mkdir "$dir/t"
   done &&
   seq 1 30 | sed 's/^/extra/' | xargs touch)
 
-runs=${RUNS:-15}
-# Best of several runs for each, alternated, so that both see the same
-# cache state.
-best_find=999999999; best_super=999999999
-i=0
-while [ $i -lt "$runs" ]; do
-  t0=$(date +%s%N); find "$dir/t" -ls >/dev/null; t1=$(date +%s%N)
-  "$prog" "$dir/t" >/dev/null 2>&1; t2=$(date +%s%N)
-  a=$(( (t1 - t0) / 1000 )); b=$(( (t2 - t1) / 1000 ))
-  [ $a -lt $best_find ] && best_find=$a
-  [ $b -lt $best_super ] && best_super=$b
-  i=$((i + 1))
-done
+reference() { find "$dir/t" -ls; }
+ours() { "$prog" "$dir/t"; }
+best_of "${RUNS:-15}"
 "$prog" "$dir/t" 2>&1 >/dev/null
-echo "find -ls: ${best_find} us   super directory: ${best_super} us   ratio: $(echo "scale=2; $best_super / $best_find" | bc)"
-[ $((best_super * 2)) -le $((best_find * 3)) ] || { echo "FAIL: super directory slower than 1.5 x find -ls"; exit 1; }
+echo "find -ls: ${best_ref} us   super directory: ${best_ours} us   ratio: $(echo "scale=2; $best_ours / $best_ref" | bc)"
+[ $((best_ours * 2)) -le $((best_ref * 3)) ] || { echo "FAIL: super directory slower than 1.5 x find -ls"; exit 1; }
 echo "PASS"
