@@ -31,17 +31,24 @@ Renderer tallTerminal() {
   return renderer;
 }
 
-void FullRepaint(benchmark::State& state) {
-  Renderer renderer = tallTerminal();
-  CellGrid grid = sampleScreen(50);
+// One frame per iteration, each after change has altered the grid; the
+// last frame's size is reported.
+template <typename Change>
+void renderFrames(benchmark::State& state, Renderer& renderer, CellGrid& grid, Change change) {
   size_t bytes = 0;
   for (auto _ : state) {
-    renderer.repaintAll = true;
+    change();
     std::string frame = renderFrame(renderer, grid);
     bytes = frame.size();
     benchmark::DoNotOptimize(frame);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void FullRepaint(benchmark::State& state) {
+  Renderer renderer = tallTerminal();
+  CellGrid grid = sampleScreen(50);
+  renderFrames(state, renderer, grid, [&] { renderer.repaintAll = true; });
 }
 BENCHMARK(FullRepaint);
 
@@ -50,16 +57,11 @@ void OneLineChange(benchmark::State& state) {
   CellGrid grid = sampleScreen(50);
   renderFrame(renderer, grid);
   const char* names[2] = {"README   TXT      1234 12-01-93  4:56p", "VELTRANO EXE     98765 01-02-94 11:12a"};
-  size_t bytes = 0;
   int turn = 0;
-  for (auto _ : state) {
+  renderFrames(state, renderer, grid, [&] {
     const char* name = names[turn++ & 1];
     for (int i = 0; name[i]; ++i) grid.set(10, 1 + i, Cell{static_cast<uint8_t>(name[i]), 0x70});
-    std::string frame = renderFrame(renderer, grid);
-    bytes = frame.size();
-    benchmark::DoNotOptimize(frame);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  });
 }
 BENCHMARK(OneLineChange);
 
@@ -67,9 +69,8 @@ void WindowScroll(benchmark::State& state) {
   Renderer renderer = tallTerminal();
   CellGrid grid = sampleScreen(50);
   renderFrame(renderer, grid);
-  size_t bytes = 0;
   int line = 0;
-  for (auto _ : state) {
+  renderFrames(state, renderer, grid, [&] {
     // The left window's interior moves up one line and a new line enters.
     for (int r = 3; r < 47; ++r) {
       for (int c = 1; c < 39; ++c) grid.at(r, c) = grid.at(r + 1, c);
@@ -77,11 +78,7 @@ void WindowScroll(benchmark::State& state) {
     }
     ++line;
     for (int c = 1; c < 39; ++c) grid.set(47, c, Cell{static_cast<uint8_t>('A' + (line + c) % 26), 0x17});
-    std::string frame = renderFrame(renderer, grid);
-    bytes = frame.size();
-    benchmark::DoNotOptimize(frame);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  });
 }
 BENCHMARK(WindowScroll);
 
