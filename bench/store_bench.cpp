@@ -30,24 +30,29 @@ struct DiskDrive {
   ~DiskDrive() { std::filesystem::remove_all(dir); }
 };
 
-void openStore(StoreKind kind) {
-  resetStoreState();
-  resetWindowStates();
-  storeHooks = {quiet, noClear, noExit};
-  storeKind = kind;
-  allocateStore();
-  FileRecord r;
-  for (int i = 0; i < maxfiles; ++i) {
-    r.size = i;
-    putRecord(i % 2, i, r);
+// The store of the kind the benchmark's argument names, every record
+// written; released at the end.
+struct OpenStore {
+  DiskDrive drive;
+  explicit OpenStore(benchmark::State& state) {
+    const auto kind = static_cast<StoreKind>(state.range(0));
+    resetStoreState();
+    resetWindowStates();
+    storeHooks = {quiet, noClear, noExit};
+    storeKind = kind;
+    allocateStore();
+    FileRecord r;
+    for (int i = 0; i < maxfiles; ++i) {
+      r.size = i;
+      putRecord(i % 2, i, r);
+    }
+    if (storeKind != kind) state.SkipWithError("kind not available");
   }
-}
+  ~OpenStore() { releaseStore(); }
+};
 
 void BM_GetRecord(benchmark::State& state) {
-  DiskDrive drive;
-  auto kind = static_cast<StoreKind>(state.range(0));
-  openStore(kind);
-  if (storeKind != kind) state.SkipWithError("kind not available");
+  OpenStore store(state);
   FileRecord r;
   int index = 0;
   for (auto _ : state) {
@@ -55,15 +60,11 @@ void BM_GetRecord(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
     index = (index + 1) % maxfiles;
   }
-  releaseStore();
 }
 BENCHMARK(BM_GetRecord)->DenseRange(0, 3)->ArgName("kind");
 
 void BM_PutRecord(benchmark::State& state) {
-  DiskDrive drive;
-  auto kind = static_cast<StoreKind>(state.range(0));
-  openStore(kind);
-  if (storeKind != kind) state.SkipWithError("kind not available");
+  OpenStore store(state);
   FileRecord r;
   int index = 0;
   for (auto _ : state) {
@@ -71,7 +72,6 @@ void BM_PutRecord(benchmark::State& state) {
     putRecord(index & 1, index, r);
     index = (index + 1) % maxfiles;
   }
-  releaseStore();
 }
 BENCHMARK(BM_PutRecord)->DenseRange(0, 3)->ArgName("kind");
 
