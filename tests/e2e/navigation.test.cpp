@@ -64,10 +64,7 @@ TEST_F(Navigation, MenusWithTypedKeys) {
   EXPECT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.type("x");
   EXPECT_TRUE(pty.waitForNoText("Press any key to continue"));
-  pty.type("q");
-  ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?"));
-  pty.type("y");
-  EXPECT_TRUE(pty.waitForExit());
+  quit(pty);
 }
 
 TEST_F(Navigation, MenusWithTheMouse) {

@@ -70,10 +70,7 @@ TEST_F(SuperDir, SListsEveryFileOfTheDiskWithItsDirectoryInTheTitle) {
   pty.settle(300);
   EXPECT_FALSE(pty.contains("which drive")) << pty.screenText();
 
-  pty.type("q");
-  ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
-  pty.type("y");
-  EXPECT_TRUE(pty.waitForExit());
+  quit(pty);
   EXPECT_EQ(pty.exitStatus(), 0);
 }
 
