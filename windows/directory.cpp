@@ -25,13 +25,22 @@ void fillDriveTable() {
   }
 }
 
-namespace {
-
-void copyText(char* to, size_t size, const std::string& text) {
+void copyText(char* to, size_t size, std::string_view text) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(to, text.data(), n);
   to[n] = 0;
 }
+
+void readVolumeLabel(int drive, WindowState& state) {
+  std::string label;
+  if (dosGetVolumeLabel(drive, label) != dosOk) label.clear();
+  std::string withoutDot;
+  for (char c : label)
+    if (c != '.') withoutDot += c;
+  copyText(state.volumeLabel, sizeof state.volumeLabel, withoutDot);
+}
+
+namespace {
 
 bool endsWith(const char* text, const std::string& tail) {
   size_t length = std::strlen(text);
@@ -44,15 +53,6 @@ int archiveTypeOfPath(const char* path) {
   if (endsWith(path, ".ZIP")) return 2;
   if (endsWith(path, ".LZH")) return 3;
   return 0;
-}
-
-void readVolumeLabel(int drive, WindowState& state) {
-  std::string label;
-  if (dosGetVolumeLabel(drive, label) != dosOk) label.clear();
-  std::string withoutDot;
-  for (char c : label)
-    if (c != '.') withoutDot += c;
-  copyText(state.volumeLabel, sizeof state.volumeLabel, withoutDot);
 }
 
 }  // namespace

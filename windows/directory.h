@@ -4,7 +4,9 @@
 // window before anything is drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "store/record.h"
 
@@ -30,3 +32,8 @@ int archiveKindOf(const char* name);
 
 // Adds to a byte total, which saturates at the 32-bit limits.
 void addBytes(int32_t& total, int32_t amount);
+
+// Copies text into a fixed buffer of size bytes, cut to fit, NUL-ended.
+void copyText(char* to, size_t size, std::string_view text);
+// The drive's volume label without its dot into the window's header field.
+void readVolumeLabel(int drive, WindowState& state);

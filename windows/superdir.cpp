@@ -53,12 +53,6 @@ struct Walk {
 };
 Walk walk;
 
-void copyText(char* to, size_t size, const char* text) {
-  size_t n = std::min(std::strlen(text), size - 1);
-  std::memcpy(to, text, n);
-  to[n] = 0;
-}
-
 // Pre: the sibling counter of `depth` already counts this directory out.
 void makeTreeLine(DirEntry& entry, const char* pattern, int depth) {
   const int pathLength = static_cast<int>(std::strlen(pattern)) - 3;
@@ -94,7 +88,7 @@ void makeTreeLine(DirEntry& entry, const char* pattern, int depth) {
     }
   }
   line.resize(treeLineWidth, ' ');
-  copyText(entry.treeLine, sizeof entry.treeLine, line.c_str());
+  copyText(entry.treeLine, sizeof entry.treeLine, line);
 }
 
 void collectFile(int16_t dirIndex, const DosSearchRec& found) {
@@ -122,7 +116,7 @@ bool queueChild(const char* pattern, const char* name, int depth) {
   child += "\\*.*";
   if (child.size() > patternMax) return false;
   PendingDir& entry = walk.pending[walk.pendingCount++];
-  copyText(entry.pattern, sizeof entry.pattern, child.c_str());
+  copyText(entry.pattern, sizeof entry.pattern, child);
   entry.depth = static_cast<int16_t>(depth);
   return true;
 }
@@ -139,7 +133,7 @@ void visit(const char* pattern, int depth, int group) {
     std::string line = " ";
     line.append(pattern, 3);
     line.resize(treeLineWidth, ' ');
-    copyText(entry.treeLine, sizeof entry.treeLine, line.c_str());
+    copyText(entry.treeLine, sizeof entry.treeLine, line);
   } else {
     entry.dirPath[std::strlen(entry.dirPath) - 1] = 0;
     if (walk.siblings[depth] == 0) walk.siblings[depth] = static_cast<int16_t>(group);
@@ -161,13 +155,6 @@ void visit(const char* pattern, int depth, int group) {
   PendingDir* last = walk.pending + walk.pendingCount;
   std::sort(first, last, [](const PendingDir& a, const PendingDir& b) { return strcasecmp(a.pattern, b.pattern) > 0; });
   for (PendingDir* child = first; child != last; ++child) child->group = static_cast<int16_t>(last - first);
-}
-
-void readVolumeLabel(int drive, WindowState& state) {
-  std::string label;
-  if (dosGetVolumeLabel(drive, label) != dosOk) label.clear();
-  label.erase(std::remove(label.begin(), label.end(), '.'), label.end());
-  copyText(state.volumeLabel, sizeof state.volumeLabel, label.c_str());
 }
 
 // Asks for a drive among those of the drive table; 0 for Esc.
@@ -199,7 +186,7 @@ void buildTree(const char* root) {
   dosSelectDrive(pattern[0] - 'A');
 
   char current[patternMax + 1];
-  copyText(current, sizeof current, pattern.c_str());
+  copyText(current, sizeof current, pattern);
   visit(current, 0, 1);
   for (;;) {
     std::memcpy(walk.previous, current, sizeof current);
