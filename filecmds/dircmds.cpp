@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/textlines.h"
+#include "filecmds/transfer.h"
 #include "main/dialogs.h"
 #include "main/keys.h"
 #include "main/program.h"
@@ -22,17 +23,6 @@ namespace {
 // Both the new subdirectory's name and a new name are typed into a field
 // of 12 characters shown 12 wide.
 constexpr int nameField = 12;
-
-std::string withBackslash(std::string path) {
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
-
-std::string fileNameOf(const FileRecord& record) {
-  char name[13];
-  unpackName(record, name);
-  return name;
-}
 
 // Asks for a name in the input box over the whole screen; the field starts
 // blank. False on Esc.

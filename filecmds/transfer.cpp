@@ -34,17 +34,6 @@ constexpr int destinationField = 55;
 // Neither a directory nor a drive of the drive list can be transferred.
 constexpr uint8_t notTransferable = attrDirectory | attrDriveMark;
 
-std::string withBackslash(std::string path) {
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
-
-std::string fileNameOf(const FileRecord& record) {
-  char name[13];
-  unpackName(record, name);
-  return name;
-}
-
 // The destination offered: the other window's directory.
 std::string defaultDestination(int other) {
   const WindowState& state = windows[other];
@@ -134,6 +123,17 @@ SelectionMode chooseSelection(const char* verb, int taggedCount, const FileRecor
     default:
       return selectNothing;
   }
+}
+
+std::string withBackslash(std::string path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::string fileNameOf(const FileRecord& record) {
+  char name[13];
+  unpackName(record, name);
+  return name;
 }
 
 std::string sourceDirectory(int window) { return withBackslash(windows[window].path); }

@@ -26,6 +26,11 @@ int countTagged(int window);
 SelectionMode chooseSelection(const char* verb, int taggedCount, const FileRecord& current,
                               uint8_t stopMask);
 
+// path with a closing backslash; "" stays "".
+std::string withBackslash(std::string path);
+// The record's file name as DOS writes it ("README", "A.TXT").
+std::string fileNameOf(const FileRecord& record);
+
 // The directory of the window's files with its closing backslash; "" for a
 // super directory, whose files each name their directory by dirIndex.
 std::string sourceDirectory(int window);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/textlines.h"
+#include "filecmds/transfer.h"
 #include "launch/runcommand.h"
 #include "main/dialogs.h"
 #include "main/keys.h"
@@ -44,12 +45,6 @@ std::string directoryOf(const FileRecord& record) {
   dir += dirTable[record.dirIndex].dirPath;
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   return dir;
-}
-
-std::string fileNameOf(const FileRecord& record) {
-  char name[13];
-  unpackName(record, name);
-  return name;
 }
 
 bool isProgramExtension(const FileRecord& record) {
@@ -158,10 +153,7 @@ void editOrListFile(bool edit) {
   if (record.attrib & attrDriveMark) return;
 
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
-  commandBuffer += state.path;
-  commandBuffer += dirTable[record.dirIndex].dirPath;
-  if (commandBuffer.back() != '\\') commandBuffer += '\\';
-  commandBuffer += fileNameOf(record);
+  commandBuffer += directoryOf(record) + fileNameOf(record);
   commandBuffer = upperCase(commandBuffer);
 
   if (builtIn)
