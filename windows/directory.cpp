@@ -101,7 +101,7 @@ void readDirectory(int window) {
   record.attrib = attrDirectory;
   putRecord(window, 0, record);
 
-  state.dirBytes = 0;
+  startListing(state);
   int count = 0;
   // The search names the listed directory itself rather than relying on
   // the current one, so a drive that could not be entered lists nothing
@@ -116,41 +116,47 @@ void readDirectory(int window) {
     if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
     if (count >= maxfiles - 1) continue;
     ++count;
-    record = FileRecord{};
-    packName(record, found.name);
-    record.attrib = found.attrib;
-    if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
-    if (!directory) {
-      record.time = found.time;
-      record.date = found.date;
-      record.size = found.size;
-      addBytes(state.dirBytes, found.size);
-    }
-    putRecord(window, count, record);
+    if (!directory) addBytes(state.dirBytes, found.size);
+    putRecord(window, count, listedRecord(found));
   }
 
   state.lastIndex = static_cast<int16_t>(count);
-  state.taggedBytes = 0;
-  state.freeBytes = 0;
-  state.top = 0;
-  state.cursorRow = 0;
-  state.archiveType = 0;
   setActiveRow(0);
-
-  DosFreeSpace space;
-  if (dosGetFreeSpace(state.path[0] - 'A', space) == dosOk) state.freeBytes = dosFreeBytes(space);
+  readFreeSpace(state.path[0] - 'A', state);
   sortWindow(window);
 }
 
-void buildDriveList(int window) {
-  WindowState& state = windows[window];
-  std::strcpy(state.path, "<DRIVES>");
+void startListing(WindowState& state) {
   state.dirBytes = 0;
   state.taggedBytes = 0;
   state.freeBytes = 0;
   state.top = 0;
   state.cursorRow = 0;
   state.archiveType = 0;
+}
+
+FileRecord listedRecord(const DosSearchRec& found) {
+  FileRecord record;
+  packName(record, found.name);
+  record.attrib = found.attrib;
+  if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
+  if (!(found.attrib & attrDirectory)) {
+    record.time = found.time;
+    record.date = found.date;
+    record.size = found.size;
+  }
+  return record;
+}
+
+void readFreeSpace(int drive, WindowState& state) {
+  DosFreeSpace space;
+  state.freeBytes = dosGetFreeSpace(drive, space) == dosOk ? dosFreeBytes(space) : 0;
+}
+
+void buildDriveList(int window) {
+  WindowState& state = windows[window];
+  std::strcpy(state.path, "<DRIVES>");
+  startListing(state);
   int index = 0;
   for (int drive = 0; drive < driveTableSize && index < maxfiles - 1; ++drive) {
     if (!driveTable[drive]) continue;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "store/record.h"
 
 // Drives A: to I:, one flag each, filled once at start-up.
@@ -24,6 +25,16 @@ void loadWindow(const char* path, int window, int redraw);
 void readDirectory(int window);
 // Puts the drive list into the window and draws its header and list.
 void buildDriveList(int window);
+
+// A window about to get a new listing: no byte totals, the bar on the first
+// entry, no archive.
+void startListing(WindowState& state);
+// The record a listing keeps of a search hit: name, attributes with the
+// archive mark, and for a file its time, date and size.
+FileRecord listedRecord(const DosSearchRec& found);
+// The drive's free space into the window's footer total; 0 when the drive
+// does not answer.
+void readFreeSpace(int drive, WindowState& state);
 
 // 1 when the DOS file name (with its dot) matches the mask, else 0.
 int matchMask(const char* mask, const char* name);

@@ -95,14 +95,8 @@ void collectFile(int16_t dirIndex, const DosSearchRec& found) {
   WindowState& state = activeState();
   if (state.lastIndex + 1 >= maxfiles - 1) return;
   if (!matchMask(fileMask.c_str(), found.name)) return;
-  FileRecord record;
+  FileRecord record = listedRecord(found);
   record.dirIndex = static_cast<uint8_t>(dirIndex);
-  packName(record, found.name);
-  record.attrib = found.attrib;
-  if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
-  record.time = found.time;
-  record.date = found.date;
-  record.size = found.size;
   ++state.lastIndex;
   putRecord(activeWindow, state.lastIndex, record);
   addBytes(state.dirBytes, found.size);
@@ -209,7 +203,7 @@ void showSuperDirectory(int window, int redraw, int ask) {
   activeWindow = static_cast<int16_t>(window);
 
   state.lastIndex = -1;
-  state.dirBytes = 0;
+  startListing(state);
   state.path[0] = 0;
   const char root[] = {drive, ':', '\\', 0};
   walk.collect = true;
@@ -218,15 +212,9 @@ void showSuperDirectory(int window, int redraw, int ask) {
   readVolumeLabel(drive - 'A', state);
 
   sortWindow(window);
-  state.top = 0;
-  state.cursorRow = 0;
   state.lastRow = 0;
   state.showsMenu = 0;
-  state.archiveType = 0;
-  state.taggedBytes = 0;
-  state.freeBytes = 0;
-  DosFreeSpace space;
-  if (dosGetFreeSpace(drive - 'A', space) == dosOk) state.freeBytes = dosFreeBytes(space);
+  readFreeSpace(drive - 'A', state);
 
   if (redraw) {
     drawWindow(window);
