@@ -39,18 +39,6 @@ const Operation* operationOf(KeyCode key) {
   return nullptr;
 }
 
-// The progress words and " file " from column 1 of a blank message line;
-// returns the column where each file's path goes.
-int writeProgressLine(const Operation& op) {
-  fullScreenWindow();
-  gotoXY(0, messageRow);
-  for (int i = 0; i < 80; ++i) putChar(colors[3], ' ');
-  gotoXY(1, messageRow);
-  putString(colors[3], op.progress);
-  putString(colors[3], " file ");
-  return screen.curX;
-}
-
 // The path in colors4, then blanks to the end of the line; a path too long
 // for the line is cut at column 79 rather than wrapping onto the windows.
 void showProgressPath(int column, const std::string& path) {
@@ -104,7 +92,7 @@ void fileOperationCommand(KeyCode key) {
     return;
   }
 
-  const int column = writeProgressLine(*op);
+  const int column = writeProgressLine(op->progress);
   const int first = tagged ? 0 : current;
   const int last = tagged ? state.lastIndex : current;
   for (int index = first; index <= last; ++index) {

@@ -48,15 +48,6 @@ int progressColumn(int kind) {
   return 1 + static_cast<int>(std::strlen(kindWords[kind].progress) + std::strlen(" file "));
 }
 
-void writeProgressLine(int kind) {
-  fullScreenWindow();
-  gotoXY(0, messageRow);
-  for (int i = 0; i < 80; ++i) putChar(colors[3], ' ');
-  gotoXY(1, messageRow);
-  putString(colors[3], kindWords[kind].progress);
-  putString(colors[3], " file ");
-}
-
 void showProgressPath(int kind, const std::string& path) {
   fullScreenWindow();
   const int column = progressColumn(kind);
@@ -136,6 +127,16 @@ std::string fileNameOf(const FileRecord& record) {
   return name;
 }
 
+int writeProgressLine(const char* progress) {
+  fullScreenWindow();
+  gotoXY(0, messageRow);
+  for (int i = 0; i < 80; ++i) putChar(colors[3], ' ');
+  gotoXY(1, messageRow);
+  putString(colors[3], progress);
+  putString(colors[3], " file ");
+  return screen.curX;
+}
+
 std::string sourceDirectory(int window) { return withBackslash(windows[window].path); }
 
 std::string recordPath(const std::string& sourceDir, const FileRecord& record) {
@@ -197,7 +198,7 @@ void transferCommand(int kind) {
   if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
   const std::string destination = upperCase(buffer);
 
-  writeProgressLine(kind);
+  writeProgressLine(words.progress);
   int modes = 0;
   if (!equalsNoCase(sourceDir, destination)) {
     std::string trimmed = destination;

@@ -31,6 +31,10 @@ std::string withBackslash(std::string path);
 // The record's file name as DOS writes it ("README", "A.TXT").
 std::string fileNameOf(const FileRecord& record);
 
+// Blanks the message line and writes progress and " file " from column 1;
+// returns the column where each file's path follows.
+int writeProgressLine(const char* progress);
+
 // The directory of the window's files with its closing backslash; "" for a
 // super directory, whose files each name their directory by dirIndex.
 std::string sourceDirectory(int window);
