@@ -37,12 +37,6 @@ class DirCmds : public WindowTest {
     consoleScriptKeys(codes);
   }
 
-  static void barOn(const std::string& name) {
-    const int index = indexOf(activeWindow, name);
-    ASSERT_GE(index, 0) << name;
-    gotoIndex(index, 1);
-  }
-
   bool isDir(const std::string& relative) const { return fs::is_directory(driveC / relative); }
   bool exists(const std::string& relative) const { return fs::exists(driveC / relative); }
 

@@ -99,3 +99,15 @@ inline std::vector<std::string> windowNames(int window) {
   }
   return all;
 }
+
+// The store index of a window's entry of that file name, or -1.
+inline int windowIndexOf(int window, const std::string& name) {
+  for (int i = 0; i <= windows[window].lastIndex; ++i) {
+    FileRecord r;
+    getRecord(window, i, r);
+    char text[13];
+    unpackName(r, text);
+    if (name == text) return i;
+  }
+  return -1;
+}

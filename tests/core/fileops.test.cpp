@@ -25,13 +25,6 @@ class FileOps : public WindowTest {
 
   bool exists(const std::string& relative) const { return fs::exists(driveC / relative); }
 
-  // The bar on the named entry of the active window.
-  static void barOn(const std::string& name) {
-    const int index = indexOf(activeWindow, name);
-    ASSERT_GE(index, 0) << name;
-    gotoIndex(index, 1);
-  }
-
   static void tag(int window, const std::vector<std::string>& fileNames) {
     for (const std::string& name : fileNames) {
       const int index = indexOf(window, name);

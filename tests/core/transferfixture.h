@@ -116,16 +116,7 @@ class TransferTest : public ::testing::Test {
     windows[window].top = 0;
     backToActiveWindow(indexOf(window, name));
   }
-  static int indexOf(int window, const std::string& name) {
-    for (int i = 0; i <= windows[window].lastIndex; ++i) {
-      FileRecord r;
-      getRecord(window, i, r);
-      char text[13];
-      unpackName(r, text);
-      if (name == text) return i;
-    }
-    return -1;
-  }
+  static int indexOf(int window, const std::string& name) { return windowIndexOf(window, name); }
   static void tag(int window, const std::string& name) {
     FileRecord r;
     const int i = indexOf(window, name);

@@ -88,10 +88,13 @@ class WindowTest : public ::testing::Test {
   // The window's entries in store order, as file names.
   static std::vector<std::string> names(int window) { return windowNames(window); }
 
-  static int indexOf(int window, const std::string& name) {
-    for (int i = 0; i <= windows[window].lastIndex; ++i)
-      if (nameOf(window, i) == name) return i;
-    return -1;
+  static int indexOf(int window, const std::string& name) { return windowIndexOf(window, name); }
+
+  // The bar on the named entry of the active window.
+  static void barOn(const std::string& name) {
+    const int index = indexOf(activeWindow, name);
+    ASSERT_GE(index, 0) << name;
+    gotoIndex(index, 1);
   }
 
   // Screen text of a row (code page 437 bytes) from a column.
