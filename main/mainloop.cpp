@@ -162,14 +162,7 @@ void fileMaskCommand() {
 }
 
 void toggleLineMode() {
-  screen.tallMode = !screen.tallMode;
-  if (screen.tallMode) {
-    initScreen();
-  } else {
-    screen.screenRows = 25;
-    screen.screenCols = 80;
-    setLineMode();
-  }
+  toggleTallMode();
   hidePointer();
   mouseInit();
   showPointer();

@@ -34,6 +34,9 @@ extern Cell regionBuffer[regionCells];
 
 void initScreen();
 void setLineMode();
+// Flips tallMode: on, initScreen finds the tall row count; off, back to 25
+// rows of 80 columns. originalRows and originalCols keep their values.
+void toggleTallMode();
 void setWindow(int left, int top, int right, int bottom);
 void gotoXY(int x, int y);
 void putChar(uint8_t attribute, uint8_t ch);

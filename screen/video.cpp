@@ -156,6 +156,17 @@ void initScreen() {
   fullScreenWindow();
 }
 
+void toggleTallMode() {
+  screen.tallMode = !screen.tallMode;
+  if (screen.tallMode) {
+    initScreen();
+  } else {
+    screen.screenRows = 25;
+    screen.screenCols = 80;
+    setLineMode();
+  }
+}
+
 void setLineMode() {
   if (screen.formVariant) {
     // The form programs' mode setting: the 8x8 font for 43 rows, else the
