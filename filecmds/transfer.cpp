@@ -149,12 +149,13 @@ void transferPlain(const std::string& sourceDir, const std::string& destination,
   const int window = activeWindow;
   const int first = tagged ? 0 : currentIndex;
   const int last = tagged ? windows[window].lastIndex : currentIndex;
+  const std::string targetDir = tagged ? withBackslash(destination) : std::string();
   for (int i = first; i <= last; ++i) {
     FileRecord record;
     getRecord(window, i, record);
     if (tagged && !record.tagged) continue;
     const std::string source = recordPath(sourceDir, record);
-    const std::string target = tagged ? withBackslash(destination) + fileNameOf(record) : destination;
+    const std::string target = tagged ? targetDir + fileNameOf(record) : destination;
     showProgressPath(kind, source);
     transferOne(source, target, record, kind);
     if (checkAbort()) break;
