@@ -62,7 +62,7 @@ void loadWindow(const char* path, int window, int redraw) {
   // An empty path re-reads a super directory from its own drive; a window
   // without a listing has nothing to re-read.
   if (path[0] == 0) {
-    if (state.lastIndex >= 0 && state.path[0] == 0) showSuperDirectory(window, redraw, 0);
+    if (isSuperDirectory(state)) showSuperDirectory(window, redraw, 0);
     return;
   }
   windows[activeWindow].cursorRow = static_cast<int16_t>(activeRow());

@@ -123,7 +123,7 @@ void drawLine(uint8_t colour, int window, int index) {
   formatRecord(record, text);
   text[lineWidth] = 0;
   // The title line of a super directory follows the bar.
-  if (barLine && windows[window].path[0] == 0) drawSuperTitle(window, index);
+  if (barLine && isSuperDirectory(windows[window])) drawSuperTitle(window, index);
   uint8_t attribute = colour;
   if (record.tagged) attribute = barLine ? colors[8] : colors[7];
   if (invisible(attribute)) {
@@ -199,7 +199,7 @@ void drawWindow(int window) {
   title[width] = 0;
   putText(state.left, state.topRow - 1, colors[9], title);
   // A super directory's title names the directory of the entry under the bar.
-  if (state.path[0] == 0 && state.lastIndex >= 0) drawSuperTitle(window, state.top + state.cursorRow);
+  if (isSuperDirectory(state)) drawSuperTitle(window, state.top + state.cursorRow);
 
   writeFooter(window);
 

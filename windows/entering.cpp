@@ -35,11 +35,6 @@ bool isDriveLetter(char c) { return c >= 'A' && c <= 'Z'; }
 // or the super directory.
 bool onDisk(const char* path) { return isDriveLetter(path[0]) && path[1] == ':'; }
 
-// A super directory lists without a path of its own; its drive is the root
-// of the directory table's walk.
-bool isSuperDirectory(const WindowState& state) { return state.path[0] == 0 && state.lastIndex >= 0; }
-char superDirectoryDrive() { return dirTable[1].dirPath[0]; }
-
 // The current directory of a drive as a full path ("D:\UTIL"), with the
 // critical-error flag watched around the call: false when the drive did not
 // answer.

@@ -194,7 +194,7 @@ void buildTree(const char* root) {
 void showSuperDirectory(int window, int redraw, int ask) {
   WindowState& state = windows[window];
   activeState().cursorRow = static_cast<int16_t>(activeRow());
-  char drive = state.path[0] != 0 ? state.path[0] : dirTable[1].dirPath[0];
+  char drive = state.path[0] != 0 ? state.path[0] : superDirectoryDrive();
   if (ask) {
     drive = askDrive();
     if (drive == 0) return;
@@ -248,7 +248,7 @@ void superDirectoryCommand() {
   if (isFeatureOff(activeWindow == 0 ? keyF5 : keyF6)) return;
   const WindowState& other = windows[1 - activeWindow];
   // One directory table serves one super directory at a time.
-  if (other.lastIndex < 0 || other.path[0] != 0) showSuperDirectory(activeWindow, 1, 1);
+  if (!isSuperDirectory(other)) showSuperDirectory(activeWindow, 1, 1);
 }
 
 void drawSuperTitle(int window, int index) {

@@ -30,6 +30,11 @@ extern int16_t dirCount;
 // directory is made or removed and after another program has run.
 extern int16_t treeValid;
 
+// A super directory lists without a path of its own.
+inline bool isSuperDirectory(const WindowState& state) { return state.path[0] == 0 && state.lastIndex >= 0; }
+// Its drive: the root of the directory table's walk.
+inline char superDirectoryDrive() { return dirTable[1].dirPath[0]; }
+
 // Empty table, treeValid clear (tests).
 void resetTreeState();
 
