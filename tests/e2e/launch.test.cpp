@@ -229,10 +229,7 @@ TEST_F(Launch, ChildHasANormalTerminal) {
   ASSERT_TRUE(pty.waitForText("Enter command line for ASK:")) << pty.screenText();
   pty.type("\r");
   ASSERT_TRUE(pty.waitForText("name?")) << pty.screenText();
-  EXPECT_FALSE(pty.altScreen());
-  EXPECT_EQ(pty.mouseMode(), 0);
-  EXPECT_TRUE(pty.cursorVisible());
-  EXPECT_TRUE(pty.termiosSane());
+  expectRestored(pty);
   pty.type("hello there\r");
   ASSERT_TRUE(waitForLog(pty, "got=hello there\n")) << pty.screenText();
   returnFromPrompt(pty);
