@@ -144,6 +144,13 @@ TEST_P(HelpScreen, ShowsItsRowsAndGivesTheWindowsBack) {
   Pty pty = start(rows);
   pty.type("h");
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  // A frame of 50 rows may reach the terminal in several reads: the rows
+  // below the help text are looked at once it has all come.
+  pty.waitUntil([&] {
+    for (int r = 25; r < rows; ++r)
+      if (pty.row(r) != std::string(80, ' ')) return false;
+    return true;
+  });
   EXPECT_EQ(cells(pty, 1, 19, 40), "\xE2\x94\x82           VELTRANO Commands          \xE2\x94\x82");
   EXPECT_EQ(pty.row(24).substr(27, 25), "Press any key to continue");
   EXPECT_NE(pty.row(3).find("Ins - Make new subdirectory"), std::string::npos);
