@@ -187,19 +187,12 @@ void drawWindow(int window) {
   putText(state.left + 14, header, colors[4], state.volumeLabel);
   putText(state.left + 32, header, colors[3], sortName(sortState.key));
 
-  // A path longer than the window is cut at its width rather than run over
-  // the scroll bar and the other window's frame.
-  char title[lineBufferSize + 1];
-  int width = state.width;
-  int length = static_cast<int>(std::strlen(state.path));
-  if (length > width) length = width;
-  int pad = (width - length) / 2;
-  std::memset(title, ' ', static_cast<size_t>(width));
-  std::memcpy(title + pad, state.path, static_cast<size_t>(length));
-  title[width] = 0;
-  putText(state.left, state.topRow - 1, colors[9], title);
   // A super directory's title names the directory of the entry under the bar.
-  if (isSuperDirectory(state)) drawSuperTitle(window, state.top + state.cursorRow);
+  if (isSuperDirectory(state)) {
+    drawSuperTitle(window, state.top + state.cursorRow);
+  } else {
+    drawTitle(window, state.path);
+  }
 
   writeFooter(window);
 
@@ -221,6 +214,26 @@ void drawWindow(int window) {
     drawList(window);
   }
   backToActiveWindow(active.cursorRow);
+}
+
+void drawTitle(int window, const char* text) {
+  const WindowState& state = windows[window];
+  // A text longer than the window is cut at its width rather than run over
+  // the scroll bar and the other window's frame.
+  char title[lineBufferSize + 1];
+  int width = state.width;
+  int length = static_cast<int>(std::strlen(text));
+  if (length > width) length = width;
+  int pad = (width - length) / 2;
+  std::memset(title, ' ', static_cast<size_t>(width));
+  std::memcpy(title + pad, text, static_cast<size_t>(length));
+  title[width] = 0;
+
+  const ScreenState saved = screen;
+  fullScreenWindow();
+  putText(state.left, state.topRow - 1, colors[9], title);
+  setWindow(saved.winLeft, saved.winTop, saved.winRight, saved.winBottom);
+  gotoXY(saved.curX, saved.curY);
 }
 
 void drawFrame(int window) {

@@ -32,6 +32,9 @@ void drawList(int window);
 void drawWindow(int window);
 // Frame columns and the blank title and footer lines.
 void drawFrame(int window);
+// The title line: text centred over the window's width (cut to it) in
+// colors9. Leaves the output window and cursor as found.
+void drawTitle(int window, const char* text);
 // Computes and paints the scroll bar; colour 0 means colors14.
 void drawScrollBar(int window, uint8_t colour);
 // Moves the selection bar into the window; 0 when it holds no listing or

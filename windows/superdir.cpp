@@ -252,20 +252,8 @@ void superDirectoryCommand() {
 }
 
 void drawSuperTitle(int window, int index) {
-  const WindowState& state = windows[window];
   FileRecord record;
   getRecord(window, index, record);
   const std::string text = std::string("*") + dirTable[record.dirIndex].dirPath;
-  const int width = state.width;
-  const int length = std::min(static_cast<int>(text.size()), width);
-  std::string title(static_cast<size_t>((width - length) / 2), ' ');
-  title.append(text, 0, static_cast<size_t>(length));
-  title.resize(static_cast<size_t>(width), ' ');
-
-  const ScreenState saved = screen;
-  fullScreenWindow();
-  gotoXY(state.left, state.topRow - 1);
-  putString(colors[9], title.c_str());
-  setWindow(saved.winLeft, saved.winTop, saved.winRight, saved.winBottom);
-  gotoXY(saved.curX, saved.curY);
+  drawTitle(window, text.c_str());
 }
