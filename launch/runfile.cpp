@@ -47,8 +47,12 @@ std::string directoryOf(const FileRecord& record) {
   return dir;
 }
 
+// Exactly COM, EXE or BAT: looking the padded extension up in "COM EXE BAT"
+// would take .OM and .XE files for programs too.
 bool isProgramExtension(const FileRecord& record) {
-  return std::string_view("COM EXE BAT").find(record.ext) != std::string_view::npos;
+  for (const char* ext : {"COM", "EXE", "BAT"})
+    if (std::memcmp(record.ext, ext, 3) == 0) return true;
+  return false;
 }
 
 // The program path and the command line typed for it; false on Esc.

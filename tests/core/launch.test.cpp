@@ -127,6 +127,22 @@ TEST_F(LaunchTest, ExtensionCommandThatDoesNotFitIsRefused) {
   EXPECT_EQ(consoleStarvedReads(), 0) << "no return prompt";
 }
 
+// Only COM, EXE and BAT are programs: a file whose extension is a piece of
+// them (.OM, .XE) goes to its extension command.
+TEST_F(LaunchTest, PartOfAProgramExtensionIsNoProgram) {
+  for (const char* name : {"DATA.XE", "DATA.OM"}) {
+    fs::remove(log);
+    makeFile(name, 1);
+    barOn(name);
+    const std::string ext = std::string(name).substr(4);
+    settings.extcmd = {"rec ^" + ext};
+    answerPrompt();
+    executeFile();
+    EXPECT_EQ(logText(), "rec cwd=" + driveC.string() + "\n[" + (driveC / name).string() + "]\n") << name;
+    EXPECT_TRUE(scriptUsedUp()) << name;
+  }
+}
+
 TEST_F(LaunchTest, EditInASuperDirectoryUsesTheEntrysDirectory) {
   makeFile("SUB/NOTES.TXT", 1);
   makeFile("ROOT.TXT", 1);
