@@ -191,14 +191,12 @@ void buildTree(const char* root) {
   }
 }
 
-void showSuperDirectory(int window, int redraw, int ask) {
+namespace {
+
+// Fills the window with the super directory of the drive and makes it the
+// active window.
+void listSuperDirectory(int window, char drive, int redraw) {
   WindowState& state = windows[window];
-  activeState().cursorRow = static_cast<int16_t>(activeRow());
-  char drive = state.path[0] != 0 ? state.path[0] : superDirectoryDrive();
-  if (ask) {
-    drive = askDrive();
-    if (drive == 0) return;
-  }
   if (redraw && activeState().lastIndex >= 0) drawLine(colors[5], activeWindow, currentIndex());
   activeWindow = static_cast<int16_t>(window);
 
@@ -223,10 +221,22 @@ void showSuperDirectory(int window, int redraw, int ask) {
   }
 }
 
+}  // namespace
+
+void showSuperDirectory(int window, int redraw, int ask) {
+  const WindowState& state = windows[window];
+  activeState().cursorRow = static_cast<int16_t>(activeRow());
+  char drive = state.path[0] != 0 ? state.path[0] : superDirectoryDrive();
+  if (ask) {
+    drive = askDrive();
+    if (drive == 0) return;
+  }
+  listSuperDirectory(window, drive, redraw);
+}
+
 void showDriveSuperDirectory(int window, char driveLetter) {
-  const char root[] = {driveLetter, ':', '\\', 0};
-  copyText(windows[window].path, sizeof windows[window].path, root);
-  showSuperDirectory(window, 0, 0);
+  activeState().cursorRow = static_cast<int16_t>(activeRow());
+  listSuperDirectory(window, driveLetter, 0);
 }
 
 void drawTreeList(int window) {
