@@ -80,14 +80,18 @@ int compareOrdered(int key, const FileRecord& x, const FileRecord& y) {
   }
 }
 
-// The rule for record `index` against the pivot: negative when it belongs
-// before it.
-int rule(int index) {
-  FileRecord record;
-  getRecord(sortingWindow, index, record);
+// The rule for a record against the pivot: negative when it belongs before
+// it.
+int ruleFor(const FileRecord& record) {
   if (sortState.key == sortNone) return directoriesFirst(record, pivot);
   return sortState.invert ? compareOrdered(sortState.key, pivot, record)
                           : compareOrdered(sortState.key, record, pivot);
+}
+
+int rule(int index) {
+  FileRecord record;
+  getRecord(sortingWindow, index, record);
+  return ruleFor(record);
 }
 
 void exchange(int window, int i, int j) {
@@ -100,10 +104,16 @@ void exchange(int window, int i, int j) {
 }
 
 // Whether every record of the range belongs at or before the next one.
+// Each record is fetched once: the one just compared becomes the pivot for
+// the record before it.
 bool inOrder(int lo, int hi) {
-  for (int k = hi; k > lo; --k) {
-    getRecord(sortingWindow, k, pivot);
-    if (rule(k - 1) > 0) return false;
+  if (hi <= lo) return true;
+  getRecord(sortingWindow, hi, pivot);
+  FileRecord record;
+  for (int k = hi - 1; k >= lo; --k) {
+    getRecord(sortingWindow, k, record);
+    if (ruleFor(record) > 0) return false;
+    pivot = record;
   }
   return true;
 }
