@@ -50,14 +50,7 @@ int main() {
     if (key == 'q') break;
     if (key == 't') {
       hidePointer();
-      screen.tallMode = screen.tallMode ? 0 : 1;
-      if (screen.tallMode) {
-        initScreen();
-      } else {
-        screen.screenRows = 25;
-        screen.screenCols = 80;
-        setLineMode();
-      }
+      toggleTallMode();
       mouseInit();
       drawScreen();
       showPointer();
