@@ -78,17 +78,4 @@ std::string_view trimRight(std::string_view text, std::string_view set) {
 
 std::string cutTo(std::string_view text, size_t size) { return std::string(text.substr(0, size)); }
 
-uint16_t writeTextFile(const std::string& path, std::string_view text) {
-  uint16_t handle = 0;
-  uint16_t error = dosCreate(path, 0, handle);
-  if (error != dosOk) return error;
-  while (!text.empty() && error == dosOk) {
-    uint16_t count = static_cast<uint16_t>(std::min<size_t>(text.size(), 0x8000));
-    uint16_t done = 0;
-    error = dosWrite(handle, text.data(), count, done);
-    if (error == dosOk && done < count) error = errDiskFull;
-    text.remove_prefix(done);
-  }
-  uint16_t closed = dosClose(handle);
-  return error != dosOk ? error : closed;
-}
+uint16_t writeTextFile(const std::string& path, std::string_view text) { return dosReplaceFile(path, text); }

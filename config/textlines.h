@@ -35,5 +35,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix);
 std::string_view trimRight(std::string_view text, std::string_view set = " ");
 std::string cutTo(std::string_view text, size_t size);
 
-// Creates or truncates path and writes text; 0 or the DOS error.
+// Writes text as the whole new contents of path, replacing the file in one
+// step so that a failure leaves the old file as it was; 0 or the DOS error.
 uint16_t writeTextFile(const std::string& path, std::string_view text);

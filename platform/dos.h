@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum DosError : uint16_t {
   dosOk = 0,
@@ -122,6 +123,13 @@ uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, u
 // it overwrites.
 uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                           uint16_t& handle);
+// Writes a whole file so that it ends up either entirely new or exactly as
+// it was: the data go to a new file in the same directory, which then takes
+// the old file's place in one step, keeping its host name, permissions and
+// DOS attributes (a link is followed and the file it names replaced).
+// Refuses what dosCreate refuses (a read-only file, one that is open, a
+// directory); errDiskFull when the data did not all fit.
+uint16_t dosReplaceFile(const std::string& path, std::string_view data);
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);

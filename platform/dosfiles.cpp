@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -428,6 +430,61 @@ uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, u
 uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                           uint16_t& handle) {
   return createFile(path, &sourcePath, attrib, true, handle);
+}
+
+namespace {
+
+// The new file's contents and the old file's mode and attributes, then
+// fsync, so that what takes the old file's place is complete on the disk.
+int fillReplacement(int fd, std::string_view data, const struct stat* old, uint8_t bits) {
+  size_t written = 0;
+  if (int err = writeAll(fd, data.data(), data.size(), written)) return err;
+  if (old && fchmod(fd, old->st_mode & 07777) != 0) return errno;
+  if (storeAttr("", fd, bits, attrArchive) != 0) return EACCES;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+uint16_t dosReplaceFile(const std::string& path, std::string_view data) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (p.parts.empty()) return errAccessDenied;
+  std::string target;
+  struct stat old {};
+  uint8_t bits = attrArchive;
+  if (p.exists) {
+    target = hostJoin(p.hostDir, p.hostName);
+    if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR) || isOpen(old))
+      return errAccessDenied;
+    uint8_t stored = 0;
+    if (dosReadStoredAttr(target, -1, stored)) bits = static_cast<uint8_t>(stored | attrArchive);
+    struct stat link {};
+    char real[PATH_MAX];
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (!realpath(target.c_str(), real)) return dosHostError(errno, p.drive);
+      target = real;
+    }
+  } else {
+    target = hostJoin(p.hostDir, newHostName(p.parts.back()));
+    if (lexists(target)) return errAccessDenied;
+  }
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+  std::string temp = hostJoin(dir, "." + target.substr(slash + 1) + ".XXXXXX");
+  int64_t stamp = dosDirStamp(dir);
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return dosHostError(errno, p.drive, errPathNotFound);
+  int err = fillReplacement(fd, data, p.exists ? &old : nullptr, bits);
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    if (err == EROFS) return dosHostError(err, p.drive);
+    return err == EACCES || err == EPERM ? uint16_t{errAccessDenied} : uint16_t{errDiskFull};
+  }
+  dosNoteOwnChange(dir, stamp, target.substr(slash + 1));
+  return dosOk;
 }
 
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
