@@ -71,6 +71,23 @@ struct Pty::State {
   bool altScreen = false;
   int mouseMode = 0;
   std::string output;
+  size_t fed = 0;  // bytes of output handed to libvterm
+
+  // Hands libvterm the output up to the last whole UTF-8 character: it
+  // shows a character split across two writes as two bad ones.
+  void feed() {
+    size_t end = output.size();
+    for (size_t back = 1; back <= 3 && back <= end - fed; ++back) {
+      const auto byte = static_cast<unsigned char>(output[end - back]);
+      if ((byte & 0xC0) != 0x80) {
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back) end -= back;
+        break;
+      }
+    }
+    vterm_input_write(vt, output.data() + fed, end - fed);
+    fed = end;
+  }
 
   ~State() {
     if (pid > 0 && status < 0) {
@@ -177,8 +194,8 @@ bool Pty::pump(int timeoutMs) {
     if (n <= 0) break;
     any = true;
     s->output.append(buffer, static_cast<size_t>(n));
-    vterm_input_write(s->vt, buffer, static_cast<size_t>(n));
   }
+  s->feed();
   vterm_screen_flush_damage(s->screen);
   if (count == 2 && fds[1].revents) s->reap(true);
   // Without a pidfd a hung-up terminal means the program is ending.
