@@ -565,6 +565,16 @@ uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath) {
   return dosOk;
 }
 
+std::string dosPathOfArgument(const std::string& argument) {
+  std::string dosPath;
+  if (dosFromHostPath(argument, dosPath) == dosOk) return dosPath;
+  const size_t slash = argument.rfind('/');
+  if (slash == std::string::npos || slash + 1 == argument.size()) return argument;
+  if (dosFromHostPath(slash == 0 ? "/" : argument.substr(0, slash), dosPath) != dosOk) return argument;
+  if (dosPath.back() != '\\') dosPath += '\\';
+  return dosPath + dosUpperCase(argument.substr(slash + 1));
+}
+
 // --- Free space and labels ------------------------------------------------------------
 
 uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space) {

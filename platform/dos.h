@@ -156,6 +156,11 @@ uint16_t dosFullPath(const std::string& path, std::string& full);
 // for tests; nothing above the platform uses these for file access.
 uint16_t dosToHostPath(const std::string& path, std::string& hostPath);
 uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath);
+// The DOS path of a file named on a command line. The shell completes host
+// paths: a host path of an existing file, or of a new file in an existing
+// host directory, becomes its DOS path; anything else is taken as a DOS
+// path as it stands.
+std::string dosPathOfArgument(const std::string& argument);
 
 // --- Dates ------------------------------------------------------------------
 // Host time (seconds since the epoch) to DOS packed date and time in local

@@ -354,4 +354,17 @@ TEST_F(DosDisk, HostPathBridges) {
   ASSERT_EQ(dosToHostPath(dos + "\\NEW.TXT", back), dosOk);
   EXPECT_EQ(back, host("c/My Projects/new.txt"));
   EXPECT_EQ(dosFromHostPath("/proc", dos), errPathNotFound);
+
+  // Command-line arguments: host paths as the shell completes them, of files
+  // that exist or are to be made; DOS paths stay as typed.
+  makeFile("c/My Projects/menu.txt");
+  const std::pair<std::string, std::string> arguments[] = {
+      {host("c/My Projects/menu.txt"), "C:\\MYPROJ~1\\MENU.TXT"},
+      {host("c/My Projects/new.txt"), "C:\\MYPROJ~1\\NEW.TXT"},
+      {host("c") + "/", "C:\\"},
+      {host("c/none/new.txt"), host("c/none/new.txt")},
+      {"D:\\MENUS\\APPS.TXT", "D:\\MENUS\\APPS.TXT"},
+      {"apps.txt", "apps.txt"},
+  };
+  for (const auto& [argument, expected] : arguments) EXPECT_EQ(dosPathOfArgument(argument), expected) << argument;
 }
