@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ptybench.h"
+#include "ptybench.h"
 #include "support/pty.h"
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "store/store.h"
+#include "windows/state.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "store/store.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 int main(int argc, char** argv) {

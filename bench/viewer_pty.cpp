@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ptybench.h"
+#include "ptybench.h"
 #include "support/pty.h"
 
 namespace {

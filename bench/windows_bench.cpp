@@ -24,6 +24,7 @@
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 
 namespace fs = std::filesystem;
 

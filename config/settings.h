@@ -12,8 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "store/store.h"
+#include "ui/colors.h"
+#include "ui/keys.h"
+
+// Where the main program keeps its directory listings ("memory=").
+enum class StoreKind : int16_t { EXTENDED = 0, EXPANDED = 1, DOS = 2, DISK = 3 };
 
 enum class ConfigVariant : uint8_t { mainProgram, installer };
 
@@ -30,41 +33,36 @@ constexpr uint32_t allFeaturesMask = (1u << featureCount) - 1;
 // compared after case folding to capitals). Ctrl-X (24) and Ctrl-Enter (10)
 // also call Execute and are switched off with it.
 constexpr std::array<KeyCode, featureCount> featureKeys = {
-    'C',     // 0 Copy
-    'M',     // 1 Move
-    'D',     // 2 Delete
-    'X',     // 3 Execute
-    'P',     // 4 Pick
-    'L',     // 5 List
-    'E',     // 6 Edit
-    0x5200,  // 7 Ins: make new directory
-    0x5300,  // 8 Del: remove directory
-    0x3D00,  // 9 F3: show directory on left
-    0x3E00,  // 10 F4: show directory on right
-    0x3F00,  // 11 F5: new path for left
-    0x4000,  // 12 F6: new path for right
-    0x5400,  // 13 Shift-F1: set archive bit
-    0x5500,  // 14 Shift-F2: clear archive bit
-    0x5600,  // 15 Shift-F3: hide files
-    0x5700,  // 16 Shift-F4: unhide files
-    0x5800,  // 17 Shift-F5: protect files
-    0x5900,  // 18 Shift-F6: un-protect files
-    11,      // 19 Ctrl-K: convert archives
-    2,       // 20 Ctrl-B: backup files
-    4,       // 21 Ctrl-D: shell to DOS
-    14,      // 22 Ctrl-N: rename
-    17,      // 23 Ctrl-Q: quit to current directory
-    0x5D00,  // 24 Shift-F10: set file mask
-    0x1900,  // 25 Alt-P: print directory
-    'S',     // 26 Super directory
-    0x5E00,  // 27 Ctrl-F1: set system bit
-    0x5F00,  // 28 Ctrl-F2: clear system bit
+    'C',         // 0 Copy
+    'M',         // 1 Move
+    'D',         // 2 Delete
+    'X',         // 3 Execute
+    'P',         // 4 Pick
+    'L',         // 5 List
+    'E',         // 6 Edit
+    keyIns,      // 7 Ins: make new directory
+    keyDel,      // 8 Del: remove directory
+    keyF3,       // 9 F3: show directory on left
+    keyF4,       // 10 F4: show directory on right
+    keyF5,       // 11 F5: new path for left
+    keyF6,       // 12 F6: new path for right
+    keyShiftF1,  // 13 Shift-F1: set archive bit
+    keyShiftF2,  // 14 Shift-F2: clear archive bit
+    keyShiftF3,  // 15 Shift-F3: hide files
+    keyShiftF4,  // 16 Shift-F4: unhide files
+    keyShiftF5,  // 17 Shift-F5: protect files
+    keyShiftF6,  // 18 Shift-F6: un-protect files
+    keyCtrlK,    // 19 Ctrl-K: convert archives
+    keyCtrlB,    // 20 Ctrl-B: backup files
+    keyCtrlD,    // 21 Ctrl-D: shell to DOS
+    keyCtrlN,    // 22 Ctrl-N: rename
+    keyCtrlQ,    // 23 Ctrl-Q: quit to current directory
+    keyShiftF10, // 24 Shift-F10: set file mask
+    keyAltP,     // 25 Alt-P: print directory
+    'S',         // 26 Super directory
+    keyCtrlF1,   // 27 Ctrl-F1: set system bit
+    keyCtrlF2,   // 28 Ctrl-F2: clear system bit
 };
-
-// Colour slots 0 to 14 (the installer also keeps slot 15, which no key sets).
-constexpr int colorSlots = 15;
-constexpr std::array<uint8_t, colorSlots + 1> defaultColors = {
-    0x70, 0x1F, 0x71, 0x07, 0x0E, 0x17, 0x0E, 0x1F, 0x4E, 0x70, 0x0E, 0x1F, 0x4F, 0x2E, 0x0F, 0x07};
 
 // Field sizes in characters (without the NUL), by variant where they differ.
 constexpr size_t mainTempdirSize = 13;  // closing backslash included
@@ -105,7 +103,7 @@ struct Settings {
   std::string apps;
   std::string zipcoment;
   bool minimize = false;
-  std::array<uint8_t, colorSlots + 1> colors = defaultColors;
+  ColorTable colors = defaultColors;
   bool menu_on = false;
   std::string filemask = "*.*";
   int16_t maxfiles = mainDefaultMaxfiles;

@@ -1,11 +1,11 @@
 #include "filecmds/copyengine.h"
 
-#include "main/dialogs.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "platform/doscopy.h"
 #include "platform/dossame.h"
 #include "screen/screen.h"
+#include "ui/dialogs.h"
 
 uint8_t copyBuffer[copyBufferSize];
 

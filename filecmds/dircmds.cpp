@@ -6,16 +6,17 @@
 
 #include "config/textlines.h"
 #include "filecmds/transfer.h"
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "platform/printer.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/movement.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 namespace {

@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "filecmds/transfer.h"
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/context.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 namespace {
 

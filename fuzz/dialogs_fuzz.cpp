@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "main/dialogs.h"
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "ui/dialogs.h"
+#include "windows/state.h"
 
 namespace {
 

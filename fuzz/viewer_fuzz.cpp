@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "main/keys.h"
 #include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
+#include "ui/keys.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include "main/program.h"
 #include "platform/dos.h"
 #include "platform/exec.h"
 #include "screen/screen.h"
 #include "store/record.h"
 #include "store/store.h"
 #include "swap/swapexec.h"
+#include "windows/context.h"
 #include "windows/display.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 std::string commandBuffer;

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "main/commandbar.h"
-#include "main/dialogs.h"
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "ui/dialogs.h"
+#include "windows/commandbar.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 namespace {
 

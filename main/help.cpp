@@ -5,7 +5,9 @@
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "ui/glyphs.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 const char* const helpContent[helpContentLines] = {
     "  Ins - Make new subdirectory          sF1 - Set archive bit on files       ",
@@ -32,27 +34,17 @@ const char* const helpContent[helpContentLines] = {
 
 namespace {
 
-// Code page 437 frame characters.
-constexpr char singleVertical = '\xB3';
-constexpr char singleHorizontal = '\xC4';
-constexpr char singleTopLeft = '\xDA';
-constexpr char singleTopRight = '\xBF';
-constexpr char doubleVertical = '\xBA';
-constexpr char doubleHorizontal = '\xCD';
-constexpr char doubleTopLeft = '\xC9';
-constexpr char doubleTopRight = '\xBB';
-constexpr char doubleBottomLeft = '\xC8';
-constexpr char doubleBottomRight = '\xBC';
-constexpr char doubleUpTee = '\xCF';  // where the title box stands on the frame
-
 constexpr int titleColumn = 19;
 
-std::string border(char first, char last) {
-  std::string line(helpLineWidth, doubleHorizontal);
-  line.front() = first;
-  line.back() = last;
+std::string border(uint8_t first, uint8_t last) {
+  std::string line(helpLineWidth, glyphChar(doubleHorizontal));
+  line.front() = glyphChar(first);
+  line.back() = glyphChar(last);
   return line;
 }
+
+// The text between two frame characters.
+std::string framed(uint8_t edge, const std::string& text) { return glyphChar(edge) + text + glyphChar(edge); }
 
 void putLine(int row, int column, const std::string& text) {
   gotoXY(column, row);
@@ -67,18 +59,18 @@ void drawCommandHelp() {
   clearWindow();
   screen.textAttr = colors[5];
 
-  std::string titleTop(40, singleHorizontal);
-  titleTop.front() = singleTopLeft;
-  titleTop.back() = singleTopRight;
+  std::string titleTop(40, glyphChar(singleHorizontal));
+  titleTop.front() = glyphChar(singleTopLeft);
+  titleTop.back() = glyphChar(singleTopRight);
   putLine(0, titleColumn, titleTop);
-  putLine(1, titleColumn, std::string(1, singleVertical) + "           VELTRANO Commands          " + singleVertical);
+  putLine(1, titleColumn, framed(singleVertical, "           VELTRANO Commands          "));
 
   std::string top = border(doubleTopLeft, doubleTopRight);
-  top[titleColumn] = doubleUpTee;
-  top[titleColumn + 39] = doubleUpTee;
+  top[titleColumn] = glyphChar(doubleUpTeeSingle);
+  top[titleColumn + 39] = glyphChar(doubleUpTeeSingle);
   putLine(2, 0, top);
   for (int i = 0; i < helpContentLines; ++i)
-    putLine(3 + i, 0, std::string(1, doubleVertical) + helpContent[i] + doubleVertical);
+    putLine(3 + i, 0, framed(doubleVertical, helpContent[i]));
   putLine(3 + helpContentLines, 0, border(doubleBottomLeft, doubleBottomRight));
   putLine(24, 27, "Press any key to continue");
 }

@@ -9,21 +9,22 @@
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
 #include "main/clock.h"
-#include "main/commandbar.h"
-#include "main/dialogs.h"
 #include "main/help.h"
-#include "main/keys.h"
 #include "main/menus.h"
 #include "main/program.h"
 #include "main/startup.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/commandbar.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/entering.h"
 #include "windows/movement.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 namespace {
@@ -115,7 +116,40 @@ const CommandRow commandTable[] = {
     {keyCtrlQ, [](KeyCode, int) { quitCommand(true); }},
 };
 
+// One BIOS tick: the pace of keys from a held button.
+constexpr int tickMs = 55;
+struct MouseRepeat {
+  bool held = false;
+};
+MouseRepeat mouseRepeat;
+
 }  // namespace
+
+KeyCode windowKeyReader() {
+  activeState().cursorRow = static_cast<int16_t>(activeRow());
+  if (mouseRepeat.held) {
+    // A button held on a repeating place gives one key per tick, not one per
+    // pass of the main loop; a release ends the wait early.
+    mouseRepeat.held = false;
+    consoleWaitInput(tickMs);
+  }
+  for (;;) {
+    if (mouse.mousePresent) {
+      int buttons = mousePoll();
+      if (KeyCode key = commandBarMouse(buttons)) return key;
+      if (KeyCode key = windowMouse()) {
+        mouseRepeat.held = key == keyUp || key == keyDown || key == keyPgUp || key == keyPgDn;
+        return key;
+      }
+    }
+    if (keyAvailable() || !mouse.mousePresent) {
+      KeyCode key = readKey();
+      return key == keyEnter ? currentCommandKey() : key;
+    }
+    consoleWaitInput(-1);
+  }
+}
+
 
 KeyCode normaliseKey(KeyCode key) {
   if (key >= 'a' && key <= 'z') return static_cast<KeyCode>(key - 'a' + 'A');
@@ -174,13 +208,6 @@ void toggleLineMode() {
   backToActiveWindow(row);
   activeState().cursorRow = static_cast<int16_t>(row);
   refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
-}
-
-void refreshSide(int index) {
-  char path[sizeof(WindowState::path)];
-  std::memcpy(path, activeState().path, sizeof path);
-  loadWindow(path, activeWindow, 1);
-  gotoIndex(index, 1);
 }
 
 void refreshAll() {

@@ -7,6 +7,11 @@
 // Lower-case letters as capitals, Space as Tab, Ctrl-Enter and Ctrl-X as X.
 KeyCode normaliseKey(KeyCode key);
 
+// Waits for the next key or mouse action and returns its key code: the
+// command bar's and the windows' mouse actions, Enter as the highlighted
+// command's hot key.
+KeyCode windowKeyReader();
+
 // One pass of the loop after the key is read: normalise, check the feature
 // switches, dispatch. Keys without a command are ignored.
 void runCommandKey(KeyCode key);
@@ -18,6 +23,5 @@ void runCommandKey(KeyCode key);
 // Commands carried out by the loop itself.
 void fileMaskCommand();
 void toggleLineMode();
-void refreshSide(int index);
 void refreshAll();
 void quitCommand(bool stayInActiveDir);

@@ -5,23 +5,16 @@
 #include <array>
 #include <string_view>
 
-#include "main/commandbar.h"
-#include "main/keys.h"
 #include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "ui/glyphs.h"
+#include "ui/keys.h"
+#include "windows/commandbar.h"
+#include "windows/state.h"
 
 namespace {
 
-enum : uint8_t {
-  boxVertical = 0xB3,
-  boxHorizontal = 0xC4,
-  boxTopLeft = 0xDA,
-  boxTopRight = 0xBF,
-  boxBottomLeft = 0xC0,
-  boxBottomRight = 0xD9,
-  boxUpTee = 0xC1,
-};
 
 
 // The source of the line table: a title line as it stands over the menu
@@ -51,11 +44,11 @@ constexpr LineSource lineSources[menuLineCount] = {
     {" Rename File .....   ^N  ", keyCtrlN},
     {" Enter File Mask . ShF10 ", keyShiftF10},
     {" Set Archive Bit . ShF1  ", keyShiftF1},
-    {" Clear Archive Bit ShF2  ", 0x5500},  // Shift-F2
-    {" Hide ............ ShF3  ", 0x5600},  // Shift-F3
-    {" UnHide .......... ShF4  ", 0x5700},  // Shift-F4
-    {" Protect ......... ShF5  ", 0x5800},  // Shift-F5
-    {" UnProtect ....... ShF6  ", 0x5900},  // Shift-F6
+    {" Clear Archive Bit ShF2  ", keyShiftF2},
+    {" Hide ............ ShF3  ", keyShiftF3},
+    {" UnHide .......... ShF4  ", keyShiftF4},
+    {" Protect ......... ShF5  ", keyShiftF5},
+    {" UnProtect ....... ShF6  ", keyShiftF6},
     {" Set System Bit... Ctl F1", keyCtrlF1},
     {" Clear System Bit. Ctl F2", keyCtrlF2},
     {"   \xB3" "Directory\xB3", 0},
@@ -99,18 +92,18 @@ constexpr MenuLine makeLine(int index) {
     const std::string_view title = lineSources[index - 1].text;
     for (int i = 0; i < menuWidth; ++i) {
       const bool underFrame = static_cast<size_t>(i) < title.size() &&
-                              static_cast<uint8_t>(title[static_cast<size_t>(i)]) == boxVertical;
-      line.text[i] = i == 0               ? boxTopLeft
-                     : i == menuWidth - 1 ? boxTopRight
-                     : underFrame         ? boxUpTee
-                                          : boxHorizontal;
+                              static_cast<uint8_t>(title[static_cast<size_t>(i)]) == singleVertical;
+      line.text[i] = i == 0               ? singleTopLeft
+                     : i == menuWidth - 1 ? singleTopRight
+                     : underFrame         ? singleUpTee
+                                          : singleHorizontal;
     }
   } else if (source.key == 0) {
     for (size_t i = 0; i < source.text.size(); ++i) line.text[i] = static_cast<uint8_t>(source.text[i]);
   } else {
-    line.text[0] = boxVertical;
+    line.text[0] = singleVertical;
     for (size_t i = 0; i < source.text.size(); ++i) line.text[i + 1] = static_cast<uint8_t>(source.text[i]);
-    line.text[menuWidth - 1] = boxVertical;
+    line.text[menuWidth - 1] = singleVertical;
   }
   return line;
 }
@@ -168,9 +161,9 @@ const PullDownMenu pullDowns[menuCount + 1] = {
 const std::array<MenuLine, menuLineCount> menuLines = builtLines;
 
 const uint8_t menuBottomBorder[menuWidth + 1] = {
-    boxBottomLeft, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal,
+    singleBottomLeft, singleHorizontal, singleHorizontal, singleHorizontal, singleHorizontal, singleHorizontal,
     ' ', '<', 'E', 'S', 'C', '>', ' ', 't', 'o', ' ', 'e', 'x', 'i', 't', ' ',
-    boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxHorizontal, boxBottomRight, 0};
+    singleHorizontal, singleHorizontal, singleHorizontal, singleHorizontal, singleHorizontal, singleBottomRight, 0};
 
 void drawPullDown(int m) {
   const PullDownMenu& menu = pullDowns[m];
@@ -190,7 +183,7 @@ void highlightMenuRow(int m, int from, int to) {
   gotoXY(menu.left + 1, to);
   putString(colors[1], textOf(menuLines[menu.firstLine + to - menu.top].text + 1));
   gotoXY(menu.right, to);
-  putChar(colors[0], boxVertical);
+  putChar(colors[0], singleVertical);
 }
 
 namespace {

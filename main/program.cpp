@@ -1,27 +1,20 @@
 #include "main/program.h"
 
-#include "main/commandbar.h"
-#include "main/dialogs.h"
 #include "main/startup.h"
-
-Settings settings = defaultSettings(ConfigVariant::mainProgram);
-ProgramState program;
-AppMenu appMenu = emptyAppMenu(MenuVariant::mainProgram);
-
-bool isFeatureOff(KeyCode key) {
-  for (int i = 0; i < featureCount; ++i) {
-    if (featureKeys[i] != key) continue;
-    if (!settings.featureOff[i]) return false;
-    messageLine("This feature has been deactivated.  Press any key to continue.", true);
-    return true;
-  }
-  return false;
-}
+#include "store/store.h"
+#include "ui/dialogs.h"
+#include "windows/commandbar.h"
+#include "windows/display.h"
+#include "windows/state.h"
 
 void resetProgramState() {
-  settings = defaultSettings(ConfigVariant::mainProgram);
-  program = ProgramState{};
-  appMenu = emptyAppMenu(MenuVariant::mainProgram);
+  resetContext();
+  resetWindowStates();
+  maxfiles = defaultMaxfiles;
+  resetDialogState();
+  // Dialogs hand the screen back to the command bar and the selection bar.
+  dialogHooks.messageAnswered = [] { selectCommand(currentCommand); };
+  dialogHooks.boxClosed = backToActiveWindow;
   currentCommand = 0;
   resetStartupHooks();
 }

@@ -5,17 +5,18 @@
 #include <string>
 
 #include "launch/runcommand.h"
-#include "main/dialogs.h"
 #include "main/program.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/lastdir.h"
-#include "platform/cp437.h"
 #include "platform/names.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 namespace {
@@ -108,19 +109,6 @@ void loadStartWindows() {
 }
 
 }  // namespace
-
-void layoutWindows() {
-  for (int w = 0; w < 2; ++w) {
-    WindowState& state = windows[w];
-    state.topRow = 4;
-    state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
-    state.rows = static_cast<int16_t>(screen.screenRows - 5);
-    state.width = 38;
-    state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
-    state.right = static_cast<int16_t>(w == 0 ? 38 : 78);
-    state.lastIndex = -1;
-  }
-}
 
 StartupHooks startupHooks = {printStdout, exitProgram, openTerminal};
 

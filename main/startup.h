@@ -32,10 +32,6 @@ bool findConfigFile(int argc, char** argv);
 // Returns false when the program ended (tests only).
 bool configureAndStart();
 
-// Both windows' interiors, 38 columns from row 4 to the row above the
-// footer of a screen of screenRows, with no listing.
-void layoutWindows();
-
 // Installed as the DOS critical-error handler once the screen is up.
 void criticalErrorHandler(int drive, uint16_t error);
 

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "platform/cellgrid.h"
-
-using KeyCode = uint16_t;
+#include "platform/keycodes.h"
 
 // Mouse buttons as the driver reports them.
 enum : uint8_t { mouseLeft = 1, mouseRight = 2, mouseMiddle = 4 };

@@ -56,9 +56,9 @@ int altCharKey(int ch) {
   if (ch >= 'a' && ch <= 'z') return altLetterScan[ch - 'a'] << 8;
   if (ch >= 'A' && ch <= 'Z') return altLetterScan[ch - 'A'] << 8;
   if (ch >= '1' && ch <= '9') return (0x78 + ch - '1') << 8;
-  if (ch == '0') return 0x8100;
-  if (ch == '-') return 0x8200;
-  if (ch == '=') return 0x8300;
+  if (ch == '0') return keyAlt0;
+  if (ch == '-') return keyAltMinus;
+  if (ch == '=') return keyAltEquals;
   return -1;
 }
 
@@ -68,12 +68,12 @@ int altCharKey(int ch) {
 int characterKey(int code, uint8_t mods) {
   bool ctrl = mods & ctrlBit, alt = mods & altBit, shift = mods & shiftBit;
   switch (code) {
-    case 13: return ctrl ? 10 : 13;
-    case 9: return shift ? 0x0F00 : ctrl ? 0x9400 : 9;
-    case 27: return 27;
-    case 8:
-    case 127: return ctrl ? 127 : alt ? 0x0E00 : 8;
-    case 57414: return ctrl ? 10 : 13;  // keypad Enter
+    case keyEnter: return ctrl ? keyCtrlEnter : keyEnter;
+    case keyTab: return shift ? keyShiftTab : ctrl ? keyCtrlTab : keyTab;
+    case keyEsc: return keyEsc;
+    case keyBackspace:
+    case keyCtrlBackspace: return ctrl ? keyCtrlBackspace : alt ? keyAltBackspace : keyBackspace;
+    case 57414: return ctrl ? keyCtrlEnter : keyEnter;  // keypad Enter
     default: break;
   }
   if (alt) {
@@ -84,8 +84,8 @@ int characterKey(int code, uint8_t mods) {
   if (code >= 'A' && code <= 'Z') return ctrl ? code - 'A' + 1 : code;
   if (ctrl) {
     switch (code) {
-      case '@': case '2': case ' ': return 0x0300;
-      case '[': return 27;
+      case '@': case '2': case ' ': return keyCtrl2;
+      case '[': return keyEsc;
       case '\\': return 28;
       case ']': return 29;
       case '^': case '6': return 30;
@@ -240,7 +240,7 @@ size_t decodeCsi(Decoding& d, std::string_view s) {
       }
       return used;
     case 'u': d.key(characterKey(params[0], mods)); return used;
-    case 'Z': d.key(0x0F00); return used;
+    case 'Z': d.key(keyShiftTab); return used;
     // rxvt: Shift ($), Ctrl (^) and Ctrl-Shift (@) on numbered keys.
     case '$': case '^': case '@': {
       uint8_t rxvtMods = final == '$' ? shiftBit : ctrlBit;
@@ -317,13 +317,13 @@ size_t decodeOne(Decoding& d, std::string_view s) {
       d.key(alt);
       return 2;
     }
-    d.key(27);
+    d.key(keyEsc);
     return 1;
   }
   if (b >= 0x80) return decodeHigh(d, s);
   switch (b) {
-    case 0x00: d.key(0x0300); break;  // Ctrl-@, as the PC keyboard's Ctrl-2
-    case 0x7F: case 0x08: d.key(8); break;
+    case 0x00: d.key(keyCtrl2); break;  // Ctrl-@, as the PC keyboard's Ctrl-2
+    case 0x7F: case 0x08: d.key(keyBackspace); break;
     default: d.key(b); break;
   }
   return 1;
@@ -343,10 +343,10 @@ void decodePending(KeyDecoder& decoder, std::vector<InputEvent>& out, bool timeU
       if (!timeUp) break;
       if (rest == "\x1bO" || rest == "\x1b[") {
         // Nothing followed: Alt-O or Alt-[, not a sequence.
-        d.key(rest[1] == 'O' ? 0x1800 : 0x1A00);
+        d.key(rest[1] == 'O' ? keyAltO : keyAltLeftBracket);
         used = 2;
       } else {
-        if (rest[0] == 0x1B) d.key(27);
+        if (rest[0] == 0x1B) d.key(keyEsc);
         used = 1;
       }
     }

@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-WindowState windows[2];
-int16_t activeWindow = 0;
-int16_t maxfiles = defaultMaxfiles;
-
 void packName(FileRecord& record, const char* dosName) {
   std::memset(record.name, ' ', 8);
   std::memset(record.ext, ' ', 3);
@@ -34,11 +30,4 @@ void unpackName(const FileRecord& record, char* out) {
     for (int i = 0; i < extLen; ++i) out[n++] = record.ext[i];
   }
   out[n] = 0;
-}
-
-void resetWindowStates() {
-  windows[0] = WindowState{};
-  windows[1] = WindowState{};
-  activeWindow = 0;
-  maxfiles = defaultMaxfiles;
 }

@@ -1,13 +1,10 @@
-// The file record, the per-window state and the window globals of the main
-// program. A window's listing lives in the record store (store/store.h) as
-// FileRecords; its WindowState stays in ordinary memory.
+// The file record: one entry of a window's listing, as the record store
+// (store/store.h) keeps it.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-
-#include "screen/screen.h"
 
 // The record is written to the DISK store's files byte for byte, so its
 // layout is fixed: packed, little-endian.
@@ -48,42 +45,3 @@ void packName(FileRecord& record, const char* dosName);
 // The name as DOS writes it: padding removed, a dot only before a non-empty
 // extension ("A.B", "README"). Writes at most 13 bytes with the NUL.
 void unpackName(const FileRecord& record, char* out);
-
-struct WindowState {
-  char path[64] = {};         // directory, archive file, "<DRIVES>" or "" (super directory)
-  char volumeLabel[13] = {};  // without its dot; "" when the disk has none
-  int32_t dirBytes = 0;
-  int32_t taggedBytes = 0;
-  int32_t freeBytes = 0;
-  int16_t top = 0;         // index shown in the first row
-  int16_t cursorRow = 0;   // bar row; the live value is activeRow() while active
-  int16_t lastIndex = -1;  // last valid record, -1 for no listing
-  int16_t lastRow = 0;     // last row that shows an entry
-  int16_t archiveType = 0; // 0 none, 1 ARC, 2 ZIP, 3 LZH
-  int16_t showsMenu = 0;
-  int16_t left = 0, topRow = 0, right = 0, bottomRow = 0;  // interior, screen coordinates
-  int16_t rows = 0;
-  int16_t width = 0;
-  int16_t thumbFirst = 0, thumbLast = 0;
-};
-
-// Window 0 is the left window, 1 the right.
-extern WindowState windows[2];
-extern int16_t activeWindow;
-// Records per window, the parent or drive-list line included; set from the
-// settings before allocateStore.
-extern int16_t maxfiles;
-constexpr int16_t defaultMaxfiles = 2499;
-
-// The bar's row in the active window is the screen library's cursor row, so
-// every cursor movement inside the window moves it.
-inline int activeRow() { return screen.curY; }
-// Moves the cursor to column 0 of the given row of the output window.
-inline void setActiveRow(int row) { gotoXY(0, row); }
-inline WindowState& activeState() { return windows[activeWindow]; }
-// The current entry: top + activeRow of the active window.
-inline int currentIndex() { return activeState().top + activeRow(); }
-
-// Both windows back to their start-up values (no listing, top and bar at 0),
-// window 0 active, maxfiles at its default.
-void resetWindowStates();

@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 
 StoreKind storeKind = StoreKind::EXTENDED;
+int16_t maxfiles = defaultMaxfiles;
 
 namespace {
 

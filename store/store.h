@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+#include "config/settings.h"
 #include "store/record.h"
 
-enum class StoreKind : int16_t { EXTENDED = 0, EXPANDED = 1, DOS = 2, DISK = 3 };
+// Records per window, the parent or drive-list line included; set from the
+// settings before allocateStore.
+extern int16_t maxfiles;
+constexpr int16_t defaultMaxfiles = 2499;
 
 // The preferred kind before allocateStore ("memory=" of the command list),
 // the kind in use after it.

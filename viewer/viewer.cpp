@@ -6,11 +6,11 @@
 #include <string>
 
 #include "filecmds/copyengine.h"
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/context.h"
 
 namespace {
 

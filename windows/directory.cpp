@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "main/program.h"
 #include "platform/dos.h"
 #include "store/store.h"
+#include "windows/context.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 uint8_t driveTable[driveTableSize];

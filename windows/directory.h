@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "store/record.h"
+#include "windows/state.h"
 
 // Drives A: to I:, one flag each, filled once at start-up.
 constexpr int driveTableSize = 9;

@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main/commandbar.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "windows/commandbar.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
+#include "windows/titlepicture.h"
 
 namespace {
 
@@ -356,4 +358,17 @@ void refreshScreen(int window, int modes) {
     setActiveRow(windows[activeWindow].cursorRow);
   }
   activateWindow(window);
+}
+
+void layoutWindows() {
+  for (int w = 0; w < 2; ++w) {
+    WindowState& state = windows[w];
+    state.topRow = 4;
+    state.bottomRow = static_cast<int16_t>(screen.screenRows - 2);
+    state.rows = static_cast<int16_t>(screen.screenRows - 5);
+    state.width = 38;
+    state.left = static_cast<int16_t>(w == 0 ? 1 : 41);
+    state.right = static_cast<int16_t>(w == 0 ? 38 : 78);
+    state.lastIndex = -1;
+  }
 }

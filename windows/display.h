@@ -43,6 +43,10 @@ int activateWindow(int window);
 // Re-reads and repaints by the refresh* bits, then activates `window`.
 void refreshScreen(int window, int modes);
 
+// Both windows' interiors, 38 columns from row 4 to the row above the
+// footer of a screen of screenRows, with no listing.
+void layoutWindows();
+
 // Shared by the window routines.
 // Sets the output window to the window's interior.
 void setOutputToWindow(int window);

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "store/record.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 namespace {

@@ -3,24 +3,21 @@
 #include <cctype>
 #include <cstring>
 
-#include "main/commandbar.h"
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/commandbar.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 namespace {
 
-// One BIOS tick: the pace of keys from a held button.
+// One BIOS tick: the pace of the scrolling a held button does.
 constexpr int tickMs = 55;
-struct MouseRepeat {
-  bool held = false;
-};
-MouseRepeat mouseRepeat;
 
 // Directories, the parent and drive-list lines, and drives are never tagged.
 constexpr uint8_t directoryOrDrive = static_cast<uint8_t>(attrDirectory) | static_cast<uint8_t>(attrDriveMark);
@@ -148,7 +145,8 @@ KeyCode clickOnBar(const WindowState& state) {
   return keyF10;
 }
 
-// Mouse actions over the windows: a key code, or 0 when the reader goes on.
+}  // namespace
+
 KeyCode windowMouse() {
   int w = windowUnderPointer();
   if (w < 0) return 0;
@@ -188,8 +186,6 @@ KeyCode windowMouse() {
   if (listRow <= state.lastRow) moveBarTo(w, listRow);
   return 0;
 }
-
-}  // namespace
 
 void moveDown() {
   WindowState& state = activeState();
@@ -399,27 +395,9 @@ void untagAll() {
   activateWindow(activeWindow);
 }
 
-KeyCode windowKeyReader() {
-  activeState().cursorRow = static_cast<int16_t>(activeRow());
-  if (mouseRepeat.held) {
-    // A button held on a repeating place gives one key per tick, not one per
-    // pass of the main loop; a release ends the wait early.
-    mouseRepeat.held = false;
-    consoleWaitInput(tickMs);
-  }
-  for (;;) {
-    if (mouse.mousePresent) {
-      int buttons = mousePoll();
-      if (KeyCode key = commandBarMouse(buttons)) return key;
-      if (KeyCode key = windowMouse()) {
-        mouseRepeat.held = key == keyUp || key == keyDown || key == keyPgUp || key == keyPgDn;
-        return key;
-      }
-    }
-    if (keyAvailable() || !mouse.mousePresent) {
-      KeyCode key = readKey();
-      return key == keyEnter ? currentCommandKey() : key;
-    }
-    consoleWaitInput(-1);
-  }
+void refreshSide(int index) {
+  char path[sizeof(WindowState::path)];
+  std::memcpy(path, activeState().path, sizeof path);
+  loadWindow(path, activeWindow, 1);
+  gotoIndex(index, 1);
 }

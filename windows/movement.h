@@ -1,5 +1,5 @@
-// Moving the selection bar, tagging, and the key reader of the main loop,
-// which turns mouse actions over the windows into key codes.
+// Moving the selection bar, tagging, and the mouse actions over the
+// windows, which the main loop's key reader turns into key codes.
 #pragma once
 
 #include "platform/console.h"
@@ -25,5 +25,10 @@ void goToName();
 int toggleTag(int row);
 void tagAll();
 void untagAll();
-// Waits for the next key or mouse action and returns a key code.
-KeyCode windowKeyReader();
+// Mouse actions over the windows, after a mousePoll: the key code they
+// give (arrows and page keys from the scroll bar and the rows beside the
+// interior, F3/F4/X/F10 from the bar), or 0 when the reader goes on.
+KeyCode windowMouse();
+// Reads the active window's directory again and puts the bar on entry
+// index (Ctrl-R, and after an edit).
+void refreshSide(int index);

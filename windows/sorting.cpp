@@ -4,12 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "windows/context.h"
 #include "windows/display.h"
 #include "windows/movement.h"
+#include "windows/state.h"
 
 SortState sortState;
 

@@ -1,3 +1,4 @@
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 #include <algorithm>
@@ -5,12 +6,12 @@
 #include <string>
 #include <strings.h>
 
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/sorting.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "store/record.h"
+#include "windows/state.h"
 
 constexpr int dirTableSize = 100;
 // Directories recorded by one walk; further directories are not visited.

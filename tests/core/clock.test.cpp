@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "main/keys.h"
 #include "mainfixture.h"
+#include "ui/keys.h"
+#include "windows/state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <string>
 
-#include "main/keys.h"
 #include "mainfixture.h"
+#include "ui/keys.h"
 
 namespace {
 

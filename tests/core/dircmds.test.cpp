@@ -6,9 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "main/keys.h"
-#include "windows/superdir.h"
+#include "ui/keys.h"
 #include "windowfixture.h"
+#include "windows/state.h"
+#include "windows/superdir.h"
 
 namespace {
 

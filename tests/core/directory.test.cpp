@@ -1,6 +1,7 @@
 // Reading directories and the drive list into a window, and the two name
 // tests the readers use.
 #include "windowfixture.h"
+#include "windows/state.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Painting the windows: file lines, header, title, footer, scroll bar, the
 // title picture, and the selection bar moving between the windows.
 #include "windowfixture.h"
+#include "windows/state.h"
+#include "windows/titlepicture.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 // Maps drives onto host directories ("C=/host/c;D=/host/d"), as the

@@ -3,10 +3,11 @@
 
 #include <ostream>
 
-#include "main/keys.h"
 #include "main/startup.h"
-#include "windows/superdir.h"
+#include "ui/keys.h"
 #include "windowfixture.h"
+#include "windows/state.h"
+#include "windows/superdir.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "main/keys.h"
-#include "windows/superdir.h"
+#include "ui/keys.h"
 #include "windowfixture.h"
+#include "windows/state.h"
+#include "windows/superdir.h"
 
 namespace {
 

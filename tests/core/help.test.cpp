@@ -4,6 +4,7 @@
 
 #include "mainfixture.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 namespace {
 

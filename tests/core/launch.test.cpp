@@ -9,10 +9,11 @@
 
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
-#include "main/keys.h"
 #include "swap/swapexec.h"
+#include "ui/keys.h"
 #include "windowfixture.h"
 #include "windows/movement.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 namespace {

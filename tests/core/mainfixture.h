@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "main/commandbar.h"
-#include "main/startup.h"
-#include "main/dialogs.h"
 #include "main/program.h"
+#include "main/startup.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "ui/dialogs.h"
+#include "windows/commandbar.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 class MainTest : public ::testing::Test {
  protected:

@@ -1,8 +1,9 @@
 #include <string>
 
-#include "main/keys.h"
 #include "main/mainloop.h"
 #include "mainfixture.h"
+#include "ui/keys.h"
+#include "windows/state.h"
 
 namespace {
 

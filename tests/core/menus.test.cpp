@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "main/keys.h"
 #include "mainfixture.h"
+#include "ui/keys.h"
+#include "windows/state.h"
 
 namespace {
 

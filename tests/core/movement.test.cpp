@@ -1,5 +1,7 @@
 // Moving the bar, tagging, going to a name, and the mouse over the windows.
+#include "main/mainloop.h"
 #include "windowfixture.h"
+#include "windows/state.h"
 
 namespace {
 

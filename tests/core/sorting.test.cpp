@@ -4,6 +4,7 @@
 #include <random>
 
 #include "windowfixture.h"
+#include "windows/state.h"
 
 namespace {
 

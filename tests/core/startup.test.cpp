@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "drivefixture.h"
-#include "main/commandbar.h"
-#include "main/keys.h"
 #include "main/mainloop.h"
 #include "main/program.h"
 #include "main/startup.h"
@@ -19,10 +17,13 @@
 #include "screen/screen.h"
 #include "store/store.h"
 #include "support/testdir.h"
+#include "ui/keys.h"
+#include "windows/commandbar.h"
 #include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/movement.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 
 namespace fs = std::filesystem;
 

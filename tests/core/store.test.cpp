@@ -17,6 +17,7 @@
 #include "platform/ems.h"
 #include "platform/xms.h"
 #include "store/store.h"
+#include "windows/state.h"
 
 namespace fs = std::filesystem;
 

@@ -2,15 +2,16 @@
 // mapped as drive C: the walk's tree lines and paths, its limits, the
 // window it fills, the title line that follows the bar, the S command and
 // the start-up's *D values.
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 
-#include "main/keys.h"
 #include "main/mainloop.h"
 #include "main/startup.h"
+#include "ui/keys.h"
 #include "windowfixture.h"
 
 namespace {

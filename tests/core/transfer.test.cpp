@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "transferfixture.h"
+#include "windows/state.h"
 
 namespace {
 

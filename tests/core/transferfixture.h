@@ -17,18 +17,19 @@
 #include <vector>
 
 #include "drivefixture.h"
-#include "main/dialogs.h"
-#include "main/startup.h"
-#include "main/keys.h"
 #include "main/program.h"
+#include "main/startup.h"
 #include "platform/arena.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "support/testdir.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 namespace fs = std::filesystem;

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "main/dialogs.h"
-#include "main/keys.h"
 #include "main/program.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "support/testdir.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
 
 namespace fs = std::filesystem;
 

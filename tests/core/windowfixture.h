@@ -25,6 +25,7 @@
 #include "windows/display.h"
 #include "windows/movement.h"
 #include "windows/sorting.h"
+#include "windows/state.h"
 
 namespace fs = std::filesystem;
 

@@ -1,15 +1,16 @@
 // The command bar on row 0 and the description of its highlighted command
 // on the message row.
-#include "main/commandbar.h"
+#include "windows/commandbar.h"
 
 #include <cstring>
 #include <string>
 
-#include "main/dialogs.h"
-#include "main/program.h"
 #include "screen/screen.h"
 #include "store/record.h"
+#include "ui/dialogs.h"
+#include "windows/context.h"
 #include "windows/display.h"
+#include "windows/state.h"
 
 const CommandBarEntry commandBar[commandCount] = {
     {" UnTagAll ", "Clear all tagged files.", 0, 'U'},

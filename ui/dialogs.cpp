@@ -1,33 +1,17 @@
-// Message line, boxes and the line editor of the main program.
-#include "main/dialogs.h"
+// Message line, boxes and the line editor.
+#include "ui/dialogs.h"
 
 #include <cstring>
 #include <string>
 
-#include "main/commandbar.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "screen/screen.h"
-#include "store/record.h"
-#include "windows/display.h"
+#include "ui/colors.h"
+#include "ui/glyphs.h"
+#include "ui/keys.h"
+
+DialogHooks dialogHooks;
 
 namespace {
-
-// Box-drawing characters of code page 437.
-enum : uint8_t {
-  dblTopLeft = 0xC9,
-  dblTopRight = 0xBB,
-  dblBottomLeft = 0xC8,
-  dblBottomRight = 0xBC,
-  dblHorizontal = 0xCD,
-  dblVertical = 0xBA,
-  sglTopLeft = 0xDA,
-  sglTopRight = 0xBF,
-  sglBottomLeft = 0xC0,
-  sglBottomRight = 0xD9,
-  sglHorizontal = 0xC4,
-  sglVertical = 0xB3,
-};
 
 void putBlanks(uint8_t attribute, int count) {
   if (count > 0) putString(attribute, std::string(static_cast<size_t>(count), ' ').c_str());
@@ -39,21 +23,21 @@ void waitForInput() { consoleWaitInput(-1); }
 
 // The input box's button: a three-line double frame of ten columns.
 void drawButton(int left, int top, const char* word) {
-  const uint8_t attr = colors[12];
+  const uint8_t attr = color(colorSelectionBoxes);
   gotoXY(left, top);
-  putChar(attr, dblTopLeft);
-  for (int i = 0; i < 8; ++i) putChar(attr, dblHorizontal);
-  putChar(attr, dblTopRight);
+  putChar(attr, doubleTopLeft);
+  for (int i = 0; i < 8; ++i) putChar(attr, doubleHorizontal);
+  putChar(attr, doubleTopRight);
   gotoXY(left, top + 1);
-  putChar(attr, dblVertical);
+  putChar(attr, doubleVertical);
   putChar(attr, ' ');
   putString(attr, word);
   putChar(attr, ' ');
-  putChar(attr, dblVertical);
+  putChar(attr, doubleVertical);
   gotoXY(left, top + 2);
-  putChar(attr, dblBottomLeft);
-  for (int i = 0; i < 8; ++i) putChar(attr, dblHorizontal);
-  putChar(attr, dblBottomRight);
+  putChar(attr, doubleBottomLeft);
+  for (int i = 0; i < 8; ++i) putChar(attr, doubleHorizontal);
+  putChar(attr, doubleBottomRight);
 }
 
 // One line-editor call: the field on screen and where its cursor stands.
@@ -77,7 +61,9 @@ struct Field {
   void placeCursor() const { gotoXY(column + pos - offset, row); }
 };
 
-// Enters one character at the cursor (step 12 of the editor).
+// Enters one character at the cursor and moves right. In insert mode the
+// rest of the field moves right first, except when Right (typed false)
+// steps over the character already there.
 void enterChar(Field& f, char ch, bool insert, bool& typed) {
   if (insert && typed) {
     for (int i = f.maxLength - 1; i > f.pos; --i) f.buffer[i] = f.buffer[i - 1];
@@ -107,22 +93,26 @@ KeyCode clickAnswer(const Field& f) {
   return 0;
 }
 
+void boxClosed(int row) {
+  if (dialogHooks.boxClosed) dialogHooks.boxClosed(row);
+}
+
 }  // namespace
 
 KeyCode messageLine(const char* text, bool wait) {
-  const int savedRow = activeRow();
+  const int savedRow = screen.curY;
   fullScreenWindow();
   gotoXY(0, messageRow);
   const int length = static_cast<int>(std::strlen(text));
   const int before = length < 80 ? (80 - length) / 2 : 0;
   const int after = length < 80 ? 80 - length - before : 0;
-  putBlanks(colors[3], before);
-  putString(colors[4], text);
-  putBlanks(colors[3], after);
+  putBlanks(color(colorNormalMessage), before);
+  putString(color(colorHighlightedText), text);
+  putBlanks(color(colorNormalMessage), after);
   KeyCode key = 0;
   if (wait) {
     key = waitKeyOrClick();
-    selectCommand(currentCommand);
+    if (dialogHooks.messageAnswered) dialogHooks.messageAnswered();
   }
   gotoXY(0, savedRow);
   return key;
@@ -137,19 +127,19 @@ void drawBox(uint8_t attribute, int left, int top, int right, int bottom) {
 
   fullScreenWindow();
   gotoXY(left, top);
-  putChar(attribute, dblTopLeft);
-  while (screen.curX < right) putChar(attribute, dblHorizontal);
-  putChar(attribute, dblTopRight);
+  putChar(attribute, doubleTopLeft);
+  while (screen.curX < right) putChar(attribute, doubleHorizontal);
+  putChar(attribute, doubleTopRight);
   for (int row = top + 1; row < bottom; ++row) {
     gotoXY(left, row);
-    putChar(attribute, dblVertical);
+    putChar(attribute, doubleVertical);
     gotoXY(right, row);
-    putChar(attribute, dblVertical);
+    putChar(attribute, doubleVertical);
   }
   gotoXY(left, bottom);
-  putChar(attribute, dblBottomLeft);
-  while (screen.curX < right) putChar(attribute, dblHorizontal);
-  putChar(attribute, dblBottomRight);
+  putChar(attribute, doubleBottomLeft);
+  while (screen.curX < right) putChar(attribute, doubleHorizontal);
+  putChar(attribute, doubleBottomRight);
   setWindow(left, top, right, bottom);
 }
 
@@ -157,39 +147,39 @@ int choiceBox(const char* firstLine, const char* secondLine, int indent, int cou
               const char* const labels[]) {
   constexpr int boxLeft = 12, boxTop = 6, boxRight = 67, boxBottom = 17;
   constexpr int maxButtons = 10;
-  const int savedRow = activeRow();
+  const int savedRow = screen.curY;
   if (count > maxButtons - 1) count = maxButtons - 1;
   saveRegion(regionBuffer, boxLeft, boxTop, boxRight, boxBottom);
-  drawBox(colors[3], boxLeft, boxTop, boxRight, boxBottom);
+  drawBox(color(colorNormalMessage), boxLeft, boxTop, boxRight, boxBottom);
   gotoXY(indent + 1, 2);
-  putString(colors[3], firstLine);
+  putString(color(colorNormalMessage), firstLine);
   gotoXY(indent + 1, 4);
-  putString(colors[3], secondLine);
+  putString(color(colorNormalMessage), secondLine);
 
   int leftEdge[maxButtons], rightEdge[maxButtons];
   KeyCode hotKey[maxButtons];
   gotoXY(1, 7);
   for (int i = 0; i <= count; ++i) {
     const char* label = i == 0 ? "Esc" : labels[i - 1];
-    putBlanks(colors[3], 2);
+    putBlanks(color(colorNormalMessage), 2);
     leftEdge[i] = screen.curX;
-    putChar(colors[12], sglVertical);
-    putString(colors[12], label);
+    putChar(color(colorSelectionBoxes), singleVertical);
+    putString(color(colorSelectionBoxes), label);
     rightEdge[i] = screen.curX;
-    putChar(colors[12], sglVertical);
+    putChar(color(colorSelectionBoxes), singleVertical);
     const char* first = label;
     while (*first == ' ') ++first;
     hotKey[i] = i == 0 ? KeyCode{keyEsc} : static_cast<KeyCode>(*first ? static_cast<uint8_t>(*first) : ' ');
   }
   for (int i = 0; i <= count; ++i) {
     gotoXY(leftEdge[i], 6);
-    putChar(colors[12], sglTopLeft);
-    while (screen.curX < rightEdge[i]) putChar(colors[12], sglHorizontal);
-    putChar(colors[12], sglTopRight);
+    putChar(color(colorSelectionBoxes), singleTopLeft);
+    while (screen.curX < rightEdge[i]) putChar(color(colorSelectionBoxes), singleHorizontal);
+    putChar(color(colorSelectionBoxes), singleTopRight);
     gotoXY(leftEdge[i], 8);
-    putChar(colors[12], sglBottomLeft);
-    while (screen.curX < rightEdge[i]) putChar(colors[12], sglHorizontal);
-    putChar(colors[12], sglBottomRight);
+    putChar(color(colorSelectionBoxes), singleBottomLeft);
+    while (screen.curX < rightEdge[i]) putChar(color(colorSelectionBoxes), singleHorizontal);
+    putChar(color(colorSelectionBoxes), singleBottomRight);
   }
 
   int chosen = -1;
@@ -201,7 +191,7 @@ int choiceBox(const char* firstLine, const char* secondLine, int indent, int cou
         if (mouse.mouseCol >= leftEdge[i] + boxLeft && mouse.mouseCol <= rightEdge[i] + boxLeft) chosen = i;
     } else if (keyAvailable()) {
       KeyCode key = readKey();
-      if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');
+      key = foldKey(key);
       for (int i = 0; i <= count && chosen < 0; ++i)
         if (hotKey[i] == key) chosen = i;
     } else {
@@ -211,17 +201,17 @@ int choiceBox(const char* firstLine, const char* secondLine, int indent, int cou
     }
   }
   restoreRegion(regionBuffer, boxLeft, boxTop, boxRight, boxBottom);
-  backToActiveWindow(savedRow);
+  boxClosed(savedRow);
   return chosen;
 }
 
 KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uint8_t attribute) {
   constexpr int boxLeft = 10, boxTop = 6, boxRight = 69, boxBottom = 15;
-  const int savedRow = activeRow();
+  const int savedRow = screen.curY;
   saveRegion(regionBuffer, boxLeft, boxTop, boxRight, boxBottom);
-  drawBox(colors[3], boxLeft, boxTop, boxRight, boxBottom);
+  drawBox(color(colorNormalMessage), boxLeft, boxTop, boxRight, boxBottom);
   gotoXY(2, 1);
-  putString(colors[3], prompt);
+  putString(color(colorNormalMessage), prompt);
   fullScreenWindow();
   drawButton(15, 11, "Cancel");
   drawButton(28, 11, "Accept");
@@ -229,7 +219,7 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
   const KeyCode result = lineEdit(buffer, maxLength, width, 12, 9, attribute, true);
   setCursorVisible(false);
   restoreRegion(regionBuffer, boxLeft, boxTop, boxRight, boxBottom);
-  backToActiveWindow(savedRow);
+  boxClosed(savedRow);
   return result;
 }
 
@@ -316,4 +306,9 @@ int trimRight(char* text) {
   const int length = static_cast<int>(std::strlen(text));
   for (int i = length - 1; i >= 0 && text[i] == ' '; --i) text[i] = 0;
   return length;
+}
+
+void resetDialogState() {
+  dialogHooks = DialogHooks{};
+  lineEditCursor = 0;
 }

@@ -1,8 +1,11 @@
-// Names for the key codes the main program dispatches: a character code, or
-// the BIOS scan code times 256 for an extended key.
+// Key codes as the PC keyboard's BIOS gives them: a character code, or the
+// scan code times 256 for an extended key. The key decoder produces them and
+// every program reads them, so they are named once, here, with the key type.
 #pragma once
 
-#include "platform/console.h"
+#include <cstdint>
+
+using KeyCode = uint16_t;
 
 enum : KeyCode {
   keyCtrlB = 2,
@@ -19,9 +22,14 @@ enum : KeyCode {
   keyCtrlX = 24,
   keyEsc = 27,
   keySpace = 32,
+  keyCtrlBackspace = 127,
+  keyCtrl2 = 0x0300,
+  keyAltBackspace = 0x0E00,
   keyShiftTab = 0x0F00,
   keyAltR = 0x1300,
+  keyAltO = 0x1800,
   keyAltP = 0x1900,
+  keyAltLeftBracket = 0x1A00,
   keyAltS = 0x1F00,
   keyF1 = 0x3B00,
   keyF3 = 0x3D00,
@@ -54,4 +62,9 @@ enum : KeyCode {
   keyShiftF10 = 0x5D00,
   keyCtrlF1 = 0x5E00,
   keyCtrlF2 = 0x5F00,
+  keyCtrlLeft = 0x7300,
+  keyAlt0 = 0x8100,
+  keyAltMinus = 0x8200,
+  keyAltEquals = 0x8300,
+  keyCtrlTab = 0x9400,
 };

@@ -2,7 +2,7 @@
 // blue ground, drawn as text rows with a parallel row of colour letters.
 #include <cstring>
 
-#include "main/program.h"
+#include "windows/titlepicture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The dialogs of the main program: the message line on screen row 1, the
+// The dialogs the programs share: the message line on screen row 1, the
 // framed choice box with its buttons, the input box and its line editor.
-// Every question the program puts goes through these; the boxes save the
+// Every question a program puts goes through these; the boxes save the
 // cells under them and put them back when they close.
 #pragma once
 
@@ -8,12 +8,24 @@
 
 #include "platform/console.h"
 
+// What a program puts back when a dialog is done with the screen; a hook
+// left empty does nothing. The main program redraws its command's
+// description after an answered message and returns the output window to
+// its selection bar after a box.
+struct DialogHooks {
+  // After messageLine had its key or click.
+  void (*messageAnswered)() = nullptr;
+  // After a box closed; row is the cursor row the box found.
+  void (*boxClosed)(int row) = nullptr;
+};
+extern DialogHooks dialogHooks;
+
 // The message row under the command bar.
 constexpr int messageRow = 1;
 
 // Centres text on the message row (colors3 around it, the text in colors4).
-// With wait: waits for a key or a click, puts the highlighted command's
-// description back and returns the key (0 for a click). Without wait the
+// With wait: waits for a key or a click, runs the messageAnswered hook and
+// returns the key (0 for a click). Without wait the
 // output window is left at the full screen and the message stays.
 KeyCode messageLine(const char* text, bool wait);
 
@@ -44,3 +56,6 @@ extern int lineEditCursor;
 
 // Removes trailing blanks in place; returns the length before.
 int trimRight(char* text);
+
+// Hooks empty, lineEditCursor 0 (tests).
+void resetDialogState();

@@ -1,0 +1,3 @@
+#include "ui/colors.h"
+
+const ColorTable* palette = &defaultColors;
