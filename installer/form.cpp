@@ -308,19 +308,7 @@ void loadInstaller(const char* argument) {
   dosGetCurDir(drive, dir);
   if (argument && *argument) {
     qzinst.fileName = argument;
-    qzinst.filePath = argument;
-    // The shell hands over a host path; one that names no host file or
-    // directory is read as a DOS path.
-    std::string dosPath;
-    const std::string arg = argument;
-    const size_t slash = arg.rfind('/');
-    if (dosFromHostPath(arg, dosPath) == dosOk) {
-      qzinst.filePath = dosPath;
-    } else if (dosFromHostPath(slash == std::string::npos ? "." : slash == 0 ? "/" : arg.substr(0, slash),
-                               dosPath) == dosOk &&
-               arg.find('\\') == std::string::npos) {
-      qzinst.filePath = dosPath + (dosPath.back() == '\\' ? "" : "\\") + arg.substr(slash + 1);
-    }
+    qzinst.filePath = dosPathOfArgument(argument);
   }
   readCommandList(qzinst.filePath, qzinst.settings);
   dosSelectDrive(drive);
@@ -352,9 +340,13 @@ void drawForm() {
 }
 
 KeyCode editItem(int item) {
-  if (item >= firstSwitchItem) return editSwitch(item);
-  const OptionItem& o = options[item - 1];
   KeyCode key = keyEsc;
+  if (item >= firstSwitchItem) {
+    key = editSwitch(item);
+    showValue(item);
+    return key;
+  }
+  const OptionItem& o = options[item - 1];
   switch (o.kind) {
     case Kind::text: key = editText(o); break;
     case Kind::extcmd: key = editExtcmd(o); break;
