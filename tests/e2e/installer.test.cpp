@@ -118,6 +118,25 @@ TEST_F(Qzinst, CapitalsEscAndNumbers) {
   EXPECT_EQ(read("comlist.txt"), "arcext=PAK\r\neditcmd=EMACS -NW\r\nmaxfiles=100\r\nextcmd=list ^.doc\r\n");
 }
 
+TEST_F(Qzinst, ATextFieldScrollsUnderTheCursor) {
+  Pty pty = startQzinst();
+  // apps holds 63 characters in 24 columns: the cursor moving on past the
+  // 24th shifts the view one column.
+  pty.type("abcdefghijklmnopqrstuvwx");
+  waitShows(pty, 2, 12, "[BCDEFGHIJKLMNOPQRSTUVWX ]");
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.cursorRow() == 2 && pty.cursorCol() == 36; }));
+  EXPECT_TRUE(pty.cursorVisible());
+  for (int i = 0; i < 24; ++i) pty.type(keys::left);
+  waitShows(pty, 2, 12, "[ABCDEFGHIJKLMNOPQRSTUVWX]");
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.cursorCol() == 13; }));
+  // Insert mode pushes the rest right; Backspace pulls it back.
+  pty.type(std::string(keys::ins) + "zy" + keys::backspace);
+  waitShows(pty, 2, 12, "[ZABCDEFGHIJKLMNOPQRSTUVW]");
+  pty.type(keys::tab);
+  finish(pty, keys::f(9));
+  EXPECT_EQ(read("comlist.txt"), "apps=ZABCDEFGHIJKLMNOPQRSTUVWX\r\n");
+}
+
 TEST_F(Qzinst, SwitchesChoicesAndTheOffLine) {
   Pty pty = startQzinst();
   down(pty, 18);  // switch 1: Copy
