@@ -180,22 +180,23 @@ void showValue(int item) {
   putAt(o.column, o.row, valueAttr, padded(text, static_cast<size_t>(o.width)));
 }
 
+// A field left as it was shown keeps its value whole: a value read from the
+// file may be longer than the field holds, and passing through must not cut it.
 KeyCode editText(const OptionItem& o) {
-  std::string buffer = padded(qzinst.settings.*o.text, static_cast<size_t>(o.held));
+  const std::string shown = padded(qzinst.settings.*o.text, static_cast<size_t>(o.held));
+  std::string buffer = shown;
   const KeyCode key = editField(buffer, o.held, o.width, o.column, o.row, o.mode, editAttr, FieldKeys::installer);
-  if (key != keyEsc) qzinst.settings.*o.text = std::string(trimRight(buffer));
+  if (key != keyEsc && buffer != shown) qzinst.settings.*o.text = std::string(trimRight(buffer));
   return key;
 }
 
-// Reads the digits typed, as the C library's atoi would.
-int16_t numberOf(const std::string& text) {
-  return static_cast<int16_t>(std::atoi(text.c_str()));
-}
-
 KeyCode editMaxfiles(const OptionItem& o) {
-  std::string buffer = padded(maxfilesText(qzinst.settings.maxfiles), 4);
+  const std::string shown = padded(maxfilesText(qzinst.settings.maxfiles), 4);
+  std::string buffer = shown;
   const KeyCode key = editField(buffer, 4, 4, o.column, o.row, fieldNumeric, editAttr, FieldKeys::installer);
-  if (key != keyEsc) qzinst.settings.maxfiles = std::max<int16_t>(numberOf(buffer), maxfilesMinimum);
+  // Only digits and leading blanks can be in the buffer.
+  if (key != keyEsc && buffer != shown)
+    qzinst.settings.maxfiles = std::max<int16_t>(static_cast<int16_t>(std::strtol(buffer.c_str(), nullptr, 10)), maxfilesMinimum);
   return key;
 }
 
@@ -205,12 +206,13 @@ KeyCode editExtcmd(const OptionItem& o) {
   std::vector<std::string>& list = qzinst.settings.extcmd;
   for (;;) {
     showExtcmdNumber();
-    std::string buffer = padded(list[qzinst.extcmdIndex], extcmdHeld);
+    const std::string shown = padded(list[qzinst.extcmdIndex], extcmdHeld);
+    std::string buffer = shown;
     const KeyCode key = editField(buffer, static_cast<int>(extcmdHeld), o.width, o.column, o.row, fieldText,
                                   editAttr, FieldKeys::installer);
-    const std::string text(trimRight(buffer));
     if (key == keyEsc) continue;
-    list[qzinst.extcmdIndex] = text;
+    if (buffer != shown) list[qzinst.extcmdIndex] = std::string(trimRight(buffer));
+    const std::string& text = list[qzinst.extcmdIndex];
     if (key == keyPgUp) {
       if (qzinst.extcmdIndex > 0) --qzinst.extcmdIndex;
     } else if (key == keyPgDn) {

@@ -135,19 +135,63 @@ TEST_F(InstallerScreens, HelpPagesHaveTheirLengthsAndFixedLines) {
     std::string t = optionHelpLines(item)[line - 1].substr(18);
     return t.substr(0, t.find_last_not_of(' ') + 1);
   };
-  EXPECT_EQ(text(4, 2), "none");
-  EXPECT_EQ(text(4, 3), "define actions to perform when files are executed");
-  EXPECT_EQ(text(4, 19), "Use the PgUp and PgDn keys to scroll through the list  when");
-  EXPECT_EQ(text(4, 20), "editing the EXTCMD lines in QZINST.");
-  EXPECT_EQ(text(6, 2), "current directory when invoking VELTRANO");
-  EXPECT_EQ(text(10, 3), "Displays APPS menu immediately on startup if set to YES");
-  EXPECT_EQ(text(15, 2), "C:\\QZTEMP  (created by VELTRANO if necessary)");
-  EXPECT_EQ(text(16, 3), "specify name of program used to unpack ARC, archived files");
-  EXPECT_EQ(text(14, 16), "You may scroll through these six  values  by  pressing  any");
-  EXPECT_EQ(text(9, 11), "You may scroll through these four values  by  pressing  any");
-  EXPECT_EQ(text(17, 11), "You may scroll through these three values by pressing any");
-  EXPECT_EQ(text(19, 9), "You may toggle between the OFF and ON settings by  pressing");
-  EXPECT_EQ(text(19, 10), "any key except HOME, END, TAB, UpArrow or DnArrow.");
+  const char* const defaults[19] = {"none", "arc", "ed", "none", "*.*", "current directory when invoking VELTRANO",
+                                    "list", "2500", "EXTENDED", "NO", "OFF", "pack", "none", "NOSORT",
+                                    "C:\\QZTEMP  (created by VELTRANO if necessary)", "unpack", "CGA", "none", "0"};
+  const char* const purposes[19] = {
+      "define the file name of the start up application menu",
+      "file name extension for ARC format archived files",
+      "specify name of program used to EDIT files",
+      "define actions to perform when files are executed",
+      "specify the file mask in effect when VELTRANO starts",
+      "define directory displayed in left window at start up",
+      "specify name of program used to LIST files",
+      "define the maximum number of files per file window",
+      "specify type of memory in which to store file information",
+      "Displays APPS menu immediately on startup if set to YES",
+      "specifies whether memory usage should be minimized",
+      "specify name of program used to pack & create ARC archives",
+      "define directory displayed in right window at start up",
+      "define the sort order of the files at start up",
+      "define directory for placing VELTRANO's temporary files",
+      "specify name of program used to unpack ARC, archived files",
+      "defines the video mode used by VELTRANO",
+      "specifies the file which contains ZIP file comments",
+      "designate the VELTRANO features to deactivate",
+  };
+  for (int item = 1; item <= 19; ++item) {
+    EXPECT_EQ(text(item, 2), defaults[item - 1]) << keys[item - 1];
+    EXPECT_EQ(text(item, 3), purposes[item - 1]) << keys[item - 1];
+  }
+  // The sentences the pages quote, where they stand.
+  struct Quoted {
+    int item;
+    size_t line;
+    const char* text;
+  };
+  const Quoted quoted[] = {
+      {4, 19, "Use the PgUp and PgDn keys to scroll through the list  when"},
+      {4, 20, "editing the EXTCMD lines in QZINST."},
+      {9, 11, "You may scroll through these four values  by  pressing  any"},
+      {9, 12, "key except HOME, END, TAB, UpArrow or DnArrow."},
+      {10, 9, "You may toggle between the YES and NO settings by  pressing"},
+      {10, 10, "any key except HOME, END, TAB, UpArrow or DnArrow."},
+      {11, 9, "You may toggle between the OFF and ON settings by  pressing"},
+      {11, 10, "any key except HOME, END, TAB, UpArrow or DnArrow."},
+      {14, 16, "You may scroll through these six  values  by  pressing  any"},
+      {14, 17, "key except HOME, END, TAB, UpArrow or DnArrow."},
+      {17, 11, "You may scroll through these three values by pressing any"},
+      {17, 12, "key except HOME, END, TAB, UpArrow or DnArrow."},
+      {19, 9, "You may toggle between the OFF and ON settings by  pressing"},
+      {19, 10, "any key except HOME, END, TAB, UpArrow or DnArrow."},
+  };
+  for (const Quoted& q : quoted) EXPECT_EQ(text(q.item, q.line), q.text) << keys[q.item - 1] << " line " << q.line;
+  const std::vector<std::string> extcmd = optionHelpLines(4);
+  for (const char* sample : {"EXTCMD=list ^.doc", "EXTCMD=list ^.txt", "EXTCMD=qc ^.c /h"}) {
+    bool found = false;
+    for (size_t line = 5; line <= extcmd.size(); ++line) found = found || text(4, line) == sample;
+    EXPECT_TRUE(found) << sample;
+  }
 }
 
 TEST_F(InstallerScreens, TheLongestHelpPageEndsOnTheLastRow) {
@@ -332,6 +376,29 @@ TEST_F(InstallerScreens, TopicsWrapAndF5GivesEveryColourBack) {
   installColours(u);
   EXPECT_EQ(u.colors, before);
   EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Values read from a file may be longer than their fields hold; walking
+// through the form must not change them.
+TEST_F(InstallerScreens, PassingThroughAFieldKeepsItsValueWhole) {
+  Settings& s = qzinst.settings;
+  s.apps = std::string(70, 'a');
+  s.maxfiles = 30000;
+  s.extcmd = {std::string(128, 'x'), "two"};
+  s.editcmd = "vi";
+  const Settings before = s;
+  drawForm();
+  std::vector<KeyCode> keys(lastItem, keyTab);
+  keys.insert(keys.begin() + 3, {keyPgDn, keyPgUp});  // through both extcmd entries
+  keys.push_back(keyF5);
+  consoleScriptKeys(keys);
+  EXPECT_EQ(runForm(), FormEnd::quit);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_EQ(s, before);
 }
 
 }  // namespace
