@@ -16,9 +16,9 @@ namespace {
 
 class Qzinst : public VeltranoE2e {
  protected:
-  Pty startQzinst(std::vector<std::string> args = {}) const {
+  Pty startQzinst(std::vector<std::string> args = {}, int rows = 25) const {
     args.insert(args.begin(), VELTRANO_BUILD_DIR "/qzinst");
-    Pty pty = Pty::spawn(args, {.rows = 25,
+    Pty pty = Pty::spawn(args, {.rows = rows,
                                 .cols = 80,
                                 .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
                                 .cwd = drive.string()});
@@ -137,6 +137,30 @@ TEST_F(Qzinst, ATextFieldScrollsUnderTheCursor) {
   EXPECT_EQ(read("comlist.txt"), "apps=ZABCDEFGHIJKLMNOPQRSTUVWX\r\n");
 }
 
+TEST_F(Qzinst, TheEndsOfAFullField) {
+  write("comlist.txt", "arcext=.zp\r\n");
+  Pty pty = startQzinst();
+  down(pty, 1);
+  // A value starting with a period is entered on its second character;
+  // typing on the last place replaces it again and again, and Right there
+  // changes nothing.
+  pty.type(std::string("abc") + keys::right + keys::right);
+  waitShows(pty, 3, 12, "[.AC]");
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.cursorCol() == 15; }));
+  pty.type(keys::tab);
+  // Inserting into the full field loses its last character.
+  pty.type(std::string(keys::up) + keys::ins + "z");
+  waitShows(pty, 3, 12, "[.ZA]");
+  pty.type(keys::tab);
+  // maxfiles: Backspace and Del do nothing.
+  down(pty, 5);
+  pty.type(std::string(keys::right) + keys::backspace + keys::del + "4");
+  pty.type(keys::tab);
+  waitShows(pty, 9, 12, "[2400]");
+  finish(pty, keys::f(9));
+  EXPECT_EQ(read("comlist.txt"), "arcext=.ZA\r\nmaxfiles=2400\r\n");
+}
+
 TEST_F(Qzinst, SwitchesChoicesAndTheOffLine) {
   Pty pty = startQzinst();
   down(pty, 18);  // switch 1: Copy
@@ -204,6 +228,15 @@ TEST_F(Qzinst, AMissingFileGivesTheDefaultsAndF9CreatesIt) {
   finish(pty, keys::f(9));
   EXPECT_TRUE(std::filesystem::exists(root / "new.txt"));
   EXPECT_EQ(read("new.txt"), "");
+}
+
+TEST_F(Qzinst, ATallTerminalShowsTheFormInItsTopRows) {
+  Pty pty = startQzinst({}, 50);
+  waitShows(pty, 0, 20, "VELTRANO configuration file: COMLIST.TXT");
+  waitShows(pty, 24, 0, "[");
+  EXPECT_EQ(pty.cellAt(24, 79).attr(), 0x20);
+  EXPECT_EQ(pty.row(25), std::string(80, ' '));
+  finish(pty, keys::f(5));
 }
 
 TEST_F(Qzinst, HelpPagesOverTheForm) {
