@@ -126,6 +126,7 @@ MouseRepeat mouseRepeat;
 }  // namespace
 
 KeyCode windowKeyReader() {
+  completeListings();
   activeState().cursorRow = static_cast<int16_t>(activeRow());
   if (mouseRepeat.held) {
     // A button held on a repeating place gives one key per tick, not one per

@@ -4,6 +4,7 @@
 #include "store/store.h"
 #include "ui/dialogs.h"
 #include "windows/commandbar.h"
+#include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/state.h"
 
@@ -16,5 +17,6 @@ void resetProgramState() {
   dialogHooks.messageAnswered = [] { selectCommand(currentCommand); };
   dialogHooks.boxClosed = backToActiveWindow;
   currentCommand = 0;
+  resetListingState();
   resetStartupHooks();
 }

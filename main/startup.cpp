@@ -199,6 +199,10 @@ bool configureAndStart() {
 
   fullScreenWindow();
   screen.textAttr = colors[5];
+  // From here on every key is taken by the main loop's reader, which
+  // completes the listings first: a large directory's stored attributes
+  // need not hold up its first screen.
+  listingState.deferStoredAttrs = true;
   loadStartWindows();
   activeWindow = 0;
   if (settings.activeFeatures != 0)

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum DosError : uint16_t {
   dosOk = 0,
@@ -104,6 +106,27 @@ struct DosSearchRec {
 uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec);
 uint16_t dosFindNext(DosSearchRec& rec);
 void dosFindClose(DosSearchRec& rec);
+
+// A large listing can show its first lines before the stored attribute of
+// every entry is read. dosFindFirstLate searches as dosFindFirst does, but
+// when the pattern takes the whole directory and the mask holds hidden and
+// system (so that no stored bit decides what is found), each entry comes
+// with its attribute as if it had no stored one, and the stored ones are
+// read in the background; late is then set. It stays empty when everything
+// was read at once (a small directory).
+struct DosLateAttrs;
+struct DosLateChange {
+  char name[13] = {};
+  uint8_t attrib = 0;
+};
+uint16_t dosFindFirstLate(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec,
+                          std::shared_ptr<DosLateAttrs>& late);
+// The complete attribute of one entry that was listed with attribute
+// listed, read now (for the lines about to be shown).
+uint8_t dosLateAttrOf(DosLateAttrs& late, const char* dosName, uint8_t listed);
+// Waits until every stored attribute is read and gives the entries whose
+// complete attribute differs from the one listed.
+void dosLateAttrsFinish(DosLateAttrs& late, std::vector<DosLateChange>& changed);
 
 // --- Files by handle ------------------------------------------------------
 enum : uint8_t { openRead = 0, openWrite = 1, openReadWrite = 2 };

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -239,26 +240,37 @@ bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits) {
   return true;
 }
 
-bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits) {
-  char value[256];
-  ssize_t n = fd >= 0 ? fgetxattr(fd, attrName, value, sizeof value)
-                      : getxattr(hostPath.c_str(), attrName, value, sizeof value);
-  return n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
-}
-
 namespace {
 
-// The attribute bits of an entry, given what its stored attribute said.
-uint8_t attrFrom(const char* hostName, const struct stat& st, bool stored, uint8_t bits) {
-  bool dir = S_ISDIR(st.st_mode);
-  uint8_t attrib = dir ? attrDirectory : 0;
-  if (!(st.st_mode & S_IWUSR)) attrib |= attrReadOnly;
-  if (stored)
-    attrib |= bits;
-  else if (!dir)
-    attrib |= attrArchive;
-  if (hostName[0] == '.') attrib |= attrHidden;
-  return attrib;
+// File systems that answered "not supported" to a stored-attribute read:
+// asking them again for every file of a listing would only cost time. A
+// few devices are remembered; beyond that they are simply asked again.
+constexpr size_t unsupportedSlots = 8;
+std::array<std::atomic<uint64_t>, unsupportedSlots> unsupportedDevices{};  // device + 1, 0 free
+
+bool storedUnsupportedOn(dev_t dev) {
+  for (const auto& slot : unsupportedDevices) {
+    uint64_t held = slot.load(std::memory_order_relaxed);
+    if (held == 0) return false;
+    if (held == static_cast<uint64_t>(dev) + 1) return true;
+  }
+  return false;
+}
+
+void noteStoredUnsupported(dev_t dev) {
+  for (auto& slot : unsupportedDevices) {
+    uint64_t expected = 0;
+    if (slot.compare_exchange_strong(expected, static_cast<uint64_t>(dev) + 1, std::memory_order_relaxed) ||
+        expected == static_cast<uint64_t>(dev) + 1)
+      return;
+  }
+}
+
+// A read's answer: the value's length, or -1 with errno. "Not supported"
+// is remembered for the device.
+bool storedFromRead(ssize_t n, const char* value, dev_t dev, uint8_t& bits) {
+  if (n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) noteStoredUnsupported(dev);
+  return n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
 }
 
 // getxattrat() came with Linux 6.13; until the C library has it, through
@@ -275,27 +287,52 @@ std::atomic<bool> noGetxattrat{false};
 
 }  // namespace
 
+bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits) {
+  char value[256];
+  ssize_t n = fd >= 0 ? fgetxattr(fd, attrName, value, sizeof value)
+                      : getxattr(hostPath.c_str(), attrName, value, sizeof value);
+  return n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
+}
+
+uint8_t dosAttrFrom(const char* hostName, const struct stat& st, bool stored, uint8_t bits) {
+  bool dir = S_ISDIR(st.st_mode);
+  uint8_t attrib = dir ? attrDirectory : 0;
+  if (!(st.st_mode & S_IWUSR)) attrib |= attrReadOnly;
+  if (stored)
+    attrib |= bits;
+  else if (!dir)
+    attrib |= attrArchive;
+  if (hostName[0] == '.') attrib |= attrHidden;
+  return attrib;
+}
+
 uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, const struct stat& st) {
   uint8_t bits = 0;
-  bool stored = dosReadStoredAttr(hostPath, -1, bits);
-  return attrFrom(hostName.c_str(), st, stored, bits);
+  bool stored = false;
+  if (!storedUnsupportedOn(st.st_dev)) {
+    char value[256];
+    stored = storedFromRead(getxattr(hostPath.c_str(), attrName, value, sizeof value), value, st.st_dev, bits);
+  }
+  return dosAttrFrom(hostName.c_str(), st, stored, bits);
+}
+
+bool dosStoredAttrAt(int dirFd, const char* hostName, const std::string& hostDir, dev_t dev, uint8_t& bits) {
+  if (storedUnsupportedOn(dev)) return false;
+  char value[256];
+  if (!noGetxattrat.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(value), sizeof value, 0};
+    ssize_t n = syscall(SYS_getxattrat, dirFd, hostName, 0, attrName, &args, sizeof args);
+    if (n >= 0 || errno != ENOSYS) return storedFromRead(n, value, dev, bits);
+    noGetxattrat.store(true, std::memory_order_relaxed);
+  }
+  std::string path = hostJoin(hostDir, hostName);
+  return storedFromRead(getxattr(path.c_str(), attrName, value, sizeof value), value, dev, bits);
 }
 
 uint8_t dosAttrAt(int dirFd, const char* hostName, const std::string& hostDir, const struct stat& st) {
   uint8_t bits = 0;
-  bool stored = false;
-  if (!noGetxattrat.load(std::memory_order_relaxed)) {
-    char value[256];
-    XattrArgs args{reinterpret_cast<uintptr_t>(value), sizeof value, 0};
-    ssize_t n = syscall(SYS_getxattrat, dirFd, hostName, 0, attrName, &args, sizeof args);
-    if (n < 0 && errno == ENOSYS)
-      noGetxattrat.store(true, std::memory_order_relaxed);
-    else
-      stored = n > 0 && dosParseStoredAttr(value, static_cast<size_t>(n), bits);
-  }
-  if (noGetxattrat.load(std::memory_order_relaxed))
-    stored = dosReadStoredAttr(hostJoin(hostDir, hostName), -1, bits);
-  return attrFrom(hostName, st, stored, bits);
+  bool stored = dosStoredAttrAt(dirFd, hostName, hostDir, st.st_dev, bits);
+  return dosAttrFrom(hostName, st, stored, bits);
 }
 
 uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {

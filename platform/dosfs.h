@@ -88,6 +88,13 @@ uint8_t dosAttrOf(const std::string& hostName, const std::string& hostPath, cons
 // The same for an entry of an open host directory; safe to call from
 // several threads at once.
 uint8_t dosAttrAt(int dirFd, const char* hostName, const std::string& hostDir, const struct stat& st);
+// The attribute of an entry from its status and what its stored attribute
+// said (stored false: it has none, so a file has the archive bit).
+uint8_t dosAttrFrom(const char* hostName, const struct stat& st, bool stored, uint8_t bits);
+// Reads the stored attribute of an entry of an open host directory on
+// device dev; false when it has none. A file system that answered "not
+// supported" once is not asked again. Safe from several threads at once.
+bool dosStoredAttrAt(int dirFd, const char* hostName, const std::string& hostDir, dev_t dev, uint8_t& bits);
 // Bits stored in user.DOSATTRIB; false when there is no readable value.
 bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits);
 bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits);

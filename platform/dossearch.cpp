@@ -102,11 +102,11 @@ void release(DosSearchRec& rec) {
   rec.searchSlot = -1;
 }
 
-EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host) {
+EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool withStored) {
   EntryInfo info;
   struct stat st;
   if (fstatat(dirFd, host, &st, 0) == 0) {
-    info.attrib = dosAttrAt(dirFd, host, hostDir, st);
+    info.attrib = withStored ? dosAttrAt(dirFd, host, hostDir, st) : dosAttrFrom(host, st, false, 0);
     if (!S_ISDIR(st.st_mode)) info.size = dosSaturate(st.st_size);
   } else if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     info.attrib = attrArchive;  // a dangling link: an empty file
@@ -130,6 +130,7 @@ constexpr size_t chunk = 256;
 struct InfoReading {
   int dirFd = -1;
   const std::string* hostDir = nullptr;
+  bool withStored = true;  // false: the stored attributes are read later
   HostNames names;
   std::vector<EntryInfo> infos;
   std::mutex lock;
@@ -152,7 +153,7 @@ void readClaims(InfoReading& r) {
     r.claimed = to;
     ++r.working;
     hold.unlock();
-    for (size_t i = from; i < to; ++i) r.infos[i] = infoOf(r.dirFd, *r.hostDir, r.names.cStr(i));
+    for (size_t i = from; i < to; ++i) r.infos[i] = infoOf(r.dirFd, *r.hostDir, r.names.cStr(i), r.withStored);
     hold.lock();
     if (--r.working == 0) r.changed.notify_all();
   }
@@ -206,6 +207,57 @@ void finish(InfoReading& r) {
   for (std::thread& helper : r.helpers) helper.join();
 }
 
+}  // namespace
+
+// The stored attributes of a large listing, read by helper threads while
+// the caller sorts and paints. The helpers use only what the job owns (its
+// own copy of the host names and of the directory's descriptor), never the
+// shared name table, which the caller keeps using meanwhile.
+struct DosLateAttrs {
+  int dirFd = -1;
+  dev_t device = 0;
+  std::string hostDir;
+  std::shared_ptr<DirNames> table;
+  HostNames names;                // host names as read, in host order
+  std::vector<uint32_t> nameAt;   // per listed entry: its host name in names
+  std::vector<uint32_t> ids;      // per listed entry: its entry in table
+  std::vector<uint8_t> listed;    // per listed entry: the attribute listed
+  std::vector<uint8_t> stored;    // per listed entry: stored bits, or noStored
+  std::atomic<size_t> claimed{0};
+  std::atomic<bool> cancelled{false};
+  std::vector<std::thread> helpers;
+  bool joined = false;
+
+  static constexpr uint8_t noStored = 0xFF;
+
+  ~DosLateAttrs() {
+    cancelled = true;
+    for (std::thread& helper : helpers) helper.join();
+    if (dirFd >= 0) close(dirFd);
+  }
+};
+
+namespace {
+
+void readLateClaims(DosLateAttrs& late) {
+  const size_t total = late.nameAt.size();
+  while (!late.cancelled.load(std::memory_order_relaxed)) {
+    size_t from = late.claimed.fetch_add(chunk, std::memory_order_relaxed);
+    if (from >= total) return;
+    size_t to = std::min(from + chunk, total);
+    for (size_t k = from; k < to; ++k) {
+      uint8_t bits = 0;
+      bool has = dosStoredAttrAt(late.dirFd, late.names.cStr(late.nameAt[k]), late.hostDir, late.device, bits);
+      late.stored[k] = has ? bits : DosLateAttrs::noStored;
+    }
+  }
+}
+
+// An attribute listed without its stored part, completed by it.
+uint8_t withStoredBits(uint8_t listed, uint8_t bits) {
+  return static_cast<uint8_t>((listed & ~attrArchive) | bits);
+}
+
 // Fills rec with the next entry the mask lets through.
 bool fill(Search& s, DosSearchRec& rec) {
   while (s.next < s.size()) {
@@ -244,9 +296,58 @@ bool fill(Search& s, DosSearchRec& rec) {
   return false;
 }
 
-}  // namespace
+// Listings of fewer entries read their stored attributes at once: a helper
+// would cost more than it saves.
+constexpr size_t lateFrom = sharedFrom;
 
-uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec) {
+// Hands the stored attributes of a listing just read to a late job, or
+// reads them here when the listing is small.
+void startLate(InfoReading& reading, std::vector<uint32_t> nameAt, const std::string& hostDir,
+               const std::vector<uint32_t>& ids, std::shared_ptr<DosLateAttrs>& late) {
+  struct stat dirStat;
+  dev_t device = fstat(reading.dirFd, &dirStat) == 0 ? dirStat.st_dev : 0;
+  if (ids.size() < lateFrom) {
+    for (size_t k = 0; k < ids.size(); ++k) {
+      EntryInfo& info = reading.infos[k];
+      uint8_t bits = 0;
+      if (info.present && dosStoredAttrAt(reading.dirFd, reading.names.cStr(nameAt[k]), hostDir, device, bits))
+        info.attrib = withStoredBits(info.attrib, bits);
+    }
+    return;
+  }
+  int dirFd = fcntl(reading.dirFd, F_DUPFD_CLOEXEC, 0);
+  if (dirFd < 0) {
+    // No descriptor for the job: the attributes are read here after all.
+    for (size_t k = 0; k < ids.size(); ++k) {
+      uint8_t bits = 0;
+      if (dosStoredAttrAt(reading.dirFd, reading.names.cStr(nameAt[k]), hostDir, device, bits))
+        reading.infos[k].attrib = withStoredBits(reading.infos[k].attrib, bits);
+    }
+    return;
+  }
+  late = std::make_shared<DosLateAttrs>();
+  late->dirFd = dirFd;
+  late->device = device;
+  late->hostDir = hostDir;
+  late->table = nameTables.dirs[hostDir];
+  late->names = std::move(reading.names);
+  late->nameAt = std::move(nameAt);
+  late->ids = ids;
+  late->listed.resize(ids.size());
+  for (size_t k = 0; k < ids.size(); ++k) late->listed[k] = reading.infos[k].attrib;
+  late->stored.assign(ids.size(), DosLateAttrs::noStored);
+  size_t helpers = std::max<size_t>(helperLimit(), 1);
+  for (size_t i = 0; i < helpers; ++i) {
+    try {
+      late->helpers.emplace_back(readLateClaims, std::ref(*late));
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the caller reads them when it finishes
+    }
+  }
+}
+
+uint16_t findFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec,
+                   std::shared_ptr<DosLateAttrs>* late) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(pattern, resolveWildcards, p)) return err;
   const std::string& last = p.parts.back();
@@ -270,7 +371,11 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
     reading.dirFd = dirFd;
     reading.hostDir = &p.hostDir;
     const DirNames& table = namesTableOf(p.hostDir);
-    if (last.find_first_of("*?") == std::string::npos) {
+    bool wholeDirectory = last.find_first_of("*?") != std::string::npos;
+    // Without knowing the directory's size, a listing that may be large
+    // leaves its stored attributes for later; a small one reads them after all.
+    reading.withStored = !(late && wholeDirectory && (attrMask & (attrHidden | attrSystem)) == (attrHidden | attrSystem));
+    if (!wholeDirectory) {
       std::string host;
       uint32_t id = dirFd >= 0 && dosLookupName(p.hostDir, last, host) ? namesFindHost(table, host) : noName;
       if (id != noName) {
@@ -321,14 +426,18 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
     if (!all || reading.published == 0) publish(reading);
     finish(reading);
     // Entries without a DOS name are dropped in place, keeping host order.
+    std::vector<uint32_t> nameAt;
+    if (!reading.withStored) nameAt.reserve(ids.size());
     size_t count = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
       if (ids[i] == noName) continue;
+      if (!reading.withStored) nameAt.push_back(static_cast<uint32_t>(i));
       ids[count] = ids[i];
       reading.infos[count++] = reading.infos[i];
     }
     ids.resize(count);
     reading.infos.resize(count);
+    if (!reading.withStored) startLate(reading, std::move(nameAt), p.hostDir, ids, *late);
   }
   int index = takeSlot();
   Search& s = dosSearches.slots[static_cast<size_t>(index)];
@@ -349,6 +458,8 @@ uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec
   return dosOk;
 }
 
+}  // namespace
+
 uint16_t dosFindNext(DosSearchRec& rec) {
   Search* s = searchOf(rec.searchSlot);
   if (!s || !fill(*s, rec)) {
@@ -360,3 +471,41 @@ uint16_t dosFindNext(DosSearchRec& rec) {
 }
 
 void dosFindClose(DosSearchRec& rec) { release(rec); }
+
+uint16_t dosFindFirst(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec) {
+  return findFirst(pattern, attrMask, rec, nullptr);
+}
+
+uint16_t dosFindFirstLate(const std::string& pattern, uint8_t attrMask, DosSearchRec& rec,
+                          std::shared_ptr<DosLateAttrs>& late) {
+  late.reset();
+  return findFirst(pattern, attrMask, rec, &late);
+}
+
+uint8_t dosLateAttrOf(DosLateAttrs& late, const char* dosName, uint8_t listed) {
+  uint32_t id = namesFindDos(*late.table, dosName);
+  if (id == noName) return listed;
+  uint8_t bits = 0;
+  if (!dosStoredAttrAt(late.dirFd, namesHostC(*late.table, id), late.hostDir, late.device, bits)) return listed;
+  return withStoredBits(listed, bits);
+}
+
+void dosLateAttrsFinish(DosLateAttrs& late, std::vector<DosLateChange>& changed) {
+  changed.clear();
+  if (!late.joined) {
+    readLateClaims(late);  // this thread helps with what is left
+    for (std::thread& helper : late.helpers) helper.join();
+    late.helpers.clear();
+    late.joined = true;
+  }
+  for (size_t k = 0; k < late.ids.size(); ++k) {
+    if (late.stored[k] == DosLateAttrs::noStored) continue;
+    uint8_t complete = withStoredBits(late.listed[k], late.stored[k]);
+    if (complete == late.listed[k]) continue;
+    DosLateChange change;
+    std::string_view dos = namesDos(*late.table, late.ids[k]);
+    std::memcpy(change.name, dos.data(), std::min(dos.size(), sizeof change.name - 1));
+    change.attrib = complete;
+    changed.push_back(change);
+  }
+}

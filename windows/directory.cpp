@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/dos.h"
 #include "store/store.h"
@@ -12,6 +14,48 @@
 #include "windows/superdir.h"
 
 uint8_t driveTable[driveTableSize];
+ListingState listingState;
+
+void resetListingState() { listingState = ListingState{}; }
+
+void getShownRecord(int window, int index, FileRecord& record) {
+  getRecord(window, index, record);
+  DosLateAttrs* late = listingState.pending[window].get();
+  if (!late || index == 0) return;
+  char name[13];
+  unpackName(record, name);
+  uint8_t listed = record.attrib & ~(attrDriveMark | attrArchiveMark);
+  uint8_t complete = dosLateAttrOf(*late, name, listed);
+  if (complete == listed) return;
+  record.attrib = static_cast<uint8_t>(complete | (record.attrib & (attrDriveMark | attrArchiveMark)));
+  putRecord(window, index, record);
+}
+
+void completeListings() {
+  std::vector<DosLateChange> changed;
+  for (int window = 0; window < 2; ++window) {
+    std::shared_ptr<DosLateAttrs> late = std::move(listingState.pending[window]);
+    if (!late) continue;
+    dosLateAttrsFinish(*late, changed);
+    if (changed.empty()) continue;
+    // Most directories hold few entries with a stored attribute: only when
+    // some have one are the records looked through.
+    std::unordered_map<std::string_view, uint8_t> byName;
+    for (const DosLateChange& change : changed) byName.emplace(change.name, change.attrib);
+    FileRecord record;
+    char name[13];
+    for (int index = 1; index <= windows[window].lastIndex; ++index) {
+      getRecord(window, index, record);
+      unpackName(record, name);
+      auto found = byName.find(name);
+      if (found == byName.end()) continue;
+      uint8_t marks = record.attrib & (attrDriveMark | attrArchiveMark);
+      if (record.attrib == (found->second | marks)) continue;
+      record.attrib = static_cast<uint8_t>(found->second | marks);
+      putRecord(window, index, record);
+    }
+  }
+}
 
 // Read-only, hidden, system, directory and archive entries; no volume label.
 constexpr uint8_t listedAttributes = 0x37;
@@ -111,7 +155,10 @@ void readDirectory(int window) {
   if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
   pattern += "*.*";
   DosSearchRec found;
-  for (uint16_t error = dosFindFirst(pattern, listedAttributes, found); error == dosOk; error = dosFindNext(found)) {
+  std::shared_ptr<DosLateAttrs>& late = listingState.pending[window];
+  uint16_t first = listingState.deferStoredAttrs ? dosFindFirstLate(pattern, listedAttributes, found, late)
+                                                 : dosFindFirst(pattern, listedAttributes, found);
+  for (uint16_t error = first; error == dosOk; error = dosFindNext(found)) {
     if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
     bool directory = (found.attrib & attrDirectory) != 0;
     if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
@@ -128,6 +175,9 @@ void readDirectory(int window) {
 }
 
 void startListing(WindowState& state) {
+  // Stored attributes still coming belong to the listing being replaced.
+  for (int window = 0; window < 2; ++window)
+    if (&state == &windows[window]) listingState.pending[window].reset();
   state.dirBytes = 0;
   state.taggedBytes = 0;
   state.freeBytes = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/dos.h"
@@ -24,6 +25,26 @@ void loadWindow(const char* path, int window, int redraw);
 // Lists the directory named by the window's path (the drive's current
 // directory, where loadWindow has just changed to) into the window.
 void readDirectory(int window);
+// Large directory listings can be shown before the stored DOS attribute
+// (hidden, system, archive kept beside the file) of every entry is read:
+// with deferStoredAttrs on, readDirectory leaves them to a background job,
+// each line drawn meanwhile is completed as it is drawn, and
+// completeListings brings every record up to date. The main program turns
+// it on and completes the listings before it takes a key, so no command
+// ever sees a record without its complete attribute.
+struct ListingState {
+  bool deferStoredAttrs = false;
+  std::shared_ptr<DosLateAttrs> pending[2];
+};
+extern ListingState listingState;
+void resetListingState();
+// The record of a window as it is to be shown: its attribute completed
+// first when the window's stored attributes are still being read.
+void getShownRecord(int window, int index, FileRecord& record);
+// Waits for the stored attributes still being read and writes them into
+// the windows' records.
+void completeListings();
+
 // Puts the drive list into the window and draws its header and list.
 void buildDriveList(int window);
 

@@ -112,7 +112,7 @@ void updateHoldZones() {
 
 void formatLine(int window, int index, char* text) {
   FileRecord record;
-  getRecord(window, index, record);
+  getShownRecord(window, index, record);
   formatRecord(record, text);
 }
 
@@ -120,7 +120,7 @@ void drawLine(uint8_t colour, int window, int index) {
   int row = activeRow();
   bool barLine = colour == colors[6];
   FileRecord record;
-  getRecord(window, index, record);
+  getShownRecord(window, index, record);
   char text[lineBufferSize];
   formatRecord(record, text);
   text[lineWidth] = 0;
@@ -157,7 +157,7 @@ void paintList(int window) {
   char text[lineBufferSize];
   FileRecord record;
   for (int index = state.top; index <= state.lastIndex && row < state.rows; ++index, ++row) {
-    getRecord(window, index, record);
+    getShownRecord(window, index, record);
     formatRecord(record, text);
     int screenRow = state.topRow + row;
     if (screenRow >= grid.rows) continue;

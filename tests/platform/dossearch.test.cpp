@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <climits>
 #include <cstdlib>
 
@@ -244,5 +246,100 @@ TEST_F(DosDisk, LargeDirectoriesKeepEveryEntry) {
     EXPECT_EQ(sorted(list("C:\\F3?.DAT", 0x37)),
               (std::vector<std::string>{"F31.DAT", "F32.DAT", "F34.DAT", "F35.DAT", "F37.DAT", "F38.DAT"}));
     if (root.rfind("/dev/shm/", 0) == 0) std::filesystem::remove_all(root);
+  }
+}
+
+namespace {
+
+// Stored attributes for a large directory: none for most files, each of
+// the bit combinations for some, an explicit "nothing" for others.
+const char* storedFor(int i) {
+  static const char* values[] = {"0x2", "0x4", "0x6", "0x20", "0x0", "0x22", "0x26"};
+  return i % 5 == 0 ? values[(i / 5) % 7] : nullptr;
+}
+
+struct Listed {
+  std::map<std::string, uint8_t> attrib;
+  std::shared_ptr<DosLateAttrs> late;
+};
+
+Listed listLate(const std::string& pattern, uint8_t mask) {
+  Listed out;
+  DosSearchRec rec;
+  for (uint16_t err = dosFindFirstLate(pattern, mask, rec, out.late); err == dosOk; err = dosFindNext(rec))
+    out.attrib[rec.name] = rec.attrib;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(DosDisk, LateStoredAttributesCompleteALargeListing) {
+  makeDir("c/big");
+  if (!setStored(host("c/big"), "0x0")) GTEST_SKIP() << "the file system of /tmp refuses user extended attributes";
+  for (int i = 0; i < 700; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "f%03d.txt", i);
+    makeFile("c/big/" + std::string(name));
+    if (const char* value = storedFor(i)) {
+      ASSERT_TRUE(setStored(host("c/big/") + name, value));
+    }
+  }
+  makeFile("c/big/.dot");
+  ASSERT_TRUE(setStored(host("c/big/.dot"), "0x4"));
+  makeDir("c/big/hdir");
+  ASSERT_TRUE(setStored(host("c/big/hdir"), "0x2"));
+  remap("C=" + host("c"));
+
+  std::map<std::string, uint8_t> complete;
+  DosSearchRec rec;
+  for (uint16_t err = dosFindFirst("C:\\BIG\\*.*", 0x37, rec); err == dosOk; err = dosFindNext(rec))
+    complete[rec.name] = rec.attrib;
+  ASSERT_EQ(complete.size(), 704u);  // ".", "..", 700 files, .dot, HDIR
+
+  Listed listed = listLate("C:\\BIG\\*.*", 0x37);
+  ASSERT_TRUE(listed.late);
+  ASSERT_EQ(listed.attrib.size(), complete.size());
+  // Listed as if nothing were stored: files archived, hidden from the dot only.
+  EXPECT_EQ(listed.attrib["F000.TXT"], 0x20);
+  EXPECT_EQ(listed.attrib["F001.TXT"], 0x20);
+  EXPECT_EQ(listed.attrib["HDIR"], 0x10);
+  EXPECT_EQ(listed.attrib["DOT~1"], 0x22);
+  // A line about to be shown is completed at once.
+  for (const char* name : {"F000.TXT", "F005.TXT", "F020.TXT", "F001.TXT", "HDIR", "DOT~1"})
+    EXPECT_EQ(dosLateAttrOf(*listed.late, name, listed.attrib[name]), complete[name]) << name;
+  // The rest arrives as the changes from what was listed.
+  std::vector<DosLateChange> changed;
+  dosLateAttrsFinish(*listed.late, changed);
+  for (const DosLateChange& change : changed) listed.attrib[change.name] = change.attrib;
+  EXPECT_EQ(listed.attrib, complete);
+  // The files stored as archived ("0x20") did not change.
+  EXPECT_LT(changed.size(), 140u + 2u);
+}
+
+TEST_F(DosDisk, LateStoredAttributesOnlyWhereTheyCannotChangeTheResult) {
+  makeDir("c/small");
+  makeFile("c/small/hid.txt");
+  if (!setStored(host("c/small/hid.txt"), "0x2")) GTEST_SKIP() << "no user extended attributes";
+  makeDir("c/big");
+  for (int i = 0; i < 600; ++i) makeFile("c/big/f" + std::to_string(i));
+  ASSERT_TRUE(setStored(host("c/big/f7"), "0x4"));
+  remap("C=" + host("c"));
+  struct Case {
+    const char* pattern;
+    uint8_t mask;
+    bool late;
+    const char* name;
+    uint8_t attrib;  // 0: not found
+  } cases[] = {
+      {"C:\\SMALL\\*.*", 0x37, false, "HID.TXT", 0x02},  // few entries: read at once
+      {"C:\\BIG\\*.*", 0x37, true, "F7", 0x20},          // completed later
+      {"C:\\BIG\\*.*", 0x31, false, "F7", 0},            // the system bit hides it: read at once
+      {"C:\\BIG\\F7", 0x37, false, "F7", 0x04},          // one name: read at once
+  };
+  for (const Case& c : cases) {
+    Listed listed = listLate(c.pattern, c.mask);
+    EXPECT_EQ(listed.late != nullptr, c.late) << c.pattern << " " << int(c.mask);
+    auto found = listed.attrib.find(c.name);
+    EXPECT_EQ(found == listed.attrib.end() ? 0 : found->second, c.attrib) << c.pattern << " " << int(c.mask);
   }
 }
