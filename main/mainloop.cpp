@@ -6,6 +6,7 @@
 #include "filecmds/dircmds.h"
 #include "filecmds/fileops.h"
 #include "filecmds/transfer.h"
+#include "launch/appsmenu.h"
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
 #include "main/clock.h"
@@ -78,6 +79,8 @@ const CommandRow commandTable[] = {
     {'U', [](KeyCode, int) { untagAll(); }},
     {'G', [](KeyCode, int) { goToName(); }},
     {'S', [](KeyCode, int) { superDirectoryCommand(); }},
+    {'A', [](KeyCode, int) { appsMenuCommand(); }},
+    {'P', [](KeyCode, int) { pickCommand(); }},
     {keyF3, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF4, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF5, [](KeyCode key, int) { enterNewPath(key); }},
@@ -174,7 +177,8 @@ void runCommandKey(KeyCode key) {
 }
 
 void mainLoop() {
-  if (program.startWithApps) runCommandKey('A');
+  menuHooks = {[] { quitProgram(false); }, configureAndStart};
+  if (program.startWithApps || settings.menu_on) runCommandKey('A');
   for (;;) runCommandKey(windowKeyReader());
 }
 

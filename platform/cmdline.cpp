@@ -196,7 +196,56 @@ std::string translateArgument(const std::string& word) {
   return shellQuote(word.find('\\') == std::string::npos ? baseName(*host) : *host);
 }
 
+// A marked span: translated as a word of its own, and quoted even when the
+// translation leaves it as it stands.
+std::string translateSpan(const std::string& span, bool program, const std::string& searchPath) {
+  if (span.empty()) return "''";
+  std::string out;
+  if (program) {
+    out = translateProgram(span, searchPath);
+  } else if (hasDrive(span) || span.find('\\') != std::string::npos) {
+    const auto host = hostPath(span);
+    out = shellQuote(host ? *host : span);
+  } else {
+    out = translateArgument(span);
+  }
+  return out == span ? shellQuote(span) : out;
+}
+
+// Typed parts stay as typed; marked spans are quoted.
+std::string translateMarkedWord(const std::string& word, bool program, const std::string& searchPath) {
+  std::string out;
+  size_t i = 0;
+  while (i < word.size()) {
+    const size_t open = word.find(fileNameMark, i);
+    out += word.substr(i, open == std::string::npos ? std::string::npos : open - i);
+    if (open == std::string::npos) break;
+    size_t close = word.find(fileNameMark, open + 1);
+    if (close == std::string::npos) close = word.size();
+    const bool whole = open == 0 && close + 1 >= word.size();
+    out += translateSpan(word.substr(open + 1, close - open - 1), program && whole, searchPath);
+    i = close + 1;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string markFileName(const std::string& text) { return fileNameMark + text + fileNameMark; }
+
+size_t visibleLength(std::string_view line) {
+  size_t length = 0;
+  for (char c : line)
+    if (c != fileNameMark) ++length;
+  return length;
+}
+
+size_t visibleOffset(std::string_view line, size_t count) {
+  size_t offset = 0;
+  for (; offset < line.size() && count > 0; ++offset)
+    if (line[offset] != fileNameMark) --count;
+  return offset;
+}
 
 std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -212,8 +261,12 @@ std::string hostCommandLine(const std::string& dosLine, const std::string& searc
   const std::vector<Word> words = splitWords(dosLine, tail);
   std::string line;
   for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i].text;
     line += words[i].gap;
-    line += i == 0 ? translateProgram(words[i].text, searchPath) : translateArgument(words[i].text);
+    if (word.find(fileNameMark) != std::string::npos)
+      line += translateMarkedWord(word, i == 0, searchPath);
+    else
+      line += i == 0 ? translateProgram(word, searchPath) : translateArgument(word);
   }
   return line + tail;
 }

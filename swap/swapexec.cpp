@@ -1,12 +1,14 @@
 #include "swap/swapexec.h"
 
-#include <cstring>
 #include <string>
 
+#include "platform/cmdline.h"
 #include "platform/exec.h"
 
 int swapExec(const char* programPath, const char* tail, uint8_t& code, const char*) {
-  std::string line(tail, strnlen(tail, maxCommandTail));
+  // File-name marks are no characters of the DOS line: they are not counted.
+  std::string line(tail);
+  line.resize(visibleOffset(line, maxCommandTail));
   // "/C" is how DOS interpreters take a line; the host's take it after -c.
   if (line.size() >= 2 && line[0] == '/' && (line[1] == 'C' || line[1] == 'c'))
     line.erase(0, line.size() > 2 && line[2] == ' ' ? 3 : 2);

@@ -52,10 +52,14 @@ struct Field {
   int offset = 0;
 
   // Shows the field's characters from buffer index `from` to its right end.
+  // A field whose colours hide the text (a password) shows blanks: they
+  // look the same, and the secret never reaches the terminal, where a
+  // selection or a screen dump would reveal it.
   void show(int from) const {
+    const bool hidden = (attribute & 0x0F) == (attribute >> 4 & 0x0F);
     for (int i = from; i < offset + width && i < maxLength; ++i) {
       gotoXY(column + i - offset, row);
-      putChar(attribute, static_cast<uint8_t>(buffer[i]));
+      putChar(attribute, hidden ? ' ' : static_cast<uint8_t>(buffer[i]));
     }
   }
   void placeCursor() const { gotoXY(column + pos - offset, row); }

@@ -152,21 +152,6 @@ void visit(const char* pattern, int depth, int group) {
   for (PendingDir* child = first; child != last; ++child) child->group = static_cast<int16_t>(last - first);
 }
 
-// Asks for a drive among those of the drive table; 0 for Esc.
-char askDrive() {
-  char letters[driveTableSize][2] = {};
-  const char* labels[driveTableSize];
-  int count = 0;
-  for (int drive = 0; drive < driveTableSize; ++drive) {
-    if (!driveTable[drive]) continue;
-    letters[count][0] = static_cast<char>('A' + drive);
-    labels[count] = letters[count];
-    ++count;
-  }
-  const int choice = choiceBox("Display Super directory of which drive?", "", 7, count, labels);
-  return choice == 0 ? 0 : letters[choice - 1][0];
-}
-
 }  // namespace
 
 void buildTree(const char* root) {
@@ -229,7 +214,7 @@ void showSuperDirectory(int window, int redraw, int ask) {
   activeState().cursorRow = static_cast<int16_t>(activeRow());
   char drive = state.path[0] != 0 ? state.path[0] : superDirectoryDrive();
   if (ask) {
-    drive = askDrive();
+    drive = askDrive("Display Super directory of which drive?");
     if (drive == 0) return;
   }
   listSuperDirectory(window, drive, redraw);
@@ -240,7 +225,24 @@ void showDriveSuperDirectory(int window, char driveLetter) {
   listSuperDirectory(window, driveLetter, 0);
 }
 
-void drawTreeList(int window) {
+char askDrive(const char* question) {
+  char letters[driveTableSize][2] = {};
+  const char* labels[driveTableSize];
+  int count = 0;
+  for (int drive = 0; drive < driveTableSize; ++drive) {
+    if (!driveTable[drive]) continue;
+    letters[count][0] = static_cast<char>('A' + drive);
+    labels[count] = letters[count];
+    ++count;
+  }
+  const int choice = choiceBox(question, "", 7, count, labels);
+  return choice == 0 ? 0 : letters[choice - 1][0];
+}
+
+
+const char* treeLineAt(int index) { return dirTable[index].treeLine; }
+
+void drawTreeList(int window, ListLine lineAt) {
   WindowState& state = windows[window];
   setOutputToWindow(window);
   screen.textAttr = colors[10];
@@ -248,7 +250,7 @@ void drawTreeList(int window) {
   int row = 0;
   for (int index = state.top; index <= state.lastIndex && row < state.rows; ++index, ++row) {
     gotoXY(0, row);
-    putString(screen.textAttr, dirTable[index].treeLine);
+    putString(screen.textAttr, lineAt(index));
   }
   state.lastRow = static_cast<int16_t>(row - 1);
   // Clearing and scrolling elsewhere expect the Normal File colour.

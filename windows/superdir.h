@@ -48,9 +48,16 @@ void showSuperDirectory(int window, int redraw, int ask);
 void showDriveSuperDirectory(int window, char driveLetter);
 // Walks the disk from root ("C:\"), filling the directory table.
 void buildTree(const char* root);
-// Paints the table's tree lines from the window's top into its interior
-// in colors10, up to its lastIndex; sets lastRow.
-void drawTreeList(int window);
+// Paints list lines from the window's top into its interior in colors10,
+// up to its lastIndex; sets lastRow. The lines are the table's tree lines,
+// or what lineAt gives for an index (the application menu's names).
+using ListLine = const char* (*)(int index);
+const char* treeLineAt(int index);
+void drawTreeList(int window, ListLine lineAt = treeLineAt);
+
+// Offers the drives of the drive table as one-letter buttons under the
+// question; the letter chosen, 0 for Esc.
+char askDrive(const char* question);
 
 // The "S" command of the main loop.
 void superDirectoryCommand();
