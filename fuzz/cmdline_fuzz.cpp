@@ -2,7 +2,8 @@
 // text. The input's first line is a host name, made as a file on drive C:;
 // a line naming it by its DOS path and by its DOS name must come out as
 // exactly those two host names in single quotes. The rest of the input is a
-// typed line, which must translate without fault.
+// typed line, which must translate without fault, and which marked as a
+// name must reach the shell quoted.
 #include <unistd.h>
 
 #include <cstdint>
@@ -48,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = text.substr(0, newline);
   const std::string typed = newline == std::string::npos ? "" : text.substr(newline + 1);
   hostCommandLine(typed, "/nonexistent");
+  // Any text VELTRANO marks as a name reaches the shell quoted, found or not.
+  if (!typed.empty() && typed.find_first_of(" \t") == std::string::npos &&
+      typed.find(fileNameMark) == std::string::npos) {
+    const std::string marked = hostCommandLine("/bin/true " + markFileName(typed), "/nonexistent");
+    check(marked.rfind("/bin/true '", 0) == 0 && marked.back() == '\'');
+  }
 
   if (name.empty() || name == "." || name == ".." || name.size() > 200 || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)
@@ -62,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dosName = dosPath.substr(dosPath.find_last_of('\\') + 1);
     const std::string line = hostCommandLine("/bin/true " + dosPath + " " + dosName, "/nonexistent");
     check(line == "/bin/true " + shellQuote(file.string()) + " " + shellQuote(name));
+    const std::string marked =
+        hostCommandLine("/bin/true " + markFileName(dosPath) + " " + markFileName(dosName), "/nonexistent");
+    check(marked == line);
   }
   std::error_code ignored;
   fs::remove(file, ignored);

@@ -649,6 +649,9 @@ void listChooser(int window, int mode) {
     const bool scrolling = key == keyUp || key == keyDown;
     if (keyAvailable()) key = readKey();
     if (chooser.menuOnly && key == keyEsc) key = 0;
+    // A click chooses the line under the pointer, also where no motion
+    // report has brought the highlight there first.
+    if (key == keyCtrlEnter && target >= 0 && target != chooser.row) moveHighlight(target);
     const int line = state.top + chooser.row;
     switch (key) {
       case 0:

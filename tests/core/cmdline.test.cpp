@@ -101,6 +101,32 @@ TEST_F(CommandLine, TranslationTable) {
   for (const auto& c : cases) EXPECT_EQ(translate(c.dos), c.host) << c.dos;
 }
 
+TEST_F(CommandLine, MarkedNamesAreAlwaysQuoted) {
+  const auto m = [](const std::string& text) { return markFileName(text); };
+  const struct {
+    std::string dos;
+    std::string host;
+  } cases[] = {
+      // Found: the host path or name, as an unmarked word would get.
+      {"ed " + m("C:\\LETTER.DOC"), "'ed' " + q("Letter.doc")},
+      {"ed " + m("LETTER.DOC"), "'ed' 'Letter.doc'"},
+      {"ed " + m("\\SUB\\INNER.TXT"), "'ed' " + q("sub/inner.txt")},
+      // Not found, or no name at all: the text itself, quoted all the same.
+      {"ed " + m("$(ID)") + " " + m("A&B") + " " + m(""), "'ed' '$(ID)' 'A&B' ''"},
+      {"ed " + m("C:\\NODIR\\$X"), "'ed' 'C:\\NODIR\\$X'"},
+      // Inside a typed word: the typed parts stay as typed.
+      {"pkzip @" + m("C:\\LIST.LST") + " /F=" + m("`X`") + ";", "'pkzip' @" + q("list.lst") + " /F='`X`';"},
+      // The program word, and a span the line ends before closing.
+      {m("PROG") + " " + m("C:\\LETTER.DOC"), "'./prog.exe' " + q("Letter.doc")},
+      {m("RM") + " -x", "'RM' -x"},
+      {"ed \x1F$(ID)", "'ed' '$(ID)'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.dos), c.host) << c.dos;
+
+  EXPECT_EQ(visibleLength("ab" + m("cd") + "e"), 5u);
+  EXPECT_EQ(visibleOffset(m("ab") + "cd", 3), 5u);
+}
+
 // Runs the host line with sh and returns what printf printed, one argument
 // a line in brackets.
 std::string runShell(const std::string& line, const fs::path& cwd) {
