@@ -6,9 +6,6 @@
 #include "config/appmenu.h"
 #include "filecmds/transfer.h"
 #include "launch/runcommand.h"
-#include "main/dialogs.h"
-#include "main/keys.h"
-#include "main/program.h"
 #include "platform/cmdline.h"
 #include "platform/dos.h"
 #include "platform/names.h"
@@ -16,8 +13,12 @@
 #include "store/record.h"
 #include "store/store.h"
 #include "swap/swapexec.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/state.h"
 #include "windows/superdir.h"
 
 MenuHooks menuHooks;

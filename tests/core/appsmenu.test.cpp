@@ -11,7 +11,7 @@
 
 #include "config/appmenu.h"
 #include "launch/runcommand.h"
-#include "main/keys.h"
+#include "ui/keys.h"
 #include "platform/cmdline.h"
 #include "windowfixture.h"
 #include "windows/superdir.h"
@@ -107,6 +107,17 @@ TEST_F(AppsMenuTest, CurrentFileCodes) {
   activeState().archiveType = 2;
   barOn("README.TXT");
   EXPECT_EQ(expanded("@:\\^.^"), "C:\\qztemp\\README.TXT");
+}
+
+// The name offered in the question reaches the shell quoted, edited line
+// or not; what the user types stays as typed.
+TEST_F(AppsMenuTest, OfferedNameStaysOneArgument) {
+  makeFile("DOS/$(ID)", 1);
+  barOnIn("C:\\DOS", "$(ID)");
+  menu("T\r\n E\r\n  C:\\\r\n  rec ?Q?-f=@^\r\n");
+  consoleScriptKeys({keyEnd, ' ', '$', '(', 'e', 'c', 'h', 'o', ' ', 'y', ')', keyEnter});
+  runMenuEntry(1);
+  EXPECT_EQ(logText(), "[-f=$(ID)]\n[y]\n");
 }
 
 TEST_F(AppsMenuTest, CurrentFileOfASuperDirectoryIsInItsOwnDirectory) {
