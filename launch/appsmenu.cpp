@@ -1,5 +1,7 @@
 #include "launch/appsmenu.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 

@@ -152,8 +152,10 @@ TEST_F(AppsMenu, PlaceholdersNameTheCurrentFile) {
 
 TEST_F(AppsMenu, ListFileOfTaggedFiles) {
   for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) write(drive / "data" / name, "x");
-  makeDir("c/work");
-  menu("Backups", {{"Zip", "C:\\WORK", "rec -a BACKUP @!:\\^.^"}, {"Names", "C:\\WORK", "rec !^ @:\\^.^"}});
+  makeDir("c/work/longname/longname");
+  menu("Backups", {{"Zip", "C:\\WORK", "rec -a BACKUP @!:\\^.^"},
+                   {"Names", "C:\\WORK", "rec !^ @:\\^.^"},
+                   {"Long", "C:\\WORK\\LONGNAME\\LONGNAME", "rec " + std::string(110, 'x') + " @!:\\^.^"}});
   Pty pty = start("leftdir=C:\\DATA\r\n", "ONE      TXT");
 
   // Nothing tagged: the codes stay as typed and no list file remains.
@@ -186,6 +188,15 @@ TEST_F(AppsMenu, ListFileOfTaggedFiles) {
   EXPECT_EQ(read(drive / "work/qzlist.dat"), "one\nthree\ntwo\n");
   EXPECT_NE(logText().find("[" + list + "]\n[" + host("data/two.txt") + "]\n"), std::string::npos) << logText();
   leaveMenu(pty, "Backups");
+
+  // With the list file's path the line would pass the command buffer: it
+  // is refused, not cut.
+  clearLog();
+  choose(pty, "Backups", 3);
+  ASSERT_TRUE(pty.waitForText("Command line too long to run.  Press any key to continue.")) << pty.screenText();
+  pty.type("x");
+  leaveMenu(pty, "Backups");
+  EXPECT_FALSE(fs::exists(log));
   quit(pty);
 }
 
