@@ -389,11 +389,6 @@ void drawMenuOnlyScreen() {
   drawFrame(chooser.window);
 }
 
-void clampTarget(int& target) {
-  const WindowState& state = chooserState();
-  if (target > state.lastRow) target = state.lastRow;
-}
-
 // The key the mouse gives (0 for none) and the row the highlight should go
 // to (-1 for none).
 KeyCode mouseKey(int& target) {
@@ -411,8 +406,7 @@ KeyCode mouseKey(int& target) {
   const bool left = mouse.leftDown != 0;
   if (row < state.topRow) return left ? KeyCode{keyUp} : KeyCode{0};
   if (row > state.bottomRow) return left ? KeyCode{keyDown} : KeyCode{0};
-  target = row - state.topRow;
-  clampTarget(target);
+  target = std::min(row - state.topRow, static_cast<int>(state.lastRow));
   if (left) return keyCtrlEnter;
   if (mouse.rightDown && !chooser.menuOnly) return keyEsc;
   // A pointer that rests where it is leaves the highlight to the keys.
@@ -434,7 +428,6 @@ bool pickDirectory(int line) {
   const char* path = dirTable[line].dirPath;
   if (strcasecmp(path, windows[1 - chooser.window].path) == 0) return false;
   WindowState& state = chooserState();
-  state.cursorRow = activeState().cursorRow;
   state.archiveType = 0;
   state.showsMenu = 0;
   char target[sizeof dirTable[0].dirPath];
