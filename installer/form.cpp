@@ -8,6 +8,7 @@
 #include "installer/colours.h"
 #include "installer/help.h"
 #include "platform/dos.h"
+#include "platform/names.h"
 #include "screen/screen.h"
 #include "ui/fieldeditor.h"
 #include "ui/keys.h"
@@ -309,7 +310,8 @@ void loadInstaller(const char* argument) {
   std::string dir;
   dosGetCurDir(drive, dir);
   if (argument && *argument) {
-    qzinst.fileName = argument;
+    // The screen shows code page 437; a host path comes as UTF-8.
+    if (!hostToCp437(argument, qzinst.fileName)) qzinst.fileName = argument;
     qzinst.filePath = dosPathOfArgument(argument);
   }
   readCommandList(qzinst.filePath, qzinst.settings);

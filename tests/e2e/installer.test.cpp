@@ -40,8 +40,11 @@ class Qzinst : public VeltranoE2e {
     pty.type(keys::esc);
     pty.settle(100);
   }
+  // text in UTF-8, one character to a cell.
   static bool shows(const Pty& pty, int row, int col, const std::string& text) {
-    return cells(pty, row, col, static_cast<int>(text.size())) == text;
+    int length = 0;
+    for (char ch : text) length += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return cells(pty, row, col, length) == text;
   }
   static void waitShows(Pty& pty, int row, int col, const std::string& text) {
     EXPECT_TRUE(pty.waitUntil([&] { return shows(pty, row, col, text); }))
@@ -221,13 +224,14 @@ TEST_F(Qzinst, QuittingLeavesTheFileAsItWas) {
 }
 
 TEST_F(Qzinst, AMissingFileGivesTheDefaultsAndF9CreatesIt) {
-  Pty pty = startQzinst({"new.txt"});
-  waitShows(pty, 0, 22, "VELTRANO configuration file: new.txt");
+  makeDir("Übung");
+  Pty pty = startQzinst({"Übung/new.txt"});
+  waitShows(pty, 0, 19, "VELTRANO configuration file: Übung/new.txt");
   waitShows(pty, 7, 53, "[c:\\qztemp\\ ");
   waitShows(pty, 9, 12, "[2500]");
   finish(pty, keys::f(9));
-  EXPECT_TRUE(std::filesystem::exists(root / "new.txt"));
-  EXPECT_EQ(read("new.txt"), "");
+  EXPECT_TRUE(std::filesystem::exists(root / "Übung" / "new.txt"));
+  EXPECT_EQ(read("Übung/new.txt"), "");
 }
 
 TEST_F(Qzinst, ATallTerminalShowsTheFormInItsTopRows) {
