@@ -124,6 +124,9 @@ struct AliasParts {
 };
 
 AliasParts aliasParts(std::string_view host) {
+  // An archive member's path: the alias is made from its last part. Host
+  // names of a directory never hold a slash.
+  if (size_t slash = host.rfind('/'); slash != std::string_view::npos) host.remove_prefix(slash + 1);
   std::string name = lossyCp437(std::string(host));
   size_t start = name.find_first_not_of('.');
   name = start == std::string::npos ? std::string() : name.substr(start);
