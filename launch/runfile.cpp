@@ -17,6 +17,7 @@
 #include "ui/keys.h"
 #include "viewer/viewer.h"
 #include "windows/context.h"
+#include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/entering.h"
 #include "windows/movement.h"
@@ -99,17 +100,6 @@ void expandExtensionCommand(const std::string& programPath, const FileRecord& re
 
 bool isDirectoryOrDrive(const FileRecord& record) {
   return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
-}
-
-// Archive files open as windows: the arcext type, ZIP and LZH, by the
-// extension without regard to case.
-bool opensAsArchive(const FileRecord& record) {
-  std::string ext = record.ext;
-  ext.erase(ext.find_last_not_of(' ') + 1);
-  if (ext.empty()) return false;
-  for (const std::string& kind : {settings.arcext, std::string("ZIP"), std::string("LZH")})
-    if (dosUpperCase(ext) == dosUpperCase(kind)) return true;
-  return false;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "windows/directory.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "store/store.h"
+#include "windows/archive.h"
 #include "windows/context.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
@@ -85,23 +87,6 @@ void readVolumeLabel(int drive, WindowState& state) {
   copyText(state.volumeLabel, sizeof state.volumeLabel, withoutDot);
 }
 
-namespace {
-
-bool endsWith(const char* text, const std::string& tail) {
-  size_t length = std::strlen(text);
-  return length >= tail.size() && std::memcmp(text + length - tail.size(), tail.data(), tail.size()) == 0;
-}
-
-// The archive type a path names by its ending: 1 (arcext), 2 ZIP, 3 LZH.
-int archiveTypeOfPath(const char* path) {
-  if (!settings.arcext.empty() && endsWith(path, "." + settings.arcext)) return 1;
-  if (endsWith(path, ".ZIP")) return 2;
-  if (endsWith(path, ".LZH")) return 3;
-  return 0;
-}
-
-}  // namespace
-
 void loadWindow(const char* path, int window, int redraw) {
   WindowState& state = windows[window];
   // An empty path re-reads a super directory from its own drive; a window
@@ -119,9 +104,17 @@ void loadWindow(const char* path, int window, int redraw) {
     int drive = path[0] - 'A';
     dosSelectDrive(drive);
     if (path[0] != state.path[0]) readVolumeLabel(drive, state);
-    // Archives are listed by their own reader, which joins here; until then
-    // an archive path leaves the window's listing as it was.
-    if (archiveTypeOfPath(path) == 0) {
+    int kind = archiveKindOf(path);
+    uint8_t attrib = 0;
+    // A directory is never an archive, whatever its name says.
+    if (kind != 0 && dosGetAttr(path, attrib) == dosOk && (attrib & attrDirectory)) kind = 0;
+    if (kind != 0) {
+      // An archive that cannot be read leaves the window as it was.
+      if (readArchive(path, window, kind)) {
+        state.archiveType = static_cast<int16_t>(kind);
+        copyText(state.path, sizeof state.path, path);
+      }
+    } else {
       dosChDir(path);
       std::string dir;
       std::string full = std::string(1, path[0]) + ":\\";
@@ -190,8 +183,8 @@ FileRecord listedRecord(const DosSearchRec& found) {
   FileRecord record;
   packName(record, found.name);
   record.attrib = found.attrib;
-  if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
   if (!(found.attrib & attrDirectory)) {
+    if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
     record.time = found.time;
     record.date = found.date;
     record.size = found.size;
@@ -289,22 +282,21 @@ int matchMask(const char* mask, const char* name) {
 }
 
 int archiveKindOf(const char* name) {
-  size_t length = std::strlen(name);
-  // The first occurrence of the dotted extension must start four characters
-  // before the end; the end is looked at first, the search only on a match.
-  auto firstAtEnd = [&](const char* dotted) {
-    size_t size = std::strlen(dotted);
-    if (length < 4 || size > 4 || std::memcmp(name + length - 4, dotted, size) != 0) return false;
-    return std::strstr(name, dotted) == name + length - 4;
+  const char* base = std::strrchr(name, '\\');
+  base = base ? base + 1 : name;
+  const char* dot = std::strchr(base, '.');
+  if (!dot) return 0;
+  const char* ext = dot + 1;
+  auto is = [&](const std::string& kind) {
+    if (kind.empty() || std::strlen(ext) != kind.size()) return false;
+    for (size_t i = 0; i < kind.size(); ++i)
+      if (std::toupper(static_cast<uint8_t>(ext[i])) != std::toupper(static_cast<uint8_t>(kind[i]))) return false;
+    return true;
   };
-  // An empty arcext would make every three-letter extension an archive.
-  if (!settings.arcext.empty() && settings.arcext.size() <= 3) {
-    char dotted[5] = ".";
-    std::memcpy(dotted + 1, settings.arcext.data(), settings.arcext.size());
-    dotted[1 + settings.arcext.size()] = 0;
-    if (firstAtEnd(dotted)) return 1;
-  }
-  if (firstAtEnd(".ZIP")) return 2;
-  if (firstAtEnd(".LZH")) return 3;
+  // A DOS extension has three characters at most: a longer arcext names
+  // no file.
+  if (settings.arcext.size() <= 3 && is(settings.arcext)) return 1;
+  if (is("ZIP")) return 2;
+  if (is("LZH")) return 3;
   return 0;
 }

@@ -60,8 +60,14 @@ void readFreeSpace(int drive, WindowState& state);
 
 // 1 when the DOS file name (with its dot) matches the mask, else 0.
 int matchMask(const char* mask, const char* name);
-// 1 for a name ending in "." + arcext, 2 for ".ZIP", 3 for ".LZH", else 0.
+// The archive type a file name or path names by its extension, compared
+// without regard to case: 1 for the arcext value, 2 for ZIP, 3 for LZH,
+// else 0. The name alone decides: callers holding a directory's name must
+// not ask (a directory is never an archive).
 int archiveKindOf(const char* name);
+// An entry of a directory listing that opens as an archive window: a file
+// (never a directory, never an archive's member) whose name is an archive's.
+inline bool opensAsArchive(const FileRecord& record) { return (record.attrib & attrArchiveMark) != 0; }
 
 // Adds to a byte total, which saturates at the 32-bit limits.
 void addBytes(int32_t& total, int32_t amount);

@@ -54,20 +54,6 @@ bool equalFolded(const char* a, const char* b, size_t length) {
   return true;
 }
 
-// A file the window can open as an archive listing, by its extension.
-bool opensAsArchive(const FileRecord& record) {
-  char ext[4];
-  std::memcpy(ext, record.ext, 3);
-  ext[3] = 0;
-  int length = 3;
-  while (length > 0 && ext[length - 1] == ' ') ext[--length] = 0;
-  auto is = [&](const std::string& wanted) {
-    return !wanted.empty() && wanted.size() == static_cast<size_t>(length) &&
-           equalFolded(ext, wanted.c_str(), wanted.size());
-  };
-  return is(settings.arcext) || is("ZIP") || is("LZH");
-}
-
 int windowUnderPointer() {
   int row = mouse.mouseRow;
   int col = mouse.mouseCol;
@@ -136,7 +122,7 @@ KeyCode clickOnBar(const WindowState& state) {
   FileRecord record;
   getRecord(activeWindow, currentIndex(), record);
   if (mouse.leftDown) {
-    bool opens = isDirectoryOrDrive(record) || (state.archiveType == 0 && opensAsArchive(record));
+    bool opens = isDirectoryOrDrive(record) || opensAsArchive(record);
     if (!opens) return 'X';
     return mouse.mouseCol < state.left + state.width / 2 ? keyF3 : keyF4;
   }

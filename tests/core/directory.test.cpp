@@ -30,14 +30,23 @@ TEST(ArchiveKindOf, EndingDecides) {
   resetProgramState();
   const std::pair<const char*, int> cases[] = {
       {"PROGRAM.ZIP", 2}, {"ZIP.DOC", 0}, {"X.ARC", 1}, {"X.LZH", 3},     {"X.ZIP.BAK", 0},
-      {"X.zip", 0},       {"ARC", 0},     {"X.ARCH", 0}, {"A.ZIP.ZIP", 0}, {"LZH", 0},
+      {"X.zip", 2},       {"ARC", 0},     {"X.ARCH", 0}, {"A.ZIP.ZIP", 0}, {"LZH", 0},
+      {"C:\\OLD.ZIP\\A.TXT", 0},  {"C:\\OLD.ZIP\\B.LZH", 3}, {"C:\\X.Y\\ZIP", 0},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(archiveKindOf(name), kind) << name;
-  settings.arcext = "PAK";
-  EXPECT_EQ(archiveKindOf("X.PAK"), 1);
-  EXPECT_EQ(archiveKindOf("X.ARC"), 0);
-  settings.arcext = "";
-  EXPECT_EQ(archiveKindOf("FOO.TXT"), 0);
+  // The arcext type: its own extension only, whatever its length.
+  const struct {
+    const char* arcext;
+    const char* name;
+    int kind;
+  } arcext[] = {
+      {"PAK", "X.PAK", 1}, {"PAK", "X.ARC", 0}, {"PA", "X.PA", 1},     {"PA", "X.PAK", 0},
+      {"PACKS", "X.PAC", 0}, {"", "FOO.TXT", 0}, {"", "FOO", 0},     {"ZIP", "X.ZIP", 1},
+  };
+  for (const auto& c : arcext) {
+    settings.arcext = c.arcext;
+    EXPECT_EQ(archiveKindOf(c.name), c.kind) << c.arcext << " " << c.name;
+  }
   resetProgramState();
 }
 
@@ -96,7 +105,8 @@ TEST_F(Directory, ArchiveNamesAreMarked) {
   loadWindow("C:\\", 0, 0);
   EXPECT_EQ(record(0, indexOf(0, "PROGRAM.ZIP")).attrib, attrArchive | attrArchiveMark);
   EXPECT_EQ(record(0, indexOf(0, "ZIP.DOC")).attrib, attrArchive);
-  EXPECT_EQ(record(0, indexOf(0, "OLD.LZH")).attrib, attrDirectory | attrArchiveMark);
+  // A directory is never an archive, whatever its name.
+  EXPECT_EQ(record(0, indexOf(0, "OLD.LZH")).attrib, attrDirectory);
 }
 
 TEST_F(Directory, RecordFieldsAndTotals) {

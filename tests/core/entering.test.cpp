@@ -239,7 +239,6 @@ TEST_F(Entering, ArchiveAnswerRelativeToTheActiveWindow) {
   std::ofstream(driveC / "PACK.ZIP", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
   makeFile("README.TXT", 10);
   showBoth("C:\\", "D:\\");
-  const int32_t before = windows[1].dirBytes;
   answer("README.TXT");
   enterNewPath(keyF6);
   EXPECT_EQ(activeWindow, 0) << "a file that is not an archive changes nothing";
@@ -247,7 +246,8 @@ TEST_F(Entering, ArchiveAnswerRelativeToTheActiveWindow) {
   answer("PACK.ZIP");
   enterNewPath(keyF6);
   EXPECT_EQ(activeWindow, 1);
-  EXPECT_EQ(windows[1].dirBytes, before);
+  EXPECT_EQ(path(1), "C:\\PACK.ZIP");
+  EXPECT_EQ(names(1), std::vector<std::string>{"<PARENT>"});
 }
 
 TEST_F(Entering, SuperDirectoryEntriesAndAnswersUseItsDrive) {

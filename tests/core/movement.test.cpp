@@ -225,6 +225,9 @@ TEST_F(Movement, MouseClickOnTheBarRow) {
   FileRecord dir = record(0, 0);
   dir.attrib = attrDirectory;
   putRecord(0, 0, dir);
+  FileRecord archive = record(0, 1);
+  archive.attrib |= attrArchiveMark;  // as a directory listing marks it
+  putRecord(0, 1, archive);
   refreshScreen(0, refreshDrawLeft | refreshDrawRight);
   const struct {
     int index, col;
@@ -239,7 +242,10 @@ TEST_F(Movement, MouseClickOnTheBarRow) {
     click(4 + c.index, c.col, c.button);
     EXPECT_EQ(windowKeyReader(), c.expected) << c.index << " " << c.col;
   }
+  // A member of an archive listing carries no mark, whatever its name.
   windows[0].archiveType = 2;
+  archive.attrib = 0;
+  putRecord(0, 1, archive);
   gotoIndex(1, 1);
   click(5, 30);
   EXPECT_EQ(windowKeyReader(), 'X');

@@ -1,0 +1,74 @@
+#include "windows/archive.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "windows/context.h"
+#include "windows/state.h"
+#include "platform/archives.h"
+#include "platform/dos.h"
+#include "store/store.h"
+#include "windows/directory.h"
+#include "windows/sorting.h"
+
+namespace {
+
+// The archive's bytes through a DOS handle, as the walk asks for them.
+ArchiveInput handleInput(uint16_t handle) {
+  ArchiveInput input;
+  uint32_t end = 0;
+  input.size = dosSeek(handle, 0, seekEnd, end) == dosOk ? end : 0;
+  input.read = [handle](uint64_t offset, uint8_t* buffer, size_t count) {
+    uint32_t position = 0;
+    if (offset > INT32_MAX || dosSeek(handle, static_cast<int32_t>(offset), seekSet, position) != dosOk) return size_t{0};
+    size_t total = 0;
+    while (total < count) {
+      uint16_t done = 0;
+      const auto chunk = static_cast<uint16_t>(std::min<size_t>(count - total, 0xFFFF));
+      if (dosRead(handle, buffer + total, chunk, done) != dosOk || done == 0) break;
+      total += done;
+    }
+    return total;
+  };
+  return input;
+}
+
+}  // namespace
+
+int readArchive(const char* path, int window, int type) {
+  uint16_t handle = 0;
+  if (dosOpen(path, openRead, handle) != dosOk) return 0;
+  MemberNames names;
+  int count = 0;
+  int32_t bytes = 0;
+  // A member is written only once the first header has proved the file an
+  // archive, so a file that is not one leaves the window's records alone.
+  const WalkResult result = walkArchive(type, handleInput(handle), [&](const ArchiveMember& member) {
+    const std::string dosName = nextMemberName(names, member.name);
+    if (dosName.empty() || !matchMask(fileMask.c_str(), dosName.c_str())) return true;
+    FileRecord record;
+    packName(record, dosName.c_str());
+    record.time = member.time;
+    record.date = member.date;
+    record.size = static_cast<int32_t>(std::min<uint64_t>(member.size, INT32_MAX));
+    addBytes(bytes, record.size);
+    putRecord(window, ++count, record);
+    // Names depend only on the members before them: the rest can wait.
+    return count < maxfiles - 1;
+  });
+  dosClose(handle);
+  if (result == WalkResult::notArchive) return 0;
+
+  FileRecord parent;
+  packName(parent, "<PARENT>");
+  parent.attrib = attrDirectory;
+  putRecord(window, 0, parent);
+  WindowState& state = windows[window];
+  startListing(state);
+  state.dirBytes = bytes;
+  state.lastIndex = static_cast<int16_t>(count);
+  setActiveRow(0);
+  readFreeSpace(path[0] - 'A', state);
+  sortWindow(window);
+  return 1;
+}
