@@ -124,7 +124,9 @@ bool fullNewPath(std::string& path, int target) {
   } else if (isSuperDirectory(active)) {
     path = std::string(1, superDirectoryDrive()) + ":\\" + path;
   } else if (onDisk(active.path)) {
-    std::string base = active.path;
+    // In an archive listing a relative answer starts from the directory
+    // that holds the archive: nothing lies inside the archive's path.
+    std::string base = active.archiveType != 0 ? parentOf(active.path) : std::string(active.path);
     if (base.back() != '\\') base += '\\';
     path = base + path;
   }

@@ -1,0 +1,7 @@
+// The LZH header walk on arbitrary bytes (see archivewalk.h).
+#include "archivewalk.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  walkArchiveBytes(archiveLzh, data, size);
+  return 0;
+}
