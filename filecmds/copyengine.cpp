@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "platform/doscopy.h"
 #include "platform/dossame.h"
+#include "platform/termination.h"
 #include "screen/screen.h"
 #include "ui/dialogs.h"
 
@@ -64,9 +65,11 @@ bool askYes(const char* firstLine, const char* secondLine) {
 
 // Opens the destination, asking before an existing file is replaced. A
 // destination that is the source itself is never opened: truncating it
-// would destroy the source.
+// would destroy the source. An existing file is replaced only when the
+// whole copy is done (dosCreateReplacing): a failed copy keeps it.
 bool openDestination(const std::string& source, const std::string& destination, bool& overwrite,
-                     uint16_t& handle) {
+                     uint16_t& handle, bool& replacing) {
+  replacing = false;
   uint16_t err = dosCreateNewLike(destination, source, 0, handle);
   if (err != errFileExists) return err == dosOk;
   bool same = true;
@@ -76,7 +79,8 @@ bool openDestination(const std::string& source, const std::string& destination, 
     rewriteCopyingLine(source);
     if (yes) overwrite = true;
   }
-  return overwrite && dosCreateLike(destination, source, 0, handle) == dosOk;
+  replacing = overwrite && dosCreateReplacing(destination, source, 0, handle) == dosOk;
+  return replacing;
 }
 
 // One pass of the copy loop, of passSize bytes: r, the bytes read (-1
@@ -107,8 +111,9 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
   attrib = found.attrib & sourceMask;
   Buffer buffer = chooseBuffer(found.size);
   uint16_t in = 0, out = 0;
+  bool replacing = false;
   const bool inOpen = dosOpen(source, openRead, in) == dosOk;
-  const bool outOpen = inOpen && openDestination(source, destination, overwrite, out);
+  const bool outOpen = inOpen && openDestination(source, destination, overwrite, out, replacing);
   if (!outOpen) {
     if (inOpen) dosClose(in);
     release(buffer);
@@ -121,25 +126,34 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
                                                                       : buffer.size;
   int64_t result = 0;
   int32_t r = 0;
+  // A termination signal ends the copy between passes (and the kernel's
+  // copy within one): the program is about to end.
+  bool terminated = false;
   do {
     copyPass(in, out, buffer, passSize, r, result);
-  } while (result == passSize);
+    terminated = terminationPending() != 0;
+  } while (result == passSize && !terminated);
   // A read error ends the copy as a failure, never as the end of the file.
   // Short reads come only at the end or before an error, so a short last
   // pass is confirmed by one more read: anything but the end of the file
   // there (an error, or data after all) fails the copy rather than leave a
   // shortened one.
-  bool readFailed = r < 0;
-  if (r > 0 && result == r && readBlock(in, buffer.data, 1) != 0) readFailed = true;
+  bool readFailed = r < 0 || terminated;
+  if (!readFailed && r > 0 && result == r && readBlock(in, buffer.data, 1) != 0) readFailed = true;
   dosClose(in);
-  if (date != 0 || time != 0) dosSetFileTime(out, time, date);
-  // A close that cannot store the last data is a short write too.
-  if (dosClose(out) != dosOk) result = -1;
   release(buffer);
   if (readFailed || result < 0) {
-    // No partial copy may stay behind to pass for the file.
-    dosDelete(destination);
+    // No partial copy may stay behind to pass for the file, and an old
+    // file being replaced stays as it was.
+    dosDiscard(out);
     return readFailed ? Attempt::failed : Attempt::diskFull;
+  }
+  if (date != 0 || time != 0) dosSetFileTime(out, time, date);
+  // A close that cannot store the last data is a short write too; a
+  // replacement that fails there has left the old file as it was.
+  if (dosClose(out) != dosOk) {
+    if (!replacing) dosDelete(destination);
+    return Attempt::diskFull;
   }
   return Attempt::copied;
 }

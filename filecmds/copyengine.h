@@ -15,11 +15,13 @@ constexpr uint32_t maxPiece = 65500;
 
 // Copies source to destination with the source's attributes. Date and time
 // (DOS packed) stamp the copy unless both are 0. An existing destination is
-// asked about unless overwrite is true; a full disk deletes the partial copy
-// and asks for a new disk, then copies again from the first byte. True only
-// when the whole file was copied: a missing source, a destination that is
-// the source itself or cannot be written, a refused overwrite, a read error
-// and giving up after a full disk all give false.
+// asked about unless overwrite is true, and is replaced only by a complete
+// copy: any failure leaves it byte for byte. A full disk deletes the partial
+// copy and asks for a new disk, then copies again from the first byte. True
+// only when the whole file was copied: a missing source, a destination that
+// is the source itself or cannot be written, a refused overwrite, a read
+// error, a termination signal and giving up after a full disk all give
+// false.
 bool copyFile(const std::string& source, const std::string& destination, uint16_t date,
               uint16_t time, bool overwrite);
 

@@ -74,9 +74,11 @@ void transferOne(const std::string& source, const std::string& destination, cons
                  int kind) {
   switch (kind) {
     case transferMove:
-      // Across drives the source goes only after a complete copy.
+      // Across drives the source goes only after a complete copy. The
+      // drives are folders of one host, where a move within a drive never
+      // replaces a file: so a move across them asks first, as Copy does.
       if (dosRename(source, destination) == errNotSameDevice &&
-          copyFile(source, destination, record.date, record.time, true))
+          copyFile(source, destination, record.date, record.time, false))
         dosDelete(source);
       break;
     case transferCopy:

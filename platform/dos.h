@@ -35,6 +35,9 @@ enum DosError : uint16_t {
   errDiskFull = 39,  // reported by dosWrite when fewer bytes could be written
   errFileExists = 80,
   errCannotMake = 82,
+  // Not a DOS code: a termination signal came during a long call, which
+  // gave up so that the program can end.
+  errTerminating = 0x100,
 };
 
 // DOS attribute bits.
@@ -99,6 +102,10 @@ struct DosSearchRec {
   uint16_t date = 0;
   int32_t size = 0;
   char name[13] = {};
+  // A symbolic link on the host, shown as what it points to: a walk over a
+  // tree enters no linked directory, so no file is met twice and no loop of
+  // links repeats a tree.
+  bool link = false;
 };
 // Pattern: a DOS path whose last part may hold * and ?. attrMask follows DOS:
 // hidden, system and directory entries only when their bits are in the
@@ -137,15 +144,18 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
 uint16_t dosCreate(const std::string& path, uint8_t attrib, uint16_t& handle);
 // Creates; fails with errFileExists when the name exists.
 uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle);
-// dosCreate for the destination of a copy, move or back up: when the last
-// part of path is the DOS name of sourcePath's last part, the new host file
-// takes the source's host name, so long names survive the 8.3 view.
-uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
-                       uint16_t& handle);
-// dosCreateNew with the naming of dosCreateLike, for a copy that asks before
-// it overwrites.
+// dosCreateNew for the destination of a copy, move or back up: when the
+// last part of path is the DOS name of sourcePath's last part, the new host
+// file takes the source's host name, so long names survive the 8.3 view.
 uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                           uint16_t& handle);
+// dosCreateNewLike that may overwrite, without ever losing the old file: an
+// existing file keeps its contents while the handle writes the new ones
+// beside it, and dosClose puts them in its place in one step (a link's
+// target is replaced, the link stays). dosDiscard, or a failing dosClose,
+// leaves the old file as it was and nothing else behind.
+uint16_t dosCreateReplacing(const std::string& path, const std::string& sourcePath, uint8_t attrib,
+                            uint16_t& handle);
 // Writes a whole file so that it ends up either entirely new or exactly as
 // it was: the data go to a new file in the same directory, which then takes
 // the old file's place in one step, keeping its host name, permissions and
@@ -157,13 +167,18 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
 uint16_t dosClose(uint16_t handle);
+// Closes a handle and removes the file it created (a new file, or the
+// unfinished contents of a replacement); a file it only opened stays.
+uint16_t dosDiscard(uint16_t handle);
 uint16_t dosGetFileTime(uint16_t handle, uint16_t& time, uint16_t& date);
 uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);
 // Same drive only (errNotSameDevice otherwise). Works for directories too.
-// A destination named with the source's own DOS name keeps the host name.
+// An existing destination is never replaced (errAccessDenied), whatever the
+// case of its host name. A destination named with the source's own DOS name
+// keeps the host name.
 uint16_t dosRename(const std::string& from, const std::string& to);
 uint16_t dosGetAttr(const std::string& path, uint8_t& attrib);
 uint16_t dosSetAttr(const std::string& path, uint8_t attrib);

@@ -13,8 +13,9 @@
 // 0) carries the data in reads and writes of up to bufferSize bytes.
 // Failures come as dosRead and dosWrite give them: errDiskFull (a short
 // write included), errWriteFault and errWriteProtect when out could not
-// store the data; any other code when in could not be read or a handle is
-// not open for its part.
+// store the data; errTerminating when a termination signal came (the copy
+// stops within a piece); any other code when in could not be read or a
+// handle is not open for its part.
 uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, uint32_t bufferSize,
                      uint32_t& done);
 

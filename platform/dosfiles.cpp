@@ -4,17 +4,18 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/doscopy.h"
 #include "platform/dosfs.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ struct OpenFile {
   bool archived = false;  // the archive bit is known to be set
   bool timeSet = false;
   struct timespec mtime {};
+  // A file this handle made, which dosDiscard removes: a new file, or the
+  // new contents of a replacement.
+  std::string madeHost;
+  std::string madeDir;      // the host directory holding it
+  int64_t madeDirStamp = -1;
+  std::string replaces;     // host path the new contents go to at dosClose
 };
 
 struct DosFiles {
@@ -124,7 +131,49 @@ void markArchived(OpenFile& file) {
     storeAttr("", file.fd, bits | attrArchive, attrArchive);
 }
 
-uint16_t createFile(const std::string& path, const std::string* source, uint8_t attrib, bool exclusive,
+enum class CreateMode { exclusive, replace, truncate };
+
+// The file whose place a replacement takes: a link's target, so that the
+// link goes on naming the new contents.
+std::string replacedTarget(const std::string& host) {
+  char* real = realpath(host.c_str(), nullptr);
+  if (!real) return host;
+  std::string target = real;
+  free(real);
+  return target;
+}
+
+// New contents for the existing file `host`, written under a temporary
+// name beside it: the old file stays whole until dosClose puts them in its
+// place. They take the old file's permissions and, where allowed, owner.
+uint16_t openReplacement(const std::string& host, const struct stat& old, int drive, OpenFile& file) {
+  const std::string target = replacedTarget(host);
+  const std::string dir = target.substr(0, target.rfind('/'));
+  std::string temp = hostJoin(dir, ".veltrano-XXXXXX");
+  const int64_t stamp = dosDirStamp(dir);
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return dosHostError(errno, drive, errPathNotFound);
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Only root may give a file away: the copy then belongs to the user.
+  }
+  fchmod(fd, old.st_mode & 07777);
+  file = openFile(fd, drive, true);
+  file.madeHost = temp;
+  file.madeDir = dir;
+  file.madeDirStamp = stamp;
+  file.replaces = target;
+  return dosOk;
+}
+
+// Closes the handle and removes the file it made, if any.
+void discardFile(OpenFile& file) {
+  close(file.fd);
+  if (!file.madeHost.empty() && unlink(file.madeHost.c_str()) == 0)
+    dosNoteOwnChange(file.madeDir, file.madeDirStamp, "");
+  file = OpenFile{};
+}
+
+uint16_t createFile(const std::string& path, const std::string* source, uint8_t attrib, CreateMode mode,
                     uint16_t& handle) {
   if (attrib & (attrVolume | attrDirectory)) return errAccessDenied;
   ResolvedPath p;
@@ -132,23 +181,28 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();
   if (slot < 0) return errTooManyOpenFiles;
-  int fd = -1;
-  bool made = false;
+  OpenFile& file = dosFiles.files[static_cast<size_t>(slot - firstHandle)];
   std::string host;
   uint8_t bits = static_cast<uint8_t>((attrib & storedBits) | attrArchive);
   if (p.exists) {
-    if (exclusive) return errFileExists;
+    if (mode == CreateMode::exclusive) return errFileExists;
     host = hostJoin(p.hostDir, p.hostName);
     if (p.hostName[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
     struct stat st;
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || isOpen(st))
       return errAccessDenied;
-    // The attributes first: where they cannot be stored, nothing is cut.
-    if (int err = storeAttr(host, -1, bits, attrArchive))
-      return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
-    uint16_t err = openRegular(host, O_RDWR | O_TRUNC, fd);
-    if (err == 0xFFFF) return dosHostError(errno, p.drive);
-    if (err) return err;
+    if (mode == CreateMode::replace) {
+      if (uint16_t err = openReplacement(host, st, p.drive, file)) return err;
+    } else {
+      // The attributes first: where they cannot be stored, nothing is cut.
+      if (int err = storeAttr(host, -1, bits, attrArchive))
+        return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
+      int fd = -1;
+      uint16_t err = openRegular(host, O_RDWR | O_TRUNC, fd);
+      if (err == 0xFFFF) return dosHostError(errno, p.drive);
+      if (err) return err;
+      file = openFile(fd, p.drive, true);
+    }
   } else {
     std::string name = newHostName(p.parts.back());
     ResolvedPath s;
@@ -157,27 +211,26 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
         s.parts.back() == p.parts.back() && !lexists(hostJoin(p.hostDir, s.hostName)))
       name = s.hostName;
     host = hostJoin(p.hostDir, name);
-    if (lexists(host)) return exclusive ? errFileExists : errAccessDenied;
+    const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
+    if (lexists(host)) return taken;
     int64_t stamp = dosDirStamp(p.hostDir);
-    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) return exclusive ? errFileExists : errAccessDenied;
-      return dosHostError(errno, p.drive, errPathNotFound);
-    }
-    made = true;
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? taken : dosHostError(errno, p.drive, errPathNotFound);
     dosNoteOwnChange(p.hostDir, stamp, name);
+    if (name[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
+    file = openFile(fd, p.drive, true);
+    file.madeHost = host;
+    file.madeDir = p.hostDir;
+    file.madeDirStamp = dosDirStamp(p.hostDir);
   }
-  if (made && host[host.rfind('/') + 1] == '.') bits &= static_cast<uint8_t>(~attrHidden);
   struct stat st;
-  bool ok = !made || storeAttr(host, fd, bits, attrArchive) == 0;
+  bool ok = file.madeHost.empty() || storeAttr(file.madeHost, file.fd, bits, attrArchive) == 0;
   if (ok && (attrib & attrReadOnly))
-    ok = fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    ok = fstat(file.fd, &st) == 0 && fchmod(file.fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (!ok) {
-    close(fd);
-    if (made) unlink(host.c_str());
+    discardFile(file);
     return errAccessDenied;
   }
-  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, true);
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }
@@ -395,6 +448,30 @@ uint16_t dosDelete(const std::string& path) {
   return dosOk;
 }
 
+int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace) {
+  if (kernelNoReplace) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+  }
+  // Where the kernel cannot refuse for us, each step fails by itself when
+  // `to` exists, so nothing that appears there meanwhile is replaced.
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) {
+    // An empty directory of our own is the one entry rename replaces.
+    if (mkdir(to.c_str(), 0700) != 0) return errno;
+    if (rename(from.c_str(), to.c_str()) == 0) return 0;
+    const int err = errno;
+    rmdir(to.c_str());
+    return err;
+  }
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  if (unlink(from.c_str()) == 0) return 0;
+  const int err = errno;
+  unlink(to.c_str());
+  return err;
+}
+
 uint16_t dosRename(const std::string& from, const std::string& to) {
   ResolvedPath a, b;
   if (uint16_t err = dosResolve(from, 0, a)) return err;
@@ -414,10 +491,8 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   std::string target = hostJoin(b.hostDir, name);
   if (lexists(target)) return errAccessDenied;
   int64_t stampFrom = dosDirStamp(a.hostDir), stampTo = dosDirStamp(b.hostDir);
-  int rc = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !lexists(target))
-    rc = rename(source.c_str(), target.c_str());
-  if (rc != 0) return errno == EEXIST ? uint16_t{errAccessDenied} : dosHostError(errno, a.drive);
+  if (int err = hostRenameNoReplace(source, target))
+    return err == EEXIST || err == ENOTEMPTY ? uint16_t{errAccessDenied} : dosHostError(err, a.drive);
   dosNoteOwnChange(a.hostDir, stampFrom, "");
   dosNoteOwnChange(b.hostDir, stampTo, name);
   dosMoveNameTables(source, target);
@@ -452,76 +527,41 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
 }
 
 uint16_t dosCreate(const std::string& path, uint8_t attrib, uint16_t& handle) {
-  return createFile(path, nullptr, attrib, false, handle);
+  return createFile(path, nullptr, attrib, CreateMode::truncate, handle);
 }
 
 uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle) {
-  return createFile(path, nullptr, attrib, true, handle);
-}
-
-uint16_t dosCreateLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
-                       uint16_t& handle) {
-  return createFile(path, &sourcePath, attrib, false, handle);
+  return createFile(path, nullptr, attrib, CreateMode::exclusive, handle);
 }
 
 uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                           uint16_t& handle) {
-  return createFile(path, &sourcePath, attrib, true, handle);
+  return createFile(path, &sourcePath, attrib, CreateMode::exclusive, handle);
 }
 
-namespace {
-
-// The new file's contents and the old file's mode and attributes, then
-// fsync, so that what takes the old file's place is complete on the disk.
-int fillReplacement(int fd, std::string_view data, const struct stat* old, uint8_t bits) {
-  size_t written = 0;
-  if (int err = writeAll(fd, data.data(), data.size(), written)) return err;
-  if (old && fchmod(fd, old->st_mode & 07777) != 0) return errno;
-  if (storeAttr("", fd, bits, attrArchive) != 0) return EACCES;
-  return fsync(fd) == 0 ? 0 : errno;
+uint16_t dosCreateReplacing(const std::string& path, const std::string& sourcePath, uint8_t attrib,
+                            uint16_t& handle) {
+  return createFile(path, &sourcePath, attrib, CreateMode::replace, handle);
 }
-
-}  // namespace
 
 uint16_t dosReplaceFile(const std::string& path, std::string_view data) {
-  ResolvedPath p;
-  if (uint16_t err = dosResolve(path, 0, p)) return err;
-  if (p.parts.empty()) return errAccessDenied;
-  std::string target;
-  struct stat old {};
-  uint8_t bits = attrArchive;
-  if (p.exists) {
-    target = hostJoin(p.hostDir, p.hostName);
-    if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR) || isOpen(old))
-      return errAccessDenied;
-    uint8_t stored = 0;
-    if (dosReadStoredAttr(target, -1, stored)) bits = static_cast<uint8_t>(stored | attrArchive);
-    struct stat link {};
-    char real[PATH_MAX];
-    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (!realpath(target.c_str(), real)) return dosHostError(errno, p.drive);
-      target = real;
+  // The old file's hidden and system bits stay with the new contents.
+  uint8_t attrib = 0;
+  if (dosGetAttr(path, attrib) != dosOk) attrib = 0;
+  uint16_t handle = 0;
+  if (uint16_t err = dosCreateReplacing(path, path, static_cast<uint8_t>(attrib & (attrHidden | attrSystem)), handle)) return err;
+  while (!data.empty()) {
+    const uint16_t count = static_cast<uint16_t>(std::min<size_t>(data.size(), 0x8000));
+    uint16_t done = 0;
+    const uint16_t err = dosWrite(handle, data.data(), count, done);
+    if (err != dosOk || done < count) {
+      dosDiscard(handle);
+      return err != dosOk ? err : uint16_t{errDiskFull};
     }
-  } else {
-    target = hostJoin(p.hostDir, newHostName(p.parts.back()));
-    if (lexists(target)) return errAccessDenied;
+    data.remove_prefix(done);
   }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
-  std::string temp = hostJoin(dir, "." + target.substr(slash + 1) + ".XXXXXX");
-  int64_t stamp = dosDirStamp(dir);
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return dosHostError(errno, p.drive, errPathNotFound);
-  int err = fillReplacement(fd, data, p.exists ? &old : nullptr, bits);
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.c_str());
-    if (err == EROFS) return dosHostError(err, p.drive);
-    return err == EACCES || err == EPERM ? uint16_t{errAccessDenied} : uint16_t{errDiskFull};
-  }
-  dosNoteOwnChange(dir, stamp, target.substr(slash + 1));
-  return dosOk;
+  const uint16_t err = dosClose(handle);
+  return err == errWriteFault ? uint16_t{errDiskFull} : err;
 }
 
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
@@ -561,6 +601,10 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   return err ? writeError(err, *file) : uint16_t{dosOk};
 }
 
+// The most the kernel copies between two looks for a termination signal:
+// a fraction of a second even on slow disks.
+constexpr size_t kernelPiece = 8 << 20;
+
 uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, uint32_t bufferSize,
                      uint32_t& done) {
   done = 0;
@@ -569,7 +613,11 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
   if (!source || !target) return errInvalidHandle;
   uint16_t result = dosOk;
   while (done < count) {
-    ssize_t n = copy_file_range(source->fd, nullptr, target->fd, nullptr, count - done, 0);
+    if (terminationPending()) {
+      result = errTerminating;
+      break;
+    }
+    ssize_t n = copy_file_range(source->fd, nullptr, target->fd, nullptr, std::min<size_t>(count - done, kernelPiece), 0);
     if (n > 0) {
       done += static_cast<uint32_t>(n);
       continue;
@@ -586,6 +634,10 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
   }
   auto* bytes = static_cast<char*>(buffer);
   while (result == dosOk && done < count) {
+    if (terminationPending()) {
+      result = errTerminating;
+      break;
+    }
     const ssize_t n = read(source->fd, bytes, count - done < bufferSize ? count - done : bufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) result = readError(errno);
@@ -623,10 +675,26 @@ uint16_t dosClose(uint16_t handle) {
     struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
     futimens(file->fd, times);
   }
-  int rc = close(file->fd);
-  int drive = file->drive;
+  const bool replacing = !file->replaces.empty();
+  // New contents take the old file's place only once they are on the disk
+  // whole, so that no failure, not even a crash, leaves neither.
+  int err = replacing && fsync(file->fd) != 0 ? errno : 0;
+  if (close(file->fd) != 0 && errno != EINTR && err == 0) err = errno;
+  if (replacing) {
+    if (err == 0 && rename(file->madeHost.c_str(), file->replaces.c_str()) != 0) err = errno;
+    if (err != 0) unlink(file->madeHost.c_str());
+    dosNoteOwnChange(file->madeDir, file->madeDirStamp, "");
+  }
+  const int drive = file->drive;
   *file = OpenFile{};
-  if (rc != 0 && errno != EINTR) return errno == EROFS ? dosHostError(errno, drive) : uint16_t{errWriteFault};
+  if (err != 0) return err == EROFS ? dosHostError(err, drive) : uint16_t{errWriteFault};
+  return dosOk;
+}
+
+uint16_t dosDiscard(uint16_t handle) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  discardFile(*file);
   return dosOk;
 }
 

@@ -75,6 +75,12 @@ int64_t dosDirStamp(const std::string& hostDir);
 int64_t dosStampOf(const struct stat& st);
 void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost);
 
+// Renames a host entry without ever replacing one at `to`: the kernel's
+// no-replace rename, else (kernelNoReplace false, or a file system without
+// it) a hard link or a placeholder directory, which fail by themselves where
+// `to` exists. 0 or the errno (EEXIST when `to` exists).
+int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace = true);
+
 // A renamed directory takes its name tables (and those of everything below
 // it) along, so that the names inside it stay as they were.
 void dosMoveNameTables(const std::string& fromHost, const std::string& toHost);

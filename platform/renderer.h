@@ -41,6 +41,9 @@ inline constexpr char terminalEnter[] =
     "\x1b[?7l"     // no autowrap: the last column never scrolls the screen
     "\x1b[>1u"     // kitty keyboard: disambiguate Esc, Ctrl and Alt keys
     "\x1b[>4;1m";  // xterm modifyOtherKeys: report Ctrl-Enter
+// Pastes come bracketed, so that they are told from typed keys: text for
+// an input field, never commands.
+inline constexpr char bracketedPasteOn[] = "\x1b[?2004h";
 inline constexpr char mouseReportingOn[] =
     "\x1b[?1000h"  // button presses and releases
     "\x1b[?1002h"  // motion with a button held
@@ -48,6 +51,7 @@ inline constexpr char mouseReportingOn[] =
     "\x1b[?1006h"; // SGR coordinates: no limit, releases name the button
 inline constexpr char terminalLeave[] =
     "\x1b[0m"
+    "\x1b[?2004l"  // pastes unbracketed again
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[<u"      // pop the kitty keyboard mode
     "\x1b[>4;0m"   // modifyOtherKeys off

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/renderer.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ struct TtyState {
   bool ownFd = false;
   termios saved{};
   volatile sig_atomic_t entered = 0;
-  volatile sig_atomic_t terminating = 0;
   bool mouse = false;
   int pipeRead = -1;
   int pipeWrite = -1;
@@ -57,13 +57,13 @@ void onResize(int sig) { notify(sig); }
 // runs. Should a second signal come first, the program is stuck: put the
 // terminal back and die of the signal at once.
 void onTerminate(int sig) {
-  if (tty.terminating) {
+  if (terminationPending()) {
     ttyLeave();
     signal(sig, SIG_DFL);
     raise(sig);
     return;
   }
-  tty.terminating = sig;
+  noteTermination(sig);
   notify(sig);
 }
 
@@ -142,6 +142,7 @@ void ttyEnter() {
   if (tty.fd < 0) return;
   setRawMode();
   writeAll(tty.fd, terminalEnter, sizeof terminalEnter - 1);
+  writeAll(tty.fd, bracketedPasteOn, sizeof bracketedPasteOn - 1);
   if (tty.mouse) writeAll(tty.fd, mouseReportingOn, sizeof mouseReportingOn - 1);
   tty.entered = 1;
 }
@@ -149,6 +150,7 @@ void ttyEnter() {
 void ttyListen() {
   if (tty.fd < 0) return;
   setRawMode();
+  writeAll(tty.fd, bracketedPasteOn, sizeof bracketedPasteOn - 1);
   if (tty.mouse) writeAll(tty.fd, mouseReportingOn, sizeof mouseReportingOn - 1);
   tty.entered = 1;
 }

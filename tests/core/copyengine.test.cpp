@@ -6,6 +6,8 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "filecmds/transfer.h"
+#include "platform/termination.h"
 #include "transferfixture.h"
 
 namespace {
@@ -221,6 +224,62 @@ TEST_F(CopyEngine, AFullDiskLeavesNoPartialCopyAndAsksForANewDisk) {
     EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: not asked twice";
     EXPECT_FALSE(exists("d/big.dat"));
     EXPECT_EQ(read("c/big.dat"), pattern(300000));
+  }
+}
+
+// Copy after "Yes", Back up and a move across drives replace a file only
+// with a complete copy: a disk that fills up (a small file system of its
+// own where one can be mounted, else a file-size limit), a read error or a
+// termination signal leaves the old file byte for byte, and no temporary
+// file beside it.
+TEST_F(CopyEngine, AFailedOverwriteKeepsTheOldFile) {
+  const std::string old = pattern(20000);
+  struct SmallDisk {
+    fs::path at;
+    bool mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=128k") == 0;
+    ~SmallDisk() {
+      if (mounted) umount2(at.c_str(), MNT_DETACH);
+    }
+  } disk{root / "d"};
+  const bool mounted = disk.mounted;
+  struct Case {
+    const char* name;
+    size_t size;           // of the new contents: the full disk's do not fit
+    SyscallFaults faults;  // watched -1: none
+    bool terminate;
+  };
+  const Case cases[] = {
+      {"a full disk", 300000, {-1, 0, 0, 0, -1}, false},
+      {"a read error", 100000, {__NR_read, 2, 32768, 40000, __NR_copy_file_range}, false},
+      {"a termination signal", 100000, {-1, 0, 0, 0, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("c/big.dat", pattern(c.size));
+    write("d/big.dat", old);
+    struct stat before {};
+    stat((root / "d/big.dat").c_str(), &before);
+    const bool diskFull = c.faults.watched < 0 && !c.terminate;
+    const int result = inChild([&] {
+      if (c.faults.watched >= 0 && !installFaults(c.faults)) return 99;
+      if (diskFull && !mounted) {
+        rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (c.terminate) noteTermination(SIGTERM);
+      if (diskFull) keys({'Y', keyEsc});  // a new disk, full as well; then give up
+      const bool copied = copyFile("C:\\BIG.DAT", "D:\\BIG.DAT", 0, 0, true);
+      return (copied ? 1 : 0) | (allKeysUsed() ? 0 : 2);
+    });
+    if (result == 99) GTEST_SKIP() << "system call filters are not allowed here";
+    EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: the wrong questions";
+    EXPECT_EQ(read("d/big.dat"), old);
+    struct stat after {};
+    stat((root / "d/big.dat").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the very same file";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root / "d")) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"big.dat"});
   }
 }
 

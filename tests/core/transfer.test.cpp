@@ -195,6 +195,40 @@ TEST_F(Transfer, MoveRenamesWithinADriveAndCopiesAcrossDrives) {
   EXPECT_TRUE(allKeysUsed());
 }
 
+// A move never replaces a file without asking: within a drive the rename
+// is refused (also onto a name that differs only in case), across drives
+// the copy engine asks as Copy does.
+TEST_F(Transfer, AMoveOntoAnExistingFileKeepsItOrAsks) {
+  fs::create_directory(root / "c/sub");
+  struct Case {
+    const char* destinationHost;  // the file already there
+    const char* destination;
+    std::vector<KeyCode> answer;  // none: no question
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"c/sub/report.txt", "C:\\SUB\\REPORT.TXT", {}, false},
+      {"c/sub/Report.TXT", "C:\\SUB\\REPORT.TXT", {}, false},
+      {"d/report.txt", "D:\\REPORT.TXT", {keyEsc}, false},
+      {"d/report.txt", "D:\\REPORT.TXT", {'Y'}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destinationHost + std::string(c.answer.empty() ? "" : c.answer[0] == 'Y' ? " Yes" : " Esc"));
+    write("c/report.txt", "moved");
+    write(c.destinationHost, "already there");
+    show("C:\\", 0);
+    keys(c.answer);
+    transferPlain("C:\\", c.destination, false, indexOf(0, "REPORT.TXT"), transferMove);
+    EXPECT_TRUE(allKeysUsed());
+    EXPECT_EQ(read(c.destinationHost), c.replaced ? "moved" : "already there");
+    EXPECT_EQ(exists("c/report.txt"), !c.replaced);
+    if (!c.replaced) {
+      EXPECT_EQ(read("c/report.txt"), "moved");
+    }
+    fs::remove(root / c.destinationHost);
+  }
+}
+
 TEST_F(Transfer, EscStopsATaggedTransferAfterTheFileInProgress) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) write(std::string("c/") + name, name);
   show("D:\\", 1);

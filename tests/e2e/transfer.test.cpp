@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "support/veltranoe2e.h"
 
@@ -85,17 +86,55 @@ TEST_F(Transfers, EscKeepsAnExistingFileAndAMoveReplacesIt) {
   ASSERT_TRUE(pty.waitForNoText("Overwrite")) << pty.screenText();
   EXPECT_EQ(read("d/a.txt"), "old");
 
-  // A move to another drive replaces without asking, and the source goes
-  // once the copy is complete.
-  pty.type("m");
-  ASSERT_TRUE(pty.waitForText("Move A.TXT to")) << pty.screenText();
-  pty.type(keys::enter);
-  ASSERT_TRUE(pty.waitUntil([&] {
-    return !pty.contains("Move A.TXT to") && rowOf(pty, " A        TXT", 41) > 0 && rowOf(pty, " A        TXT", 1) < 0;
-  })) << pty.screenText();
-  EXPECT_FALSE(pty.contains("Overwrite"));
+  // A move to another drive asks too: Esc keeps both files, "Yes"
+  // replaces, and the source goes once the copy is complete.
+  for (const std::string_view answer : {std::string_view(keys::esc), std::string_view("y")}) {
+    barTo(pty, rowOf(pty, " A        TXT", 1));  // a move reads the window again
+    pty.type("m");
+    ASSERT_TRUE(pty.waitForText("Move A.TXT to")) << pty.screenText();
+    pty.type(keys::enter);
+    ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
+    pty.type(answer);
+    ASSERT_TRUE(pty.waitForNoText("Overwrite")) << pty.screenText();
+    if (answer == keys::esc) {  // nothing moved
+      pty.settle(200);
+      EXPECT_EQ(read("c/a.txt"), "new");
+      EXPECT_EQ(read("d/a.txt"), "old");
+    }
+  }
+  ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " A        TXT", 1) < 0; })) << pty.screenText();
   EXPECT_FALSE(fs::exists(root / "c/a.txt"));
   EXPECT_EQ(read("d/a.txt"), "new");
+}
+
+// SIGTERM in the middle of a long copy over an existing file: the copy
+// stops within a piece, the program ends within a second with the terminal
+// restored, and the old file is there as it was, with nothing beside it.
+TEST_F(Transfers, TerminationDuringALongCopyKeepsTheOldFile) {
+  write("d/big.dat", "old contents");
+  write("c/big.dat", "");
+  fs::resize_file(root / "c/big.dat", 2000000000);  // sparse: nothing to write beforehand
+  Pty pty = start();
+  const int big = rowOf(pty, " BIG      DAT", 1);
+  ASSERT_GT(big, 0) << pty.screenText();
+  barTo(pty, big);
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy BIG.DAT to")) << pty.screenText();
+  pty.type(keys::enter);
+  ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
+  pty.type("y");
+  const auto beside = [&] {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(root / "d")) count += entry.path().filename() != "big.dat";
+    return count;
+  };
+  ASSERT_TRUE(pty.waitUntil([&] { return beside() == 1; })) << "the new contents are being written";
+  pty.settle(100);
+  pty.kill(SIGTERM);
+  EXPECT_TRUE(pty.waitForExit(1000));
+  expectRestored(pty);
+  EXPECT_EQ(read("d/big.dat"), "old contents");
+  EXPECT_EQ(beside(), 0u);
 }
 
 TEST_F(Transfers, TaggedFilesOfTheSuperDirectory) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "dos_fixture.h"
+#include "platform/dosfs.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(DosDisk, CreateNeverCutsAFileOpenThroughAHandle) {
   // A copy onto itself: the destination is the source.
   EXPECT_EQ(dosCreateNew("C:\\DATA.TXT", 0, target), errFileExists);
   EXPECT_EQ(dosCreate("C:\\DATA.TXT", 0, target), errAccessDenied);
-  EXPECT_EQ(dosCreateLike("C:\\DATA.TXT", "C:\\DATA.TXT", 0, target), errAccessDenied);
+  EXPECT_EQ(dosCreateReplacing("C:\\DATA.TXT", "C:\\DATA.TXT", 0, target), errAccessDenied);
   EXPECT_EQ(dosClose(source), dosOk);
   EXPECT_EQ(readHost("c/data.txt"), "precious");
   ASSERT_EQ(dosCreate("C:\\DATA.TXT", 0, target), dosOk);
@@ -290,6 +291,59 @@ TEST_F(DosDisk, DeleteAndRename) {
   EXPECT_TRUE(std::filesystem::is_directory(host("c/sub2")));
   EXPECT_EQ(dosDelete("C:\\SUB2\\B.DOC"), dosOk);
   EXPECT_FALSE(std::filesystem::exists(host("c/sub2/b.doc")));
+}
+
+// New contents for an existing file wait beside it until the handle is
+// closed, then take its place in one step, keeping its permissions; a
+// link goes on naming them. Discarded, nothing of them stays.
+TEST_F(DosDisk, AReplacementTakesThePlaceOnlyWhenClosed) {
+  makeFile("c/data.txt", "old");
+  chmod(host("c/data.txt").c_str(), 0640);
+  ASSERT_EQ(symlink("data.txt", host("c/link.txt").c_str()), 0);
+  uint16_t handle, done;
+  ASSERT_EQ(dosCreateReplacing("C:\\LINK.TXT", "C:\\LINK.TXT", 0, handle), dosOk);
+  ASSERT_EQ(dosWrite(handle, "new", 3, done), dosOk);
+  EXPECT_EQ(readHost("c/data.txt"), "old");
+  EXPECT_EQ(hostNames("c").size(), 3u) << "the new contents beside the old";
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_EQ(hostNames("c"), (std::vector<std::string>{"data.txt", "link.txt"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(host("c/link.txt")));
+  EXPECT_EQ(readHost("c/data.txt"), "new");
+  struct stat st {};
+  stat(host("c/data.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  ASSERT_EQ(dosCreateReplacing("C:\\DATA.TXT", "C:\\DATA.TXT", 0, handle), dosOk);
+  ASSERT_EQ(dosWrite(handle, "unfinished", 10, done), dosOk);
+  EXPECT_EQ(dosDiscard(handle), dosOk);
+  EXPECT_EQ(readHost("c/data.txt"), "new");
+  EXPECT_EQ(hostNames("c"), (std::vector<std::string>{"data.txt", "link.txt"}));
+}
+
+// Whether the kernel refuses for us or the fallback's own steps do, an
+// entry already at the destination is never replaced: a file, a case twin,
+// and an empty directory, which a plain rename would replace.
+TEST_F(DosDisk, ARenameNeverReplacesAnEntry) {
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "the kernel refuses" : "the fallback refuses");
+    std::filesystem::remove_all(host("c"));
+    makeDir("c");
+    makeFile("c/a.txt", "a");
+    makeFile("c/b.txt", "b");
+    makeFile("c/A.TXT", "twin");
+    makeDir("c/dir");
+    makeDir("c/empty");
+    EXPECT_EQ(hostRenameNoReplace(host("c/a.txt"), host("c/b.txt"), kernel), EEXIST);
+    EXPECT_EQ(hostRenameNoReplace(host("c/a.txt"), host("c/A.TXT"), kernel), EEXIST);
+    EXPECT_EQ(hostRenameNoReplace(host("c/dir"), host("c/empty"), kernel), EEXIST);
+    EXPECT_EQ(readHost("c/b.txt"), "b");
+    EXPECT_EQ(readHost("c/A.TXT"), "twin");
+    EXPECT_EQ(readHost("c/a.txt"), "a");
+    EXPECT_EQ(hostRenameNoReplace(host("c/a.txt"), host("c/dir/moved.txt"), kernel), 0);
+    EXPECT_EQ(hostRenameNoReplace(host("c/dir"), host("c/renamed"), kernel), 0);
+    EXPECT_EQ(hostNames("c"), (std::vector<std::string>{"A.TXT", "b.txt", "empty", "renamed"}));
+    EXPECT_EQ(readHost("c/renamed/moved.txt"), "a");
+  }
 }
 
 TEST_F(DosDisk, ReadOnlyHoldsEvenForRoot) {

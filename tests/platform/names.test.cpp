@@ -211,7 +211,7 @@ TEST_F(DosDisk, CopiesAndRenamesKeepLongHostNames) {
   makeDir("c/dst");
   makeFile("c/src/My Report.txt", "report");
   uint16_t handle;
-  ASSERT_EQ(dosCreateLike("C:\\DST\\MYREPO~1.TXT", "C:\\SRC\\MYREPO~1.TXT", 0, handle), dosOk);
+  ASSERT_EQ(dosCreateReplacing("C:\\DST\\MYREPO~1.TXT", "C:\\SRC\\MYREPO~1.TXT", 0, handle), dosOk);
   EXPECT_EQ(dosClose(handle), dosOk);
   EXPECT_EQ(hostNames("c/dst"), std::vector<std::string>{"My Report.txt"});
   EXPECT_EQ(dosCreateNewLike("C:\\DST\\MYREPO~1.TXT", "C:\\SRC\\MYREPO~1.TXT", 0, handle), errFileExists);
