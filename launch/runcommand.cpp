@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/textlines.h"
 #include "platform/dos.h"
 #include "platform/exec.h"
 #include "screen/screen.h"
@@ -14,6 +15,8 @@
 #include "windows/superdir.h"
 
 std::string commandBuffer;
+
+void appendDosPath(std::string& commandLine, std::string_view dosPath) { commandLine += upperCase(dosPath); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The product name in the return prompt.
 constexpr const char* productName = "VELTRANO";
@@ -14,6 +15,14 @@ constexpr const char* productName = "VELTRANO";
 // bytes with the closing NUL, so at most 139 characters.
 constexpr size_t commandBufferSize = 140;
 extern std::string commandBuffer;
+
+// The case rule of every command line built for another program: the
+// command as configured or typed (editcmd, listcmd, extcmd lines, menu
+// entries, archiver commands) keeps its case, since Linux programs and
+// options tell "less -r" from "LESS -R"; only a DOS path that VELTRANO puts
+// into the line goes in capitals (it reaches the program as its host path
+// anyway). Appends dosPath so.
+void appendDosPath(std::string& commandLine, std::string_view dosPath);
 
 // Hands the screen over, makes the active window's directory current (with
 // changeDirectory), runs commandLine with `interpreter -c` directly or

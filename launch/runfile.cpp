@@ -98,6 +98,12 @@ void expandExtensionCommand(const std::string& programPath, const FileRecord& re
   }
 }
 
+// The first line of a directory listing: "<PARENT>", or "<DRIVES>" in a root.
+bool isListingLine(const FileRecord& record) {
+  return (record.attrib & attrDirectory) &&
+         (std::memcmp(record.name, "<PARENT>", 8) == 0 || std::memcmp(record.name, "<DRIVES>", 8) == 0);
+}
+
 bool isDirectoryOrDrive(const FileRecord& record) {
   return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
 }
@@ -143,13 +149,13 @@ void editOrListFile(bool edit) {
   state.cursorRow = static_cast<int16_t>(activeRow());
   FileRecord record;
   getRecord(activeWindow, state.top + activeRow(), record);
-  // A drive of the drive list is no file, and its line ("<DRIVES>\[C]")
-  // would be read by the interpreter as redirections.
-  if (record.attrib & attrDriveMark) return;
+  // A drive of the drive list, the parent line and the drive-list line name
+  // no file, and their lines ("C:\DIR\<PARENT>", "<DRIVES>\[C]") would be
+  // read by the interpreter as redirections.
+  if ((record.attrib & attrDriveMark) || isListingLine(record)) return;
 
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
-  commandBuffer += directoryOf(record) + fileNameOf(record);
-  commandBuffer = upperCase(commandBuffer);
+  appendDosPath(commandBuffer, directoryOf(record) + fileNameOf(record));
 
   if (builtIn)
     viewFile(commandBuffer.c_str());

@@ -32,6 +32,8 @@ struct ConsoleState {
   Renderer renderer;
   KeyDecoder decoder;
   bool mouseEnabled = false;  // the program has asked for the mouse
+  bool acceptPastes = false;  // an input field is being edited
+  size_t pasteTaken = 0;      // characters of the paste at the head already read
   bool suspended = false;     // a child program has the terminal
   uint64_t lastFlushMs = 0;
 };
@@ -49,15 +51,35 @@ void starve() {
   }
 }
 
-bool takeFirstKey(KeyCode& key) {
-  for (auto it = console.input.events.begin(); it != console.input.events.end(); ++it) {
-    if (!it->isMouse) {
-      key = it->key;
-      console.input.events.erase(it);
-      return true;
+// The first event that is not a mouse event, after throwing away the
+// pastes before it that nobody can take: a paste is text for the field
+// being edited, and nothing anywhere else.
+std::deque<InputEvent>::iterator firstKeyEvent() {
+  auto& events = console.input.events;
+  for (auto it = events.begin(); it != events.end();) {
+    if (it->isMouse) {
+      ++it;
+    } else if (it->isPaste && (!console.acceptPastes || console.pasteTaken >= it->paste.size())) {
+      it = events.erase(it);
+      console.pasteTaken = 0;
+    } else {
+      return it;
     }
   }
-  return false;
+  return events.end();
+}
+
+// A paste comes out a character at a time, as if typed.
+bool takeFirstKey(KeyCode& key) {
+  const auto it = firstKeyEvent();
+  if (it == console.input.events.end()) return false;
+  if (it->isPaste) {
+    key = static_cast<uint8_t>(it->paste[console.pasteTaken++]);
+    return true;
+  }
+  key = it->key;
+  console.input.events.erase(it);
+  return true;
 }
 
 bool takeFirstMouse(MouseEvent& event) {
@@ -72,11 +94,12 @@ bool takeFirstMouse(MouseEvent& event) {
 }
 
 
-bool hasKey() {
-  for (const InputEvent& event : console.input.events) {
-    if (!event.isMouse) return true;
-  }
-  return false;
+bool hasKey() { return firstKeyEvent() != console.input.events.end(); }
+
+// Whether anything is waiting that a reader can take.
+bool hasInput() {
+  firstKeyEvent();
+  return !console.input.events.empty();
 }
 
 // Adds decoded input; mouse events only when the program uses the mouse.
@@ -128,7 +151,7 @@ bool pumpInput(int timeoutMs, Until until) {
   bool looked = false;  // a zero timeout still reads what is there
   std::vector<InputEvent> events;
   for (;;) {
-    bool ready = until == Until::key ? hasKey() : until == Until::input && !console.input.events.empty();
+    bool ready = until == Until::key ? hasKey() : until == Until::input && hasInput();
     if (ready) return true;
     uint64_t now = clockMillis();
     events.clear();
@@ -245,7 +268,7 @@ bool consoleKeyAvailable() {
     flushIfStale();
     pumpInput(0, Until::input);
   }
-  return !console.input.events.empty() && !console.input.events.front().isMouse;
+  return firstKeyEvent() == console.input.events.begin() && !console.input.events.empty();
 }
 
 KeyCode consoleReadKey() {
@@ -284,7 +307,7 @@ void consoleMouseSet(int row, int col) {
 
 bool consoleWaitInput(int timeoutMs) {
   consoleFlush();
-  if (!console.input.events.empty()) return true;
+  if (hasInput()) return true;
   if (!console.headless) return pumpInput(timeoutMs, Until::input);
   if (timeoutMs < 0) {
     // Waiting for ever on an empty script: the test's input is over.
@@ -341,6 +364,16 @@ void consoleSleepMs(int ms) {
 
 void consoleScriptKeys(const std::vector<KeyCode>& keys) {
   for (KeyCode key : keys) console.input.events.push_back(InputEvent{.key = key});
+}
+
+void consoleScriptPaste(const std::string& text) {
+  console.input.events.push_back(InputEvent{.isPaste = true, .paste = text});
+}
+
+bool consoleAcceptPastes(bool accept) {
+  const bool before = console.acceptPastes;
+  console.acceptPastes = accept;
+  return before;
 }
 
 void consoleScriptMouse(const MouseEvent& event) {

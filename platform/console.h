@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/cellgrid.h"
@@ -53,6 +54,13 @@ void consoleFlush();
 bool consoleKeyAvailable();
 KeyCode consoleReadKey();
 
+// Pastes are text for the input field being edited and nothing anywhere
+// else: while a field accepts them (consoleAcceptPastes(true)), a
+// bracketed paste is read as typed characters, its line ends and other
+// control characters already dropped; at any other time it is thrown away
+// unread. Returns the setting before, for the field to put back.
+bool consoleAcceptPastes(bool accept);
+
 // Mouse, as a driver that is polled: each call to consoleMouseRead applies at
 // most one pending mouse event to the driver state and returns that state, so
 // a press and its release are seen by two successive polls even when both
@@ -90,4 +98,6 @@ void consoleSleepMs(int ms);
 // out of input ends instead of hanging.
 void consoleScriptKeys(const std::vector<KeyCode>& keys);
 void consoleScriptMouse(const MouseEvent& event);
+// A bracketed paste of text as the decoder gives it.
+void consoleScriptPaste(const std::string& text);
 int consoleStarvedReads();

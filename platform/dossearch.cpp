@@ -32,6 +32,7 @@ struct EntryInfo {
   uint16_t date = 0;
   uint8_t attrib = 0;
   bool present = false;  // false: gone since the directory was read
+  bool link = false;     // a symbolic link to a directory
 };
 
 // One search in progress. The entries matching the pattern are taken from
@@ -107,7 +108,12 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool w
   struct stat st;
   if (fstatat(dirFd, host, &st, 0) == 0) {
     info.attrib = withStored ? dosAttrAt(dirFd, host, hostDir, st) : dosAttrFrom(host, st, false, 0);
-    if (!S_ISDIR(st.st_mode)) info.size = dosSaturate(st.st_size);
+    struct stat own;
+    // Only directories are walked into, so only they are asked about.
+    if (S_ISDIR(st.st_mode))
+      info.link = fstatat(dirFd, host, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+    else
+      info.size = dosSaturate(st.st_size);
   } else if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     info.attrib = attrArchive;  // a dangling link: an empty file
     if (host[0] == '.') info.attrib |= attrHidden;
@@ -266,6 +272,7 @@ bool fill(Search& s, DosSearchRec& rec) {
     uint16_t time;
     uint16_t date;
     int32_t size = 0;
+    bool link = false;
     std::string_view dos;
     if (at < s.lead.size()) {
       const LeadEntry& entry = s.lead[at];
@@ -283,12 +290,14 @@ bool fill(Search& s, DosSearchRec& rec) {
       time = info.time;
       date = info.date;
       size = info.size;
+      link = info.link;
       dos = namesDos(*s.table, s.ids[k]);
     }
     rec.attrib = attrib;
     rec.time = time;
     rec.date = date;
     rec.size = size;
+    rec.link = link;
     std::memset(rec.name, 0, sizeof rec.name);
     std::memcpy(rec.name, dos.data(), std::min(dos.size(), sizeof rec.name - 1));
     return true;

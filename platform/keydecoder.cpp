@@ -1,6 +1,8 @@
 #include "platform/keydecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -176,6 +178,64 @@ void mouseReport(Decoding& d, int code, bool release, int row, int col) {
 
 constexpr size_t needMore = 0;
 constexpr size_t maxSequence = 64;
+constexpr int pasteStart = 200;
+constexpr std::string_view pasteEnd = "\x1b[201~";
+
+// The text of a paste: characters of code page 437 without the control
+// characters, so that no line end or Esc of it can act as a key.
+std::string pasteText(std::string_view bytes, bool utf8) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size() && text.size() < maxPaste;) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    if (lead < 0x80) {
+      if (lead >= 0x20 && lead != 0x7F) text += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    if (!utf8) {
+      const int ch = unicodeToCp437(lead);
+      if (ch >= 0x80) text += static_cast<char>(ch);
+      ++i;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+    char32_t ch = lead & (0x3F >> (length - 1));
+    size_t k = 1;
+    for (; k < length && i + k < bytes.size() && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80; ++k)
+      ch = (ch << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
+    const bool whole = length > 1 && k == length && !(length == 3 && ch < 0x800) && !(length == 4 && ch < 0x10000);
+    const int code = whole ? unicodeToCp437(ch) : -1;
+    if (code >= 0x80) text += static_cast<char>(code);
+    i += k;
+  }
+  return text;
+}
+
+// Inside a paste: its bytes up to the end marker, which makes the paste
+// event. Returns the bytes used, or needMore when the marker has not come
+// yet (a part of it at the end waits for the rest). Time never ends a
+// paste: what follows its start is text until the terminal ends it.
+size_t decodePaste(Decoding& d, std::string_view s) {
+  KeyDecoder& decoder = d.decoder;
+  const size_t end = s.find(pasteEnd);
+  size_t take = end == std::string_view::npos ? s.size() : end;
+  if (end == std::string_view::npos) {
+    // Keep back what could be the start of the marker.
+    for (size_t keep = std::min(s.size(), pasteEnd.size() - 1); keep > 0; --keep)
+      if (pasteEnd.substr(0, keep) == s.substr(s.size() - keep)) {
+        take = s.size() - keep;
+        break;
+      }
+  }
+  // Bytes past what a paste keeps are dropped, four to a character at most.
+  const size_t room = maxPaste * 4 - std::min(decoder.pasted.size(), maxPaste * 4);
+  decoder.pasted.append(s.substr(0, std::min(take, room)));
+  if (end == std::string_view::npos) return take == 0 ? needMore : take;
+  d.out.push_back(InputEvent{.isPaste = true, .paste = pasteText(decoder.pasted, decoder.utf8)});
+  decoder.pasting = false;
+  decoder.pasted.clear();
+  return end + pasteEnd.size();
+}
 
 // Pre: s[0] is ESC and s[1] is '['. Returns the bytes used, or needMore.
 size_t decodeCsi(Decoding& d, std::string_view s) {
@@ -232,7 +292,10 @@ size_t decodeCsi(Decoding& d, std::string_view s) {
   uint8_t mods = modifierBits(count >= 2 ? params[1] : 1);
   switch (final) {
     case '~':
-      if (params[0] == 27 && count >= 3) {  // modifyOtherKeys: 27;mods;code
+      if (params[0] == pasteStart) {
+        d.decoder.pasting = true;
+        d.decoder.pasted.clear();
+      } else if (params[0] == 27 && count >= 3) {  // modifyOtherKeys: 27;mods;code
         d.key(characterKey(params[2], modifierBits(params[1])));
       } else {
         int key = tildeKey(params[0], d.decoder.flavour, mods);
@@ -338,6 +401,12 @@ void decodePending(KeyDecoder& decoder, std::vector<InputEvent>& out, bool timeU
   size_t i = 0;
   while (i < decoder.pending.size()) {
     std::string_view rest(decoder.pending.data() + i, decoder.pending.size() - i);
+    if (decoder.pasting) {
+      const size_t used = decodePaste(d, rest);
+      if (used == needMore) break;
+      i += used;
+      continue;
+    }
     size_t used = decodeOne(d, rest);
     if (used == needMore) {
       if (!timeUp) break;
@@ -370,7 +439,7 @@ void decoderExpire(KeyDecoder& decoder, uint64_t nowMs, std::vector<InputEvent>&
 }
 
 int decoderTimeoutMs(const KeyDecoder& decoder, uint64_t nowMs) {
-  if (decoder.pending.empty()) return -1;
+  if (decoder.pending.empty() || decoder.pasting) return -1;
   uint64_t deadline = decoder.lastByteMs + static_cast<uint64_t>(decoder.escDelayMs);
   return nowMs >= deadline ? 0 : static_cast<int>(deadline - nowMs);
 }

@@ -15,12 +15,19 @@
 
 #include "platform/console.h"
 
+// A key, a mouse event, or a bracketed paste: its text in code page 437
+// with line ends and other control characters dropped.
 struct InputEvent {
   bool isMouse = false;
   KeyCode key = 0;
   MouseEvent mouse;
+  bool isPaste = false;
+  std::string paste;
   bool operator==(const InputEvent&) const = default;
 };
+
+// The most of one paste that is kept: far more than any field holds.
+constexpr size_t maxPaste = 4096;
 
 // Which terminal sends the keys; they differ only in the few sequences that
 // mean different keys on different terminals (ESC [ 23~ to 34~).
@@ -33,6 +40,8 @@ struct KeyDecoder {
   std::string pending;       // bytes of an unfinished sequence
   uint64_t lastByteMs = 0;   // when the last pending byte arrived
   uint8_t mouseButtons = 0;  // held buttons, from press and release reports
+  bool pasting = false;      // inside a bracketed paste
+  std::string pasted;        // its bytes so far
 };
 
 // Decodes bytes that arrived at nowMs, appending complete keys and mouse

@@ -80,6 +80,8 @@ bool keyAvailable() { return consoleKeyAvailable(); }
 
 KeyCode readKey() { return consoleReadKey(); }
 
+bool acceptPastes(bool accept) { return consoleAcceptPastes(accept); }
+
 KeyCode waitKeyOrClick() {
   if (!mouse.mousePresent) return readKey();
   for (;;) {

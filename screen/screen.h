@@ -84,6 +84,10 @@ extern uint8_t pointerAttr;
 
 bool keyAvailable();
 KeyCode readKey();
+// While an input field is edited, pastes are typed into it (their control
+// characters dropped); otherwise they are ignored. Returns the setting
+// before, to be put back.
+bool acceptPastes(bool accept);
 KeyCode waitKeyOrClick();
 bool checkAbort();
 void mouseInit();

@@ -16,6 +16,22 @@
 
 namespace {
 
+// Seven columns, like the two-digit year, so that every line keeps its 38
+// characters: sizes of 10,000,000 bytes and more (every video file) show
+// in kilobytes, rounded up as a listing of K does, while those fit, and in
+// whole megabytes beyond ("   2047M" for the largest size a file shows).
+void formatSize(int32_t bytes, char* text) {
+  constexpr int32_t widestBytes = 9999999;
+  constexpr int64_t widestKilobytes = 999999;
+  const int64_t kilobytes = (static_cast<int64_t>(bytes) + 1023) / 1024;
+  if (bytes <= widestBytes)
+    std::snprintf(text, 16, "%7ld", static_cast<long>(bytes));
+  else if (kilobytes <= widestKilobytes)
+    std::snprintf(text, 16, "%6ldK", static_cast<long>(kilobytes));
+  else
+    std::snprintf(text, 16, "%6ldM", static_cast<long>(bytes / (1024 * 1024)));
+}
+
 void formatRecord(const FileRecord& record, char* text) {
   if (record.attrib & attrDirectory) {
     std::snprintf(text, lineBufferSize, " %.8s %.3s   <DIR>                 ", record.name, record.ext);
@@ -40,8 +56,10 @@ void formatRecord(const FileRecord& record, char* text) {
   if (record.attrib & attrReadOnly) letters[n++] = 'R';
   if (record.attrib & attrHidden) letters[n++] = 'H';
   if (record.attrib & attrSystem) letters[n++] = 'S';
-  std::snprintf(text, lineBufferSize, " %.8s %.3s %7ld %2.2u%2.2u%2.2u %2.2u:%2.2u%s", record.name, record.ext,
-                static_cast<long>(record.size), month, day, year, hour, minute, letters);
+  char size[16];
+  formatSize(record.size, size);
+  std::snprintf(text, lineBufferSize, " %.8s %.3s %s %2.2u%2.2u%2.2u %2.2u:%2.2u%s", record.name, record.ext, size,
+                month, day, year, hour, minute, letters);
 }
 
 // Colours whose foreground equals their background would hide the text: such

@@ -141,8 +141,10 @@ void visit(const char* pattern, int depth, int group) {
   for (uint16_t error = dosFindFirst(pattern, walkAttributes, found); error == dosOk; error = dosFindNext(found)) {
     const bool dot = std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0;
     // Only a plain directory is entered: hidden, system, read-only or
-    // archive bits keep it (and its files) out of the walk.
-    if (found.attrib == attrDirectory && !dot && queueChild(pattern, found.name, depth + 1)) continue;
+    // archive bits keep it (and its files) out of the walk, and so does a
+    // link, which would show files twice or repeat a tree for ever.
+    if (found.attrib == attrDirectory && !dot && !found.link && queueChild(pattern, found.name, depth + 1))
+      continue;
     if (walk.collect && !(found.attrib & attrDirectory)) collectFile(index, found);
   }
   // Taken from the end of the list, the children come in ascending order.

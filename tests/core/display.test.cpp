@@ -81,18 +81,23 @@ TEST_F(Display, DirectoryAndDriveColumns) {
   EXPECT_EQ(lineOf(drive).substr(15, 7), "<DRIVE>");
 }
 
-TEST_F(Display, LongSizeIsCutAt38OnScreen) {
-  makeFile("BIG.DAT", 0);
-  show("C:\\");
-  FileRecord r = record(0, 1);
-  r.size = 123456789;
-  putRecord(0, 1, r);
-  char text[lineBufferSize];
-  formatLine(0, 1, text);
-  EXPECT_EQ(std::string(text).size(), 40u);
-  drawList(0);
-  EXPECT_EQ(listRow(0, 1), std::string(text).substr(0, 38));
-  EXPECT_EQ(cell(5, 39).ch, 0xDB);
+// Sizes past seven digits show in kilobytes (rounded up) while those fit
+// the seven columns, in megabytes beyond: every line keeps its 38
+// characters and its attribute letters.
+TEST_F(Display, LongSizesShowInKilobytesOrMegabytes) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {9999999, "9999999"},   {10000000, "  9766K"},   {12345678, " 12057K"},
+      {1023998976, "999999K"}, {1023998977, "   976M"}, {2147483647, "  2047M"},
+  };
+  for (const auto& [size, shown] : cases) {
+    FileRecord r;
+    packName(r, "VIDEO.MKV");
+    r.size = size;
+    r.attrib = attrArchive | attrReadOnly;
+    r.date = dosDate(2020, 1, 2);
+    const std::string line = lineOf(r);
+    EXPECT_EQ(line, std::string(" VIDEO    MKV ") + shown + " 010220 00:00aR  ") << size;
+  }
 }
 
 TEST_F(Display, FooterShowsWholeKilobytes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <iterator>
 
 #include "launch/runcommand.h"
@@ -165,8 +166,8 @@ TEST_F(LaunchTest, ListWithTheConfiguredViewer) {
   barOn("NOTES.TXT", "C:\\SUB");
   answerPrompt();
   listCommand(currentIndex());
-  // The whole line is in capitals: the option too.
-  EXPECT_EQ(logText(), "rec cwd=" + (driveC / "SUB").string() + "\n[/P]\n[" + (driveC / "SUB/NOTES.TXT").string() + "]\n");
+  // The configured command keeps its case; only the path appended is DOS's.
+  EXPECT_EQ(logText(), "rec cwd=" + (driveC / "SUB").string() + "\n[/p]\n[" + (driveC / "SUB/NOTES.TXT").string() + "]\n");
 
   // L does nothing on a directory.
   barOn("<PARENT>", "C:\\SUB");
@@ -185,6 +186,18 @@ TEST_F(LaunchTest, NothingRunsForADriveOfTheDriveList) {
   gotoIndex(index, 1);
   editOrListFile(true);
   editOrListFile(false);
+  EXPECT_EQ(logText(), "");
+  EXPECT_EQ(consoleStarvedReads(), 0) << "no return prompt";
+}
+
+// E on the parent line or the drive-list line: no file, nothing runs.
+TEST_F(LaunchTest, EditDoesNothingOnTheParentOrDrivesLine) {
+  makeDir("SUB");
+  settings.editcmd = "rec";
+  for (const char* path : {"C:\\SUB", "C:\\"}) {
+    barOn(std::strlen(path) == 3 ? "<DRIVES>" : "<PARENT>", path);
+    editCommand(currentIndex());
+  }
   EXPECT_EQ(logText(), "");
   EXPECT_EQ(consoleStarvedReads(), 0) << "no return prompt";
 }
