@@ -158,6 +158,20 @@ TEST_F(DialogTest, InputBoxButtonsAnswerClicks) {
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 
+// A paste is typed into the field as text (the decoder has dropped its
+// line ends already): it neither ends the box nor runs on past it, and a
+// paste after the box has closed is nobody's.
+TEST_F(DialogTest, APasteIsTypedIntoTheField) {
+  char buffer[16] = "OLD  ";
+  consoleScriptPaste("C:\\TDy");
+  keys({13});
+  consoleScriptPaste("TDy");
+  EXPECT_EQ(inputBox("Prompt", buffer, 10, 12, colors[4]), 13);
+  EXPECT_STREQ(buffer, "C:\\TDy    ");
+  EXPECT_FALSE(consoleKeyAvailable());
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
 // Width 24 from column 12: the field is columns 12-35 of row 9. The cursor
 // passes the field's edge with the 24th character, and every further one
 // scrolls the field one more column.

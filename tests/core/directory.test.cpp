@@ -175,6 +175,14 @@ TEST_F(Directory, UnenterableDirectoryListsTheCurrentOne) {
   loadWindow("C:\\NOWHERE", 0, 0);
   EXPECT_STREQ(windows[0].path, "C:\\SUB");
   EXPECT_EQ(names(0), (std::vector<std::string>{"<PARENT>", "IN.TXT"}));
+  // A directory nobody may search cannot be entered either (root neither):
+  // no empty listing of it.
+  makeFile("LOCKED/SECRET.TXT", 1);
+  fs::permissions(driveC / "LOCKED", fs::perms::owner_read | fs::perms::owner_write);
+  loadWindow("C:\\LOCKED", 0, 0);
+  fs::permissions(driveC / "LOCKED", fs::perms::owner_all);
+  EXPECT_STREQ(windows[0].path, "C:\\SUB");
+  EXPECT_EQ(names(0), (std::vector<std::string>{"<PARENT>", "IN.TXT"}));
 }
 
 TEST_F(Directory, ArchivePathLeavesTheWindowAsItWas) {

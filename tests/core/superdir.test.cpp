@@ -161,6 +161,21 @@ TEST_F(SuperDirTest, HiddenAndMarkedDirectoriesAreNotWalked) {
   EXPECT_EQ(paths, (std::vector<std::string>{"C:\\", "C:\\NESTED", "C:\\SHOWN"}));
 }
 
+// Links to directories (to the directory itself, its parent, a sibling)
+// are not walked through: every file once, and no tree repeated.
+TEST_F(SuperDirTest, LinkedDirectoriesAreNotWalked) {
+  makeFile("DIR/A.TXT", 1);
+  makeFile("OTHER/B.TXT", 1);
+  fs::create_directory_symlink(".", driveC / "DIR/SELF");
+  fs::create_directory_symlink("..", driveC / "DIR/UP");
+  fs::create_directory_symlink("../OTHER", driveC / "DIR/SIBLING");
+  show("C:\\");
+  showSuperDirectory(0, 0, 0);
+  EXPECT_EQ(listedPaths(0), (std::set<std::string>{"C:\\DIR\\A.TXT", "C:\\OTHER\\B.TXT"}));
+  EXPECT_EQ(windows[0].lastIndex, 1) << "each file once";
+  EXPECT_EQ(dirCount, 3);
+}
+
 TEST_F(SuperDirTest, OnlyTheFirst99DirectoriesAreWalked) {
   // Ten groups of eleven keep the pending list short: the walk stops at the
   // 99th directory, the first subdirectory of the ninth group.

@@ -111,6 +111,19 @@ TEST_F(Launch, EditHandsTheEditorTheLongHostName) {
   EXPECT_EQ(logText(), "rec cwd=" + drive.string() + "\n[" + (drive / "My Long Report.txt").string() + "]\n");
 }
 
+// The configured command keeps its case: a program named by a lower-case
+// host path and a lower-case option reach the shell as written; only the
+// file's DOS path is VELTRANO's.
+TEST_F(Launch, EditcmdKeepsItsCase) {
+  script(bin / "lower" / "edit", recorder("edit", log));
+  write(drive / "notes.txt", "text");
+  Pty pty = start("editcmd=" + (bin / "lower" / "edit").string() + " -r\r\n");
+  goTo(pty, "NOTES");
+  pty.type("e");
+  returnFromPrompt(pty);
+  EXPECT_EQ(logText(), "edit cwd=" + drive.string() + "\n[-r]\n[" + (drive / "notes.txt").string() + "]\n");
+}
+
 TEST_F(Launch, ExecuteAsksForTheCommandLine) {
   // A program by its extension: the line is built from the name field, so
   // the interpreter finds GAME.EXE as DOS would.

@@ -35,6 +35,22 @@ class SuperDir : public VeltranoE2e {
   }
 };
 
+// Links to "." and ".." are shown in their directory but never walked:
+// every file of the disk once, and nothing repeated.
+TEST_F(SuperDir, LinksToTheDirectoryAndItsParentAreNotWalked) {
+  fs::create_directory_symlink(".", drive / "DOS/SELF");
+  fs::create_directory_symlink("..", drive / "DOS/UP");
+  Pty pty = start();
+  pty.type("s");
+  ASSERT_TRUE(pty.waitForText("Display Super directory of which drive?")) << pty.screenText();
+  pty.type("c");
+  ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 3, 1, 38) == centred("*C:\\"); })) << pty.screenText();
+  const char* const listed[] = {" COMLIST  TXT", " ROOT     TXT", " README   TXT", " DEEP     TXT", " TOOL     TXT"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(cells(pty, 4 + i, 1, 13), listed[i]) << pty.screenText();
+  EXPECT_EQ(cells(pty, 9, 1, 38), std::string(38, ' '));
+  quit(pty);
+}
+
 TEST_F(SuperDir, SListsEveryFileOfTheDiskWithItsDirectoryInTheTitle) {
   Pty pty = start();
   pty.type("s");

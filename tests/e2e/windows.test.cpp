@@ -59,6 +59,22 @@ TEST_F(Windows, FileLinesAreThirtyEightCharacters) {
   quit(pty);
 }
 
+// A size past seven digits shows in kilobytes: the line keeps its 38
+// characters and its attribute letters.
+TEST_F(Windows, ALongSizeKeepsTheAttributeLetters) {
+  write("VIDEO.MKV", "");
+  fs::resize_file(drive / "VIDEO.MKV", 12345678);
+  setModified(drive / "VIDEO.MKV", 2020, 1, 2, 3, 4);
+  fs::permissions(drive / "VIDEO.MKV", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  Pty pty = start();
+  const int row = rowOf(pty, " VIDEO");
+  ASSERT_GT(row, 0) << pty.screenText();
+  EXPECT_EQ(cells(pty, row, 1, 38), " VIDEO    MKV  12057K 010220 03:04aR  ");
+  EXPECT_EQ(cells(pty, 24, 1, 23), " dir:12056K  tag:    0K") << "totals keep bytes";
+  quit(pty);
+}
+
 TEST_F(Windows, TaggingTotalsAndGoToName) {
   makeFile("README.TXT", 3000, 2020, 1, 1, 0, 0);
   makeFile("RED.BAT", 2048, 2020, 1, 1, 0, 0);

@@ -60,3 +60,34 @@ TEST(HeadlessConsole, TicksRunAtBiosRate) {
   // 120 ms are two ticks of 55 ms, give or take the boundary.
   EXPECT_GE(consoleTicks() - startTicks, 1u);
 }
+
+// A paste is typed only into a field that takes it; anywhere else it is
+// dropped unread, and what is left of it when the field closes goes too.
+TEST(HeadlessConsole, PastesAreTypedOnlyWhereAccepted) {
+  consoleOpenHeadless(25);
+  consoleScriptPaste("TDy");
+  consoleScriptKeys({'x'});
+  ASSERT_TRUE(consoleKeyAvailable());
+  EXPECT_EQ(consoleReadKey(), 'x');
+
+  EXPECT_FALSE(consoleAcceptPastes(true));
+  consoleScriptPaste("ab");
+  consoleScriptPaste("cd");
+  consoleScriptKeys({13});
+  std::string typed;
+  for (KeyCode key = 0; key != 13;) {
+    ASSERT_TRUE(consoleKeyAvailable());
+    key = consoleReadKey();
+    if (key != 13) typed += static_cast<char>(key);
+  }
+  EXPECT_EQ(typed, "abcd");
+
+  consoleScriptPaste("TDy");
+  EXPECT_EQ(consoleReadKey(), 'T');
+  EXPECT_TRUE(consoleAcceptPastes(false));
+  consoleScriptKeys({'z'});
+  EXPECT_EQ(consoleReadKey(), 'z');
+  consoleScriptPaste("q");
+  EXPECT_FALSE(consoleWaitInput(0));
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}

@@ -211,3 +211,34 @@ TEST(InputQueue, MotionFoldsButPressesAndReleasesStay) {
                                                   mouse(5, 0), mouse(6, 0), InputEvent{.key = 'a'},
                                                   mouse(8, 0)}));
 }
+
+// A bracketed paste is one event of text, however the reads split it: line
+// ends, Esc and other control characters dropped, UTF-8 in code page 437,
+// never a key; the keys around it stay keys, and time never ends it.
+TEST(KeyDecoder, BracketedPasteIsOneEventOfText) {
+  const std::string bytes = "a\x1b[200~C:\\\r\nTDy\x1b[A\t\xc3\xa9\x1b[201~b";
+  for (size_t split = 0; split <= bytes.size(); ++split) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> out = decode(decoder, std::string_view(bytes).substr(0, split));
+    decoderExpire(decoder, 5000, out);
+    for (const InputEvent& event : decode(decoder, std::string_view(bytes).substr(split), 6000)) out.push_back(event);
+    decoderExpire(decoder, 9000, out);
+    const std::vector<InputEvent> expected = {
+        InputEvent{.key = 'a'},
+        InputEvent{.isPaste = true, .paste = "C:\\TDy[A\x82"},
+        InputEvent{.key = 'b'},
+    };
+    EXPECT_EQ(out, expected) << "split at " << split;
+    EXPECT_FALSE(decoder.pasting);
+  }
+}
+
+TEST(KeyDecoder, AHugePasteKeepsItsStartOnly) {
+  KeyDecoder decoder;
+  const std::string text(3 * maxPaste, 'x');
+  std::vector<InputEvent> out = decode(decoder, "\x1b[200~" + text);
+  EXPECT_TRUE(out.empty());
+  out = decode(decoder, text + "\x1b[201~");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].paste, std::string(maxPaste, 'x'));
+}
