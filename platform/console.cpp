@@ -268,7 +268,8 @@ bool consoleKeyAvailable() {
     flushIfStale();
     pumpInput(0, Until::input);
   }
-  return firstKeyEvent() == console.input.events.begin() && !console.input.events.empty();
+  const auto first = firstKeyEvent();
+  return first == console.input.events.begin() && first != console.input.events.end();
 }
 
 KeyCode consoleReadKey() {

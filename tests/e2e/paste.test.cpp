@@ -28,11 +28,12 @@ TEST_F(Pastes, APasteIsTextForThePromptAndNothingInTheWindow) {
   Pty pty = startVeltrano("A        TXT");
   EXPECT_NE(pty.output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
 
-  // In the window: no tag, no delete question, nothing deleted.
+  // In the window: no question, no tag, nothing deleted: the screen stays.
+  pty.settle(200);
+  const std::string before = pty.screenText();
   pty.type(pasted);
   pty.settle(300);
-  EXPECT_FALSE(pty.contains("Delete")) << pty.screenText();
-  EXPECT_TRUE(pty.contains("tag:    0K")) << pty.screenText();
+  EXPECT_EQ(pty.screenText(), before);
   EXPECT_TRUE(fs::exists(drive / "A.TXT"));
   EXPECT_TRUE(fs::exists(drive / "B.TXT"));
 

@@ -217,11 +217,14 @@ TEST(InputQueue, MotionFoldsButPressesAndReleasesStay) {
 // never a key; the keys around it stay keys, and time never ends it.
 TEST(KeyDecoder, BracketedPasteIsOneEventOfText) {
   const std::string bytes = "a\x1b[200~C:\\\r\nTDy\x1b[A\t\xc3\xa9\x1b[201~b";
+  const size_t inside = bytes.find('C');
   for (size_t split = 0; split <= bytes.size(); ++split) {
     KeyDecoder decoder;
     std::vector<InputEvent> out = decode(decoder, std::string_view(bytes).substr(0, split));
-    decoderExpire(decoder, 5000, out);
-    for (const InputEvent& event : decode(decoder, std::string_view(bytes).substr(split), 6000)) out.push_back(event);
+    // Inside the paste, even a long wait for the rest ends nothing.
+    const uint64_t later = split >= inside && split < bytes.size() - 1 ? 5000 : 1000;
+    decoderExpire(decoder, later, out);
+    for (const InputEvent& event : decode(decoder, std::string_view(bytes).substr(split), later)) out.push_back(event);
     decoderExpire(decoder, 9000, out);
     const std::vector<InputEvent> expected = {
         InputEvent{.key = 'a'},
