@@ -1,6 +1,7 @@
 // The input decoder meets arbitrary terminal bytes: it must decode them in
 // any split into reads to the same events, never hold bytes past its time
-// limit, and never report a mouse cell at a negative position.
+// limit (but for an unfinished paste), never let a control character into
+// a paste, and never report a mouse cell at a negative position.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -31,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoderFeed(split, bytes.substr(cut), 1001, got);
   decoderExpire(split, 2000, got);
 
-  if (!whole.pending.empty() || !split.pending.empty() || got != expected) std::abort();
+  // Only an unfinished paste may keep bytes: the start of its end marker.
+  const auto holdsTooMuch = [](const KeyDecoder& d) { return !d.pending.empty() && !(d.pasting && d.pending.size() < 6); };
+  if (holdsTooMuch(whole) || holdsTooMuch(split) || got != expected) std::abort();
+  for (const InputEvent& event : got) {
+    if (event.isPaste && event.paste.size() > maxPaste) std::abort();
+    for (const char c : event.paste)
+      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) std::abort();  // a control character would act as a key
+  }
   for (const InputEvent& event : got) {
     if (event.isMouse && (event.mouse.row < 0 || event.mouse.col < 0)) std::abort();
   }

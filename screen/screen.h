@@ -88,6 +88,14 @@ KeyCode readKey();
 // characters dropped); otherwise they are ignored. Returns the setting
 // before, to be put back.
 bool acceptPastes(bool accept);
+// Pastes typed into the field or prompt being edited while this lives.
+struct PastesTyped {
+  bool before = acceptPastes(true);
+  PastesTyped() = default;
+  PastesTyped(const PastesTyped&) = delete;
+  PastesTyped& operator=(const PastesTyped&) = delete;
+  ~PastesTyped() { acceptPastes(before); }
+};
 KeyCode waitKeyOrClick();
 bool checkAbort();
 void mouseInit();

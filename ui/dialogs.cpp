@@ -241,11 +241,7 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
     buffer[maxLength] = 0;
   }
   Field f{buffer, maxLength, width, column, row, attribute};
-  // A paste is typed into the field, and only while it is being edited.
-  struct PastesTyped {
-    bool before = acceptPastes(true);
-    ~PastesTyped() { acceptPastes(before); }
-  } pastesTyped;
+  const PastesTyped pastesTyped;
   bool insert = false, typed = true;
   f.show(0);
   f.placeCursor();

@@ -304,6 +304,7 @@ void goToName() {
   char typed[maxTyped + 1] = {};
   int length = 0;
   gotoXY(promptLength, messageRow);
+  const PastesTyped pastesTyped;
   for (;;) {
     KeyCode key = readKey();
     if (key == keyEnter) break;
