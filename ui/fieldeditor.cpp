@@ -168,6 +168,7 @@ KeyCode editField(std::string& buffer, int maxLength, int width, int column, int
   if (buffer[0] == '.' && maxLength > 1) field.cursor = 1;
   field.scrollIntoView();
   setCursorVisible(true);
+  const PastesTyped pastesTyped;
   for (;;) {
     field.placeCursor();
     KeyCode key = readKey();

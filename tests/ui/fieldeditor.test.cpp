@@ -178,3 +178,19 @@ TEST_F(FieldEditorTest, AFieldPastTheScreenEdgeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paste is typed into the field being edited; what the field does not
+// take (a paste after it has ended) is nobody's.
+TEST_F(FieldEditorTest, APasteIsTypedIntoTheField) {
+  consoleScriptPaste("ed -s");
+  consoleScriptKeys({keyEnter});
+  consoleScriptPaste("TDy");
+  std::string text = "vi";
+  EXPECT_EQ(editField(text, 10, 10, 13, 5, 0, editAttr, FieldKeys::installer), keyEnter);
+  EXPECT_EQ(text, "ed -s     ");
+  EXPECT_FALSE(consoleKeyAvailable());
+}
+
+}  // namespace
