@@ -117,12 +117,16 @@ const CommandRow commandTable[] = {
     {keyEsc, [](KeyCode, int) { quitCommand(false); }},
     {'Q', [](KeyCode, int) { quitCommand(false); }},
     {keyCtrlQ, [](KeyCode, int) { quitCommand(true); }},
+    // Like every full-screen program of a terminal: back to the shell until
+    // fg.
+    {keyCtrlZ, [](KeyCode, int) { consoleStop(); }},
 };
 
 // One BIOS tick: the pace of keys from a held button.
 constexpr int tickMs = 55;
 struct MouseRepeat {
   bool held = false;
+  WheelRepeat wheel;  // the lines a wheel notch still has to move
 };
 MouseRepeat mouseRepeat;
 
@@ -131,6 +135,7 @@ MouseRepeat mouseRepeat;
 KeyCode windowKeyReader() {
   completeListings();
   activeState().cursorRow = static_cast<int16_t>(activeRow());
+  if (KeyCode key = takeWheelKey(mouseRepeat.wheel)) return key;
   if (mouseRepeat.held) {
     // A button held on a repeating place gives one key per tick, not one per
     // pass of the main loop; a release ends the wait early.
@@ -142,7 +147,8 @@ KeyCode windowKeyReader() {
       int buttons = mousePoll();
       if (KeyCode key = commandBarMouse(buttons)) return key;
       if (KeyCode key = windowMouse()) {
-        mouseRepeat.held = key == keyUp || key == keyDown || key == keyPgUp || key == keyPgDn;
+        if (mouse.wheel != 0) repeatWheelKey(mouseRepeat.wheel, key);
+        mouseRepeat.held = buttons != 0 && (key == keyUp || key == keyDown || key == keyPgUp || key == keyPgDn);
         return key;
       }
     }

@@ -125,6 +125,14 @@ void flushTerminal() {
   if (!frame.empty()) ttyWrite(frame);
 }
 
+// After a stop or a child program: the terminal may show anything, in any
+// size; repaint it whole.
+void repaintTerminal() {
+  terminalResized();
+  console.renderer.cursorShown = -1;
+  flushTerminal();
+}
+
 // A program that polls for keys or the mouse during long work (copying,
 // searching) shows its progress a tick at a time; a quick command still
 // reaches the terminal as one frame at its wait.
@@ -168,6 +176,14 @@ bool pumpInput(int timeoutMs, Until until) {
     if (got.resized) {
       terminalResized();
       flushTerminal();
+    }
+    if (got.stop) consoleStop();
+    // Continued after a stop that was not ours (SIGSTOP): take the terminal
+    // back, as the shell may have changed its modes. While a child has it,
+    // it stays the child's.
+    if (got.continued && !console.suspended) {
+      ttyEnter();
+      repaintTerminal();
     }
     if (got.input) {
       char buffer[4096];
@@ -297,8 +313,10 @@ MouseEvent consoleMouseRead() {
     pumpInput(0, Until::input);
   }
   MouseEvent event;
-  if (takeFirstMouse(event)) console.mouse = event;
-  return console.mouse;
+  if (!takeFirstMouse(event)) return console.mouse;
+  console.mouse = event;
+  console.mouse.wheel = 0;
+  return event;
 }
 
 void consoleMouseSet(int row, int col) {
@@ -338,9 +356,14 @@ void consoleResume() {
   ttyHoldInterrupts(false);
   ttyEnter();
   // The child may have left anything on the screen, and in any colours.
-  terminalResized();
-  console.renderer.cursorShown = -1;
+  repaintTerminal();
+}
+
+void consoleStop() {
+  if (console.headless || !console.open || console.suspended) return;
   flushTerminal();
+  ttyStop();
+  repaintTerminal();
 }
 
 void consoleListen() {

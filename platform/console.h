@@ -19,6 +19,9 @@ struct MouseEvent {
   int row = 0;
   int col = 0;
   uint8_t buttons = 0;  // buttons held after this event
+  // A wheel notch: -1 up (away from the user), +1 down, 0 none. The PC
+  // mouse has no wheel; the programs read it only where a list scrolls.
+  int8_t wheel = 0;
   bool operator==(const MouseEvent&) const = default;
 };
 
@@ -62,7 +65,8 @@ KeyCode consoleReadKey();
 bool consoleAcceptPastes(bool accept);
 
 // Mouse, as a driver that is polled: each call to consoleMouseRead applies at
-// most one pending mouse event to the driver state and returns that state, so
+// most one pending mouse event to the driver state and returns that state
+// (with the event's wheel notch, which the state does not keep), so
 // a press and its release are seen by two successive polls even when both
 // arrived in one read. Never blocks. The first consoleMousePresent turns
 // the terminal's mouse reporting on; until then clicks are the terminal's.
@@ -80,6 +84,11 @@ bool consoleWaitInput(int timeoutMs);
 // repaint).
 void consoleSuspend();
 void consoleResume();
+// Ctrl-Z: the program stops as a shell job, the terminal handed back as on
+// quitting; when the shell continues it, the terminal is taken back and the
+// screen repainted. Nothing while headless or while a child has the
+// terminal.
+void consoleStop();
 // While a child's output stays on the user's screen: keys and clicks are
 // read again (raw mode, mouse reporting) for a question printed below it;
 // consoleResume then shows the program's screen. Nothing while not

@@ -76,9 +76,16 @@ std::string execChildPath() {
   const char* inherited = std::getenv("PATH");
   std::string path = inherited && *inherited ? inherited : "/usr/local/bin:/usr/bin:/bin";
   const std::string dir = programDirectory();
-  struct stat st;
-  if (!dir.empty() && stat((dir + "/adapters").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    path = dir + "/adapters:" + path;
+  if (dir.empty()) return path;
+  // Built, the adapters sit in a folder beside the program; installed, in
+  // the program's private folder, found from bin/ by the same relative way
+  // under any prefix.
+  for (const char* folder : {"/adapters", "/" VELTRANO_ADAPTERS_FROM_BIN}) {
+    char found[PATH_MAX];
+    struct stat st;
+    if (realpath((dir + folder).c_str(), found) && stat(found, &st) == 0 && S_ISDIR(st.st_mode))
+      return std::string(found) + ":" + path;
+  }
   return path;
 }
 

@@ -12,8 +12,9 @@
 std::string execInterpreter();
 
 // PATH as children get it: the archiver adapters' directory (the folder
-// "adapters" beside the running program, when it exists) before the
-// inherited PATH.
+// "adapters" beside the running program, else the installed private folder
+// reached from the program's folder, when it exists) before the inherited
+// PATH.
 std::string execChildPath();
 
 // Runs `interpreter -c LINE` with dosLine translated by hostCommandLine in the current

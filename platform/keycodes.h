@@ -20,6 +20,7 @@ enum : KeyCode {
   keyCtrlR = 18,
   keyCtrlT = 20,
   keyCtrlX = 24,
+  keyCtrlZ = 26,
   keyEsc = 27,
   keySpace = 32,
   keyCtrlBackspace = 127,

@@ -150,11 +150,12 @@ struct Decoding {
   void key(int code) {
     if (code >= 0) out.push_back(InputEvent{.key = static_cast<KeyCode>(code)});
   }
-  void mouse(int row, int col) {
+  void mouse(int row, int col, int8_t wheel = 0) {
     out.push_back(InputEvent{.isMouse = true,
                              .mouse = {.row = row < 0 ? 0 : row,
                                        .col = col < 0 ? 0 : col,
-                                       .buttons = decoder.mouseButtons}});
+                                       .buttons = decoder.mouseButtons,
+                                       .wheel = wheel}});
   }
 };
 
@@ -163,8 +164,12 @@ constexpr uint8_t buttonBits[3] = {mouseLeft, mouseMiddle, mouseRight};
 // One mouse report: button code as xterm encodes it (low two bits the
 // button, +32 for motion, +64 for the wheel), release known or not.
 void mouseReport(Decoding& d, int code, bool release, int row, int col) {
-  if (code & 64) return;  // the wheel is not part of the PC mouse
   int button = code & 3;
+  if (code & 64) {
+    // Wheel up and down; 2 and 3 are the sideways wheel, which no list uses.
+    if (button < 2 && !release) d.mouse(row, col, button == 0 ? -1 : 1);
+    return;
+  }
   uint8_t& held = d.decoder.mouseButtons;
   if (button == 3) {
     held = 0;  // X10 release, or motion with no button down
@@ -458,7 +463,7 @@ void queueInput(InputQueue& queue, const InputEvent& event) {
     queue.events.push_back(event);
     return;
   }
-  bool motion = event.mouse.buttons == queue.lastButtons;
+  bool motion = event.mouse.buttons == queue.lastButtons && event.mouse.wheel == 0;
   queue.lastButtons = event.mouse.buttons;
   if (motion && queue.lastIsMotion && !queue.events.empty() && queue.events.back().isMouse) {
     queue.events.back() = event;

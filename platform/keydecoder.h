@@ -58,8 +58,8 @@ int escDelayFromEnv();
 
 // Decoded input waiting for the program. Motion that changes no button
 // folds into the motion just before it, so a program busy elsewhere does
-// not come back to a backlog of moves; presses and releases, and where
-// they happened, are all kept.
+// not come back to a backlog of moves; presses, releases and wheel
+// notches, and where they happened, are all kept.
 struct InputQueue {
   std::deque<InputEvent> events;
   uint8_t lastButtons = 0;  // buttons after the last mouse event queued

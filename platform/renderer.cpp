@@ -81,6 +81,22 @@ void moveCursor(Renderer& r, std::string& out, int row, int col) {
   r.col = col;
 }
 
+std::string tooSmallFrame(Renderer& r, const CellGrid& grid) {
+  if (r.tooSmallShown && !r.repaintAll) return {};
+  std::string text = "Terminal too small: needs " + number(grid.cols) + " x " + number(grid.rows) + ", has " +
+                     number(r.termCols) + " x " + number(r.termRows);
+  if (static_cast<int>(text.size()) > r.termCols) text.resize(static_cast<size_t>(r.termCols));
+  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  out += "\x1b[" + number((r.termRows - 1) / 2 + 1) + ";" + number((r.termCols - static_cast<int>(text.size())) / 2 + 1) + "H";
+  out += text;
+  r.tooSmallShown = true;
+  r.repaintAll = false;
+  r.attr = attrReset;
+  r.row = r.col = -1;
+  r.cursorShown = 0;
+  return out;
+}
+
 }  // namespace
 
 std::string attributeSgr(int from, uint8_t to, bool truecolor) {
@@ -98,6 +114,14 @@ std::string attributeSgr(int from, uint8_t to, bool truecolor) {
 }
 
 std::string renderFrame(Renderer& r, CellGrid& grid) {
+  if (r.termRows < grid.rows || r.termCols < grid.cols) {
+    std::fill(grid.dirtyRows.begin(), grid.dirtyRows.end(), 0);
+    return tooSmallFrame(r, grid);
+  }
+  if (r.tooSmallShown) {
+    r.tooSmallShown = false;
+    r.repaintAll = true;
+  }
   std::string out;
   if (r.shown.rows != grid.rows || r.shown.cols != grid.cols) r.repaintAll = true;
   if (r.repaintAll) {

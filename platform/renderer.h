@@ -22,13 +22,18 @@ struct Renderer {
   int col = -1;
   int attr = -1;
   int cursorShown = -1;
+  // The terminal is smaller than the grid and shows the line that says so
+  // instead of a cut screen.
+  bool tooSmallShown = false;
 };
 
 constexpr int attrUnknown = -1;
 constexpr int attrReset = -2;
 
 // The bytes that bring the terminal from what it shows to grid; marks the
-// grid's rows clean.
+// grid's rows clean. A terminal smaller than the grid gets one centred line
+// with the size needed and the size it has, and the whole grid once it is
+// large enough again.
 std::string renderFrame(Renderer& renderer, CellGrid& grid);
 // The SGR sequence that changes the terminal's colours from attribute from
 // (or attrUnknown, attrReset) to to; empty when nothing changes.

@@ -69,6 +69,8 @@ void onTerminate(int sig) {
 
 void onInterruptHeld(int) {}
 
+void onJobControl(int sig) { notify(sig); }
+
 // Puts the terminal back, then lets the signal do what it did before we
 // came: a fault returns and happens again under the old handler; a signal
 // that was sent is raised again.
@@ -90,6 +92,8 @@ void setHandler(int sig, void (*handler)(int)) {
 
 void installHandlers() {
   setHandler(SIGWINCH, onResize);
+  setHandler(SIGTSTP, onJobControl);
+  setHandler(SIGCONT, onJobControl);
   for (int sig : terminationSignals) setHandler(sig, onTerminate);
   for (size_t i = 0; i < std::size(fatalSignals); ++i) {
     struct sigaction action{};
@@ -171,6 +175,19 @@ void ttyEnableMouse() {
 void ttyHoldInterrupts(bool hold) {
   setHandler(SIGINT, hold ? onInterruptHeld : onTerminate);
   setHandler(SIGQUIT, hold ? onInterruptHeld : SIG_DFL);
+  setHandler(SIGTSTP, hold ? SIG_DFL : onJobControl);
+}
+
+void ttyStop() {
+  if (tty.fd < 0) return;
+  const bool entered = tty.entered;
+  ttyLeave();
+  setHandler(SIGTSTP, SIG_DFL);
+  // The stop arrives before kill returns, and kill returns once the shell
+  // continues the job.
+  kill(0, SIGTSTP);
+  setHandler(SIGTSTP, onJobControl);
+  if (entered) ttyEnter();
 }
 
 bool ttyWrite(std::string_view bytes) {
@@ -217,6 +234,8 @@ TtyEvents ttyWait(int timeoutMs) {
     while ((n = read(tty.pipeRead, signals, sizeof signals)) > 0) {
       for (ssize_t i = 0; i < n; ++i) {
         if (signals[i] == SIGWINCH) events.resized = true;
+        else if (signals[i] == SIGTSTP) events.stop = true;
+        else if (signals[i] == SIGCONT) events.continued = true;
         else events.terminate = signals[i];
       }
     }

@@ -24,8 +24,15 @@ void ttyListen();
 // Mouse reporting on, now and on every later ttyEnter.
 void ttyEnableMouse();
 // While a child program has the terminal, SIGINT and SIGQUIT are caught and
-// dropped: they are the child's; the child itself gets them as usual.
+// dropped: they are the child's; the child itself gets them as usual. A
+// stop (Ctrl-Z in the child) stops this program with it, so that the shell
+// sees the whole job stopped.
 void ttyHoldInterrupts(bool hold);
+// Stops the program as a shell job is stopped: the terminal handed back as
+// on leaving, the process group stopped (a script that started the
+// program stops with it), and, once the shell continues it, the terminal
+// taken back. Returns at once where there is no job control.
+void ttyStop();
 
 // Writes all of bytes (retrying short writes). False when the terminal is
 // gone.
@@ -38,6 +45,8 @@ bool ttySize(int& rows, int& cols);
 struct TtyEvents {
   bool input = false;    // the terminal has bytes (or hung up)
   bool resized = false;  // SIGWINCH
+  bool stop = false;     // SIGTSTP sent from outside: stop as Ctrl-Z does
+  bool continued = false;  // SIGCONT: the terminal may be in any state
   int terminate = 0;     // SIGTERM, SIGHUP or SIGINT received
 };
 // Blocks until the terminal has input, a signal arrives, or timeoutMs pass

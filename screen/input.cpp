@@ -76,6 +76,28 @@ bool waitForMouse() {
 
 }  // namespace
 
+KeyCode wheelKey() {
+  if (mouse.wheel == 0) return 0;
+  return mouse.wheel < 0 ? keyUp : keyDown;
+}
+
+void repeatWheelKey(WheelRepeat& repeat, KeyCode key) {
+  repeat.key = key;
+  repeat.left = wheelLines - 1;
+}
+
+KeyCode startWheelKey(WheelRepeat& repeat) {
+  const KeyCode key = wheelKey();
+  if (key != 0) repeatWheelKey(repeat, key);
+  return key;
+}
+
+KeyCode takeWheelKey(WheelRepeat& repeat) {
+  if (repeat.left <= 0) return 0;
+  --repeat.left;
+  return repeat.key;
+}
+
 bool keyAvailable() { return consoleKeyAvailable(); }
 
 KeyCode readKey() { return consoleReadKey(); }
@@ -119,6 +141,7 @@ int mousePoll() {
   MouseEvent event = consoleMouseRead();
   takePosition(event);
   addButtons(event.buttons);
+  mouse.wheel = event.wheel;
   if (event.buttons != 0 && !holdRepeats()) {
     // A click anywhere else is reported once, after its release, with every
     // button pressed during it and the position where it ended.

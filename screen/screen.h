@@ -61,6 +61,8 @@ struct MouseState {
   int16_t mouseRow = 0, mouseCol = 0;
   int16_t leftDown = 0, rightDown = 0, middleDown = 0;
   int16_t mouseHoldMode = 0;
+  // The wheel notch the last poll found: -1 up, +1 down, 0 none.
+  int16_t wheel = 0;
   Cell savedCell;
   int16_t drawnRow = 0, drawnCol = 0;
 };
@@ -81,6 +83,23 @@ extern MouseHoldZones holdZones;
 
 // The pointer's colour (colour slot colors13 of the main program).
 extern uint8_t pointerAttr;
+
+// A wheel notch scrolls a list by wheelLines lines: the list's Up or Down
+// key, once at the notch and wheelLines - 1 times more from takeWheelKey,
+// so that each line moves as the key would move it.
+constexpr int wheelLines = 3;
+struct WheelRepeat {
+  KeyCode key = 0;
+  int left = 0;
+};
+// Up or Down for the notch the last poll found, or 0 when it found none.
+KeyCode wheelKey();
+// Queues the rest of a notch that gave key.
+void repeatWheelKey(WheelRepeat& repeat, KeyCode key);
+// wheelKey, with the rest of the notch queued in repeat.
+KeyCode startWheelKey(WheelRepeat& repeat);
+// The next queued repeat, or 0.
+KeyCode takeWheelKey(WheelRepeat& repeat);
 
 bool keyAvailable();
 KeyCode readKey();

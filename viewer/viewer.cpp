@@ -38,6 +38,7 @@ struct ViewerState {
   int32_t endTextPos = 0;
   int32_t endHexPos = 0;
   int firstRow = 1, lastRow = 23;  // the text area
+  WheelRepeat wheel;               // lines a wheel notch still has to move
 };
 
 ViewerState v;
@@ -433,8 +434,12 @@ bool editSearchText() {
 // after 220 ms, so a held button repeats about four times a second; else a
 // key. Blocks while neither comes.
 KeyCode waitCommand() {
+  if (KeyCode key = takeWheelKey(v.wheel)) return key;
   for (;;) {
-    if (mousePoll() != 0 && mouse.mouseRow == 0) {
+    const int buttons = mousePoll();
+    // The wheel scrolls the text as Up and Down do, wherever the pointer is.
+    if (KeyCode key = startWheelKey(v.wheel)) return key;
+    if (buttons != 0 && mouse.mouseRow == 0) {
       delayMs(220);
       const KeyCode command = commandAt(mouse.mouseCol);
       if (command != 0) return command;
@@ -490,6 +495,7 @@ bool act(KeyCode key, const char* name) {
     }
     case 'A':
     case 'a': search(); break;
+    case keyCtrlZ: consoleStop(); return true;
     default: return true;
   }
   drawPage();

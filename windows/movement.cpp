@@ -136,6 +136,11 @@ KeyCode clickOnBar(const WindowState& state) {
 KeyCode windowMouse() {
   int w = windowUnderPointer();
   if (w < 0) return 0;
+  // The wheel moves the bar of the window under the pointer, as Up and Down.
+  if (KeyCode key = wheelKey()) {
+    makeActive(w);
+    return key;
+  }
   WindowState& state = windows[w];
   int row = mouse.mouseRow;
   int col = mouse.mouseCol;

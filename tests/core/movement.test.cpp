@@ -318,6 +318,25 @@ TEST_F(Movement, TitleFooterAndScrollBarGiveKeys) {
   EXPECT_EQ(windowKeyReader(), 'Z');
 }
 
+// A notch over a window makes it active and gives Up or Down three times;
+// one outside the windows gives nothing.
+TEST_F(Movement, WheelGivesThreeLinesInTheWindowUnderThePointer) {
+  mouseInit();
+  showFiles(numbered(100));
+  putFiles(1, {"D", "E"});
+  refreshScreen(0, refreshDrawLeft | refreshDrawRight);
+  consoleScriptMouse(MouseEvent{.row = 10, .col = 50, .wheel = 1});
+  consoleScriptMouse(MouseEvent{.row = 10, .col = 20, .wheel = -1});
+  consoleScriptMouse(MouseEvent{.row = 0, .col = 20, .wheel = 1});
+  consoleScriptKeys({'Z'});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(windowKeyReader(), keyDown) << i;
+  EXPECT_EQ(activeWindow, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(windowKeyReader(), keyUp) << i;
+  EXPECT_EQ(activeWindow, 0);
+  EXPECT_EQ(windowKeyReader(), 'Z');
+  EXPECT_EQ(consoleStarvedReads(), 0);
+}
+
 TEST_F(Movement, EnterGivesTheHighlightedCommand) {
   showFiles({"A"});
   consoleScriptKeys({13, 'q'});

@@ -455,4 +455,25 @@ TEST_F(Viewer, TheMouseOnTheKeyBar) {
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 
+// The wheel scrolls three lines a notch, anywhere on the screen; Up at the
+// first line stays there as the key does.
+TEST_F(Viewer, TheWheelScrollsThreeLinesANotch) {
+  write("w.txt", joined(numberedLines(20 * 1024), "\n"));
+  const auto notch = [](int row, int8_t wheel) { consoleScriptMouse({.row = row, .col = 40, .wheel = wheel}); };
+  notch(10, 1);
+  notch(0, 1);
+  notch(24, 1);
+  notch(5, -1);
+  consoleScriptKeys({keyEsc});
+  viewFile("C:\\W.TXT");
+  EXPECT_EQ(lineOf(row(1)), 7);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+
+  notch(10, -1);
+  notch(10, 1);
+  consoleScriptKeys({keyEsc});
+  viewFile("C:\\W.TXT");
+  EXPECT_EQ(lineOf(row(1)), 4);
+}
+
 }  // namespace

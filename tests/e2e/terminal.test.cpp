@@ -138,14 +138,18 @@ TEST(Terminal, LongJobThatPollsShowsItsProgress) {
   EXPECT_TRUE(pty.waitForText("DONE")) << pty.screenText();
 }
 
-TEST(Terminal, SmallTerminalShowsWhatFitsAndResizeRepaints) {
-  Pty pty = startProbe({}, {.rows = 20, .cols = 60});
-  EXPECT_TRUE(pty.contains("VTERMPROBE ROWS 20"));
-  EXPECT_FALSE(pty.contains("BOTTOM"));
+TEST(Terminal, SmallTerminalShowsTheSizeNeededAndResizeRepaints) {
+  Pty pty = Pty::spawn({probe}, {.rows = 20, .cols = 60});
+  ASSERT_TRUE(pty.waitForText("Terminal too small: needs 80 x 25, has 60 x 20")) << pty.screenText();
+  EXPECT_EQ(pty.row(9).find("Terminal too small"), 7u) << pty.screenText();
+  EXPECT_FALSE(pty.contains("VTERMPROBE"));
+  // The program works on underneath.
   pty.type(keys::f(1));
-  EXPECT_TRUE(pty.waitForText("KEY 3B00"));
+  pty.settle(100);
   pty.resize(25, 80);
   EXPECT_TRUE(pty.waitForText("BOTTOM")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("KEY 3B00")) << pty.screenText();
+  EXPECT_FALSE(pty.contains("too small")) << pty.screenText();
   pty.type("t");
   pty.resize(50, 80);
   EXPECT_TRUE(pty.waitUntil([&] { return pty.row(49).find("BOTTOM") == 0; })) << pty.screenText();

@@ -163,8 +163,8 @@ TEST(KeyDecoder, LoneEscWaitsForItsTime) {
 
 TEST(KeyDecoder, SgrMouseKeepsTheButtonMask) {
   KeyDecoder decoder;
-  auto mouse = [](int row, int col, uint8_t buttons) {
-    return InputEvent{.isMouse = true, .mouse = {.row = row, .col = col, .buttons = buttons}};
+  auto mouse = [](int row, int col, uint8_t buttons, int8_t wheel = 0) {
+    return InputEvent{.isMouse = true, .mouse = {.row = row, .col = col, .buttons = buttons, .wheel = wheel}};
   };
   std::vector<InputEvent> out = decode(decoder,
                                        "\x1b[<0;10;5M"     // left press at column 10, row 5
@@ -173,7 +173,11 @@ TEST(KeyDecoder, SgrMouseKeepsTheButtonMask) {
                                        "\x1b[<0;12;6m"     // left release
                                        "\x1b[<2;12;6m"     // right release
                                        "\x1b[<35;1;1M"     // motion, no button
-                                       "\x1b[<64;1;1M");   // wheel: ignored
+                                       "\x1b[<64;3;7M"     // wheel up
+                                       "\x1b[<0;3;7M"      // left press
+                                       "\x1b[<65;4;7M"     // wheel down, left held
+                                       "\x1b[<66;4;7M"     // sideways: no list scrolls so
+                                       "\x1b[<0;4;7m");    // left release
   EXPECT_EQ(out, (std::vector<InputEvent>{
                      mouse(4, 9, mouseLeft),
                      mouse(4, 10, mouseLeft),
@@ -181,7 +185,14 @@ TEST(KeyDecoder, SgrMouseKeepsTheButtonMask) {
                      mouse(5, 11, mouseRight),
                      mouse(5, 11, 0),
                      mouse(0, 0, 0),
+                     mouse(6, 2, 0, -1),
+                     mouse(6, 2, mouseLeft),
+                     mouse(6, 3, mouseLeft, 1),
+                     mouse(6, 3, 0),
                  }));
+  // X10 wheel down: button code 65 + 32.
+  out = decode(decoder, "\x1b[M\x61\x24\x23");
+  EXPECT_EQ(out, (std::vector<InputEvent>{mouse(2, 3, 0, 1)}));
   // X10 reports: press at (column 3, row 2), release.
   out = decode(decoder, "\x1b[M\x20\x24\x23\x1b[M\x23\x24\x23");
   EXPECT_EQ(out, (std::vector<InputEvent>{mouse(2, 3, mouseLeft), mouse(2, 3, 0)}));
@@ -196,20 +207,21 @@ TEST(KeyDecoder, EscDelaySetting) {
   EXPECT_EQ(escDelayFromEnv(), 25);
 }
 
-TEST(InputQueue, MotionFoldsButPressesAndReleasesStay) {
-  auto mouse = [](int col, uint8_t buttons) {
-    return InputEvent{.isMouse = true, .mouse = {.row = 1, .col = col, .buttons = buttons}};
+TEST(InputQueue, MotionFoldsButPressesReleasesAndNotchesStay) {
+  auto mouse = [](int col, uint8_t buttons, int8_t wheel = 0) {
+    return InputEvent{.isMouse = true, .mouse = {.row = 1, .col = col, .buttons = buttons, .wheel = wheel}};
   };
   InputQueue queue;
   for (const InputEvent& event : {mouse(1, 0), mouse(2, 0), mouse(3, mouseLeft), mouse(4, mouseLeft),
                                   mouse(5, mouseLeft), mouse(5, 0), mouse(6, 0), InputEvent{.key = 'a'},
-                                  mouse(7, 0), mouse(8, 0)}) {
+                                  mouse(7, 0), mouse(8, 0), mouse(8, 0, 1), mouse(8, 0, 1), mouse(9, 0)}) {
     queueInput(queue, event);
   }
-  // The release keeps its place: a click lands where the button came up.
+  // The release keeps its place: a click lands where the button came up;
+  // every notch of the wheel counts.
   EXPECT_EQ(queue.events, (std::deque<InputEvent>{mouse(2, 0), mouse(3, mouseLeft), mouse(5, mouseLeft),
                                                   mouse(5, 0), mouse(6, 0), InputEvent{.key = 'a'},
-                                                  mouse(8, 0)}));
+                                                  mouse(8, 0), mouse(8, 0, 1), mouse(8, 0, 1), mouse(9, 0)}));
 }
 
 // A bracketed paste is one event of text, however the reads split it: line

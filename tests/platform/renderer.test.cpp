@@ -103,29 +103,37 @@ TEST(Renderer, AsciiLocaleSendsLookAlikes) {
   EXPECT_EQ(renderFrame(renderer, grid), "\x1b[H+=");
 }
 
-TEST(Renderer, SmallTerminalGetsWhatFitsAndResizeRepaintsAll) {
+TEST(Renderer, SmallTerminalShowsTheSizeNeededUntilItGrows) {
   Renderer renderer;
-  renderer.termRows = 10;
-  renderer.termCols = 40;
+  renderer.termRows = 20;
+  renderer.termCols = 60;
   CellGrid grid;
-  grid.set(0, 50, Cell{'Z', 0x07});
-  grid.set(12, 0, Cell{'Q', 0x07});
-  grid.set(9, 39, Cell{'K', 0x07});
-  std::string first = renderFrame(renderer, grid);
-  EXPECT_EQ(first.substr(0, 8), "\x1b[0m\x1b[2J");
-  EXPECT_EQ(first.find('Z'), std::string::npos);
-  EXPECT_EQ(first.find('Q'), std::string::npos);
-  EXPECT_NE(first.find('K'), std::string::npos);
-  // The terminal grows: everything is sent again.
+  grid.set(0, 0, Cell{'K', 0x07});
+  grid.cursorVisible = true;
+  // One centred line, the cursor hidden, nothing of the grid.
+  EXPECT_EQ(renderFrame(renderer, grid),
+            "\x1b[0m\x1b[2J\x1b[?25l\x1b[10;8HTerminal too small: needs 80 x 25, has 60 x 20");
+  // The program goes on drawing underneath; the line stays as it is.
+  grid.set(12, 70, Cell{'Q', 0x07});
+  EXPECT_EQ(renderFrame(renderer, grid), "");
+  // Narrower than the line: the line is cut to the width.
+  renderer.termCols = 30;
+  renderer.repaintAll = true;
+  EXPECT_EQ(renderFrame(renderer, grid), "\x1b[0m\x1b[2J\x1b[?25l\x1b[10;1HTerminal too small: needs 80 x");
+  // The terminal grows: everything is sent again, what was drawn meanwhile
+  // too, and the cursor is back.
   renderer.termRows = 25;
   renderer.termCols = 80;
   renderer.repaintAll = true;
-  std::string second = renderFrame(renderer, grid);
-  EXPECT_NE(second.find('Z'), std::string::npos);
-  EXPECT_NE(second.find('Q'), std::string::npos);
-  // A new row count also repaints everything.
+  std::string grown = renderFrame(renderer, grid);
+  EXPECT_EQ(grown.substr(0, 8), "\x1b[0m\x1b[2J");
+  EXPECT_NE(grown.find('K'), std::string::npos);
+  EXPECT_NE(grown.find('Q'), std::string::npos);
+  EXPECT_NE(grown.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(grown.find("too small"), std::string::npos);
+  // A tall grid needs a tall terminal.
   resizeGrid(grid, 50, 80);
-  EXPECT_EQ(renderFrame(renderer, grid).substr(0, 8), "\x1b[0m\x1b[2J");
+  EXPECT_NE(renderFrame(renderer, grid).find("needs 80 x 50, has 80 x 25"), std::string::npos);
 }
 
 TEST(Renderer, CursorPlacedShownAndHidden) {

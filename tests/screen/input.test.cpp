@@ -59,6 +59,25 @@ TEST_F(InputTest, ClickIsReportedOnceAtTheReleasePosition) {
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 
+// A notch is seen by one poll only, with no button, and becomes the list's
+// Up or Down key wheelLines times.
+TEST_F(InputTest, WheelNotchGivesThreeLinesOfTheListKey) {
+  script({{7, 20, 0, 1}, {7, 21, 0}, {8, 20, 0, -1}});
+  WheelRepeat repeat;
+  EXPECT_EQ(mousePoll(), 0);
+  EXPECT_EQ(mouse.mouseRow, 7);
+  EXPECT_EQ(startWheelKey(repeat), 0x5000);
+  EXPECT_EQ(takeWheelKey(repeat), 0x5000);
+  EXPECT_EQ(takeWheelKey(repeat), 0x5000);
+  EXPECT_EQ(takeWheelKey(repeat), 0);
+  EXPECT_EQ(mousePoll(), 0);
+  EXPECT_EQ(startWheelKey(repeat), 0) << "a move after a notch is no notch";
+  mousePoll();
+  EXPECT_EQ(startWheelKey(repeat), 0x4800);
+  EXPECT_EQ(mousePoll(), 0);
+  EXPECT_EQ(mouse.wheel, 0) << "the driver state keeps no notch";
+}
+
 TEST_F(InputTest, LeftPressAndReleaseWhileRightIsHeldReportsBoth) {
   script({{5, 5, mouseRight}, {5, 5, mouseRight | mouseLeft}, {5, 5, mouseRight}, {5, 5, 0}});
   EXPECT_EQ(mousePoll(), 3);

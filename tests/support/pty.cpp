@@ -372,5 +372,7 @@ std::string mouseRelease(int row, int col, int button) { return mouse(button, ro
 std::string mouseMove(int row, int col) { return mouse(35, row, col, 'M'); }
 std::string mouseDrag(int row, int col, int button) { return mouse(32 + button, row, col, 'M'); }
 std::string click(int row, int col, int button) { return mousePress(row, col, button) + mouseRelease(row, col, button); }
+std::string wheelUp(int row, int col) { return mouse(64, row, col, 'M'); }
+std::string wheelDown(int row, int col) { return mouse(65, row, col, 'M'); }
 
 }  // namespace keys

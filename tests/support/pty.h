@@ -138,4 +138,7 @@ std::string mouseMove(int row, int col);
 std::string mouseDrag(int row, int col, int button = 0);
 // Press and release at one place.
 std::string click(int row, int col, int button = 0);
+// One notch of the wheel, up (away from the user) or down.
+std::string wheelUp(int row, int col);
+std::string wheelDown(int row, int col);
 }  // namespace keys
