@@ -213,7 +213,8 @@ TEST_F(Habits, InstalledProgramsPagesAndShellFunction) {
   write("NOTE.TXT", "x");
   Pty pty = startVeltrano("NOTE     TXT");
   pty.type("h");
-  ASSERT_TRUE(pty.waitForText("VELTRANO Commands")) << pty.screenText();
+  // The prompt is the last of the help screen's frame.
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   const std::string manual = run("LC_ALL=C MANWIDTH=200 man -l '" + (prefix / "share/man/man1/veltrano.1").string() + "'").out;
   int items = 0;
   for (int row = 3; row <= 22; ++row) {
