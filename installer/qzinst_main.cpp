@@ -3,9 +3,23 @@
 
 #include "installer/form.h"
 #include "platform/dos.h"
+#include "platform/programoptions.h"
 #include "screen/screen.h"
 
+namespace {
+
+const ProgramDescription qzinstProgram = {
+    .name = "qzinst",
+    .bit = forQzinst,
+    .argument = "COMMAND-LIST-FILE",
+    .summary = "The full-screen installer of VELTRANO's command list file.",
+    .argumentHelp = "The command list file to edit; COMLIST.TXT in the current directory when none is given.",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (std::optional<int> status = takeProgramOptions(argc, argv, qzinstProgram)) return *status;
   dosInitDrives();
   loadInstaller(argc > 1 ? argv[1] : nullptr);
   if (!consoleOpenTerminal()) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const ProgramDescription veltrano = {
+const ProgramDescription veltranoProgram = {
     .name = "veltrano",
     .bit = forVeltrano,
     .argument = "COMMAND-LIST-FILE",
@@ -20,7 +20,7 @@ const ProgramDescription veltrano = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = takeProgramOptions(argc, argv, veltrano)) return *status;
+  if (std::optional<int> status = takeProgramOptions(argc, argv, veltranoProgram)) return *status;
   resetProgramState();
   dosInitDrives();
   if (!findConfigFile(argc, argv)) return exitNoConfigFile;
