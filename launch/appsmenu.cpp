@@ -403,6 +403,11 @@ KeyCode mouseKey(int& target) {
   const bool inFrame =
       col > state.left - 2 && col < state.right + 2 && row > state.topRow - 2 && row < state.bottomRow + 2;
   if (!inFrame) return 0;
+  if (mouse.wheel != 0) {
+    // A notch scrolls the list, the highlight keeping its row.
+    scrollChooser(mouse.wheel * wheelLines);
+    return 0;
+  }
   const bool left = mouse.leftDown != 0;
   if (row < state.topRow) return left ? KeyCode{keyUp} : KeyCode{0};
   if (row > state.bottomRow) return left ? KeyCode{keyDown} : KeyCode{0};

@@ -300,6 +300,23 @@ TEST_F(AppsMenuTest, KeysAndMouse) {
   // Left on the click, not on the Esc of a script run dry.
   EXPECT_EQ(consoleStarvedReads(), starved);
   EXPECT_EQ(windows[1].showsMenu, 0);
+  fs::remove(log);
+
+  // The wheel scrolls the list three lines a notch under a highlight that
+  // keeps its row; it stops at the ends.
+  const auto notch = [&](int8_t wheel) {
+    consoleScriptMouse({.row = static_cast<int16_t>(right.topRow + 2), .col = col, .wheel = wheel});
+  };
+  notch(1);
+  notch(1);
+  consoleScriptKeys({keyEnter});
+  notch(-1);
+  consoleScriptKeys({keyEnter});
+  notch(-1);
+  notch(-1);
+  consoleScriptKeys({keyDown, keyEnter, keyEsc});
+  listChooser(1, chooserMenu);
+  EXPECT_EQ(logText(), "[6]\n[3]\n[1]\n");
 }
 
 TEST_F(AppsMenuTest, PickerReusesItsTreeUntilTheDiskChanges) {
