@@ -7,11 +7,10 @@
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-7}"
-sh "$root/scripts/deps.sh"
-for p in mc nnn vifm; do
-  command -v "$p" >/dev/null || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq mc nnn vifm; break; }
-done
-build="$root/build-bench"
+sh "$root/scripts/deps.sh" mc nnn vifm
+# The pseudo-terminal harness comes with the tests: a build directory of its
+# own, apart from the one bench/timing.sh configures without them.
+build="$root/build-bench-pty"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=ON >/dev/null
 cmake --build "$build" --target veltrano benchpty_startup > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 

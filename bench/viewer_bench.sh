@@ -7,9 +7,10 @@
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-5}"
-sh "$root/scripts/deps.sh"
-command -v less >/dev/null || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq less; }
-build="${BUILD:-$root/build-bench}"
+sh "$root/scripts/deps.sh" less
+# The pseudo-terminal harness comes with the tests: a build directory of its
+# own, apart from the one bench/timing.sh configures without them.
+build="${BUILD:-$root/build-bench-pty}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=ON >/dev/null
 cmake --build "$build" --target benchprog_viewer benchpty_viewer > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any of
-# them is missing. Safe to run again.
+# Installs the Debian packages the build and the tests need, and those named
+# as arguments (the tools a benchmark compares with), when any of them is
+# missing. Safe to run again.
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev attr man-db"
+  libvterm-dev attr man-db $*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
