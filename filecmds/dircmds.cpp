@@ -31,7 +31,7 @@ bool askName(const std::string& prompt, char (&field)[nameField + 1]) {
   std::memset(field, ' ', nameField);
   field[nameField] = 0;
   fullScreenWindow();
-  return inputBox(prompt.c_str(), field, nameField, nameField, colors[4]) == keyEnter;
+  return inputBox(prompt.c_str(), field, nameField, nameField, color(colorHighlightedText)) == keyEnter;
 }
 
 // DOS makes and removes directories relative to the current drive and
@@ -120,7 +120,7 @@ void renameEntry() {
   // gone.
   if (renamed && (record.attrib & attrDirectory)) treeValid = 0;
 
-  refreshScreen(window, window == 0 ? refreshReadLeft | refreshDrawLeft : refreshReadRight | refreshDrawRight);
+  refreshScreen(window, refreshReadWindow(window));
   gotoIndex(findByName((renamed ? newName : oldName).c_str(), 1, index), 1);
 }
 

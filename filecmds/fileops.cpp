@@ -46,10 +46,10 @@ void showProgressPath(int column, const std::string& path) {
   gotoXY(column, messageRow);
   for (char c : path) {
     if (screen.curX >= 79) break;
-    putChar(colors[4], static_cast<uint8_t>(c));
+    putChar(color(colorHighlightedText), static_cast<uint8_t>(c));
   }
-  while (screen.curX < 79) putChar(colors[3], ' ');
-  putChar(colors[3], ' ');
+  while (screen.curX < 79) putChar(color(colorNormalMessage), ' ');
+  putChar(color(colorNormalMessage), ' ');
 }
 
 // Yes to the question about the files: tagged names the directory they are
@@ -110,8 +110,7 @@ void fileOperationCommand(KeyCode key) {
     if (checkAbort()) break;
   }
 
-  refreshScreen(window, refreshCommandBar | (window == 0 ? refreshReadLeft | refreshDrawLeft
-                                                         : refreshReadRight | refreshDrawRight));
+  refreshScreen(window, refreshCommandBar | refreshReadWindow(window));
 }
 
 void setFileAttribute(KeyCode key, int index, const std::string& path) {

@@ -55,8 +55,8 @@ void showProgressPath(int kind, const std::string& path) {
   gotoXY(column, messageRow);
   // Cut to the line: a long path would run on into the window frames.
   const std::string shown = path.substr(0, static_cast<size_t>(80 - column));
-  putString(colors[4], shown.c_str());
-  for (int c = column + static_cast<int>(shown.size()); c < 80; ++c) putChar(colors[3], ' ');
+  putString(color(colorHighlightedText), shown.c_str());
+  for (int c = column + static_cast<int>(shown.size()); c < 80; ++c) putChar(color(colorNormalMessage), ' ');
 }
 
 // Back up copies a file only over an older one, never over a directory or
@@ -133,10 +133,10 @@ std::string fileNameOf(const FileRecord& record) {
 int writeProgressLine(const char* progress) {
   fullScreenWindow();
   gotoXY(0, messageRow);
-  for (int i = 0; i < 80; ++i) putChar(colors[3], ' ');
+  for (int i = 0; i < 80; ++i) putChar(color(colorNormalMessage), ' ');
   gotoXY(1, messageRow);
-  putString(colors[3], progress);
-  putString(colors[3], " file ");
+  putString(color(colorNormalMessage), progress);
+  putString(color(colorNormalMessage), " file ");
   return screen.curX;
 }
 
@@ -195,7 +195,7 @@ void transferCommand(int kind) {
 
   char buffer[maxDestination + 1];
   std::snprintf(buffer, sizeof buffer, "%-*.*s", maxDestination, maxDestination, offered.c_str());
-  if (inputBox(prompt, buffer, maxDestination, destinationField, colors[4]) != keyEnter) {
+  if (inputBox(prompt, buffer, maxDestination, destinationField, color(colorHighlightedText)) != keyEnter) {
     backToActiveWindow(savedRow);
     return;
   }
@@ -210,7 +210,7 @@ void transferCommand(int kind) {
     const bool sourcePlain = state.archiveType == 0;
     const bool destinationPlain = archiveKindOf(trimmed.c_str()) == 0 ||
                                   (mode == selectCurrent && archiveKindOf(fileName.c_str()) != 0);
-    modes = refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar;
+    modes = refreshLineMode | refreshDrawBoth | refreshCommandBar;
     if (sourcePlain && destinationPlain) {
       transferPlain(sourceDir, destination, mode == selectTagged, current, kind);
       modes = 0;
@@ -218,15 +218,14 @@ void transferCommand(int kind) {
   }
 
   activeWindow = static_cast<int16_t>(window);
-  const int readBits[2] = {refreshReadLeft | refreshDrawLeft, refreshReadRight | refreshDrawRight};
-  if (equalsNoCase(destination, offered) && windows[other].path[0] != 0) modes |= readBits[other];
-  if (kind == transferMove) modes |= readBits[window];
+  if (equalsNoCase(destination, offered) && windows[other].path[0] != 0) modes |= refreshReadWindow(other);
+  if (kind == transferMove) modes |= refreshReadWindow(window);
   backToActiveWindow(savedRow);
   if (modes != 0) {
     refreshScreen(window, modes);
     // Reading the other window puts the live bar row at 0; this window's
     // listing is unchanged, so its bar goes back where it was.
-    const bool reread = (modes & readBits[window] & (refreshReadLeft | refreshReadRight)) != 0;
+    const bool reread = (modes & refreshReadWindow(window) & (refreshReadLeft | refreshReadRight)) != 0;
     if (!reread && activeRow() != savedRow) moveBarTo(window, savedRow);
   }
   drawCommandBar();

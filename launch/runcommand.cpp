@@ -18,6 +18,8 @@ std::string commandBuffer;
 
 void appendDosPath(std::string& commandLine, std::string_view dosPath) { commandLine += upperCase(dosPath); }
 
+void resetCommandState() { commandBuffer.clear(); }
+
 namespace {
 
 // While the terminal is handed over, text goes to the user's screen below
@@ -75,26 +77,25 @@ std::string execFailureText(int code) {
   }
 }
 
-void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint, bool changeDirectory,
-                bool swap) {
+void runCommand(const std::string& commandLine, unsigned flags) {
   // The bar's row is the cursor's, which clearing the screen moves.
   const int index = currentIndex();
   hidePointer();
   fullScreenWindow();
   clearWindow();
   setLineMode();
-  if (changeDirectory) enterActiveDirectory(index);
+  if (flags & runInActiveDir) enterActiveDirectory(index);
   setCursorVisible(true);
   consoleSuspend();
 
-  if (swap) {
+  if (flags & runThroughSwap) {
     runSwapped(commandLine);
   } else {
     uint8_t code = 0;
     execCommandLine(execInterpreter(), commandLine, code);
   }
   treeValid = 0;
-  if (returnPrompt) {
+  if (flags & runReturnPrompt) {
     // Keys and clicks are taken before the prompt shows, so none is lost;
     // the terminal no longer turns line feeds into new lines then.
     consoleListen();
@@ -104,14 +105,14 @@ void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint,
 
   consoleResume();
   showPointer();
-  if (repaint) refreshScreen(activeWindow, refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  if (flags & runRepaint) refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
   setCursorVisible(false);
   hidePointer();
   mouseInit();
   showPointer();
 }
 
-void shellToDos() { runCommand(execInterpreter(), false, true, true, false); }
+void shellToDos() { runCommand(execInterpreter(), runRepaint | runInActiveDir); }
 
 void returnToDos(bool stayInActiveDir) {
   fullScreenWindow();

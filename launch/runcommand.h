@@ -15,6 +15,8 @@ constexpr const char* productName = "VELTRANO";
 // bytes with the closing NUL, so at most 139 characters.
 constexpr size_t commandBufferSize = 140;
 extern std::string commandBuffer;
+// Empties the command buffer (tests).
+void resetCommandState();
 
 // The case rule of every command line built for another program: the
 // command as configured or typed (editcmd, listcmd, extcmd lines, menu
@@ -24,13 +26,18 @@ extern std::string commandBuffer;
 // anyway). Appends dosPath so.
 void appendDosPath(std::string& commandLine, std::string_view dosPath);
 
-// Hands the screen over, makes the active window's directory current (with
-// changeDirectory), runs commandLine with `interpreter -c` directly or
-// through swapExec (with swap, which reports a failed start), clears
-// treeValid, asks "Press any key to return to VELTRANO" (with returnPrompt)
-// and takes the screen back; with repaint the whole screen is drawn anew.
-void runCommand(const std::string& commandLine, bool returnPrompt, bool repaint, bool changeDirectory,
-                bool swap);
+// How runCommand runs a command line; combine them with |.
+enum RunFlags : unsigned {
+  runPlain = 0,
+  runReturnPrompt = 1,  // ask "Press any key to return to VELTRANO" afterwards
+  runRepaint = 2,       // draw the whole screen anew afterwards
+  runInActiveDir = 4,   // make the active window's directory current first
+  runThroughSwap = 8,   // through swapExec, which reports a failed start
+};
+
+// Hands the screen over, runs commandLine with `interpreter -c` as the
+// flags say, clears treeValid and takes the screen back.
+void runCommand(const std::string& commandLine, unsigned flags);
 
 // The text runCommand prints for a DOS EXEC error code.
 std::string execFailureText(int code);

@@ -65,7 +65,7 @@ bool askCommandLine(const std::string& programPath, const std::string& fileName)
   std::memset(line, ' ', parameterLength);
   line[parameterLength] = 0;
   fullScreenWindow();
-  if (inputBox(prompt.c_str(), line, parameterLength, parameterWidth, colors[4]) != keyEnter) {
+  if (inputBox(prompt.c_str(), line, parameterLength, parameterWidth, color(colorHighlightedText)) != keyEnter) {
     commandBuffer.clear();
     backToActiveWindow(activeState().cursorRow);
     activateWindow(activeWindow);
@@ -135,10 +135,10 @@ void executeFile() {
   if (commandBuffer.empty()) return;
 
   setCursorVisible(true);
-  runCommand(commandBuffer, true, false, true, settings.minimize);
+  runCommand(commandBuffer, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
   commandBuffer.clear();
-  refreshScreen(activeWindow, refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
 }
 
 void editOrListFile(bool edit) {
@@ -160,9 +160,9 @@ void editOrListFile(bool edit) {
   if (builtIn)
     viewFile(commandBuffer.c_str());
   else
-    runCommand(commandBuffer, true, false, true, false);
+    runCommand(commandBuffer, runReturnPrompt | runInActiveDir);
   commandBuffer.clear();
-  refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }
 
 void runOrOpen(int index) {

@@ -33,7 +33,7 @@ void updateClockText(char* shown, const char* now) {
     if (shown[i] == now[i]) continue;
     shown[i] = now[i];
     gotoXY(clockColumn + i, messageRow);
-    putChar(colors[4], static_cast<uint8_t>(now[i]));
+    putChar(color(colorHighlightedText), static_cast<uint8_t>(now[i]));
   }
 }
 
@@ -41,14 +41,14 @@ void showClock() {
   const int savedRow = activeRow();
   fullScreenWindow();
   gotoXY(0, messageRow);
-  putString(colors[3], std::string(80, ' ').c_str());
+  putString(color(colorNormalMessage), std::string(80, ' ').c_str());
 
   char shown[clockTextLength + 1];
   formatClockText(localTimeNow(), shown);
   gotoXY(clockColumn, messageRow);
-  putString(colors[4], shown);
+  putString(color(colorHighlightedText), shown);
   gotoXY(45, messageRow);
-  putString(colors[3], "Hit any key to continue.");
+  putString(color(colorNormalMessage), "Hit any key to continue.");
 
   while (!keyAvailable() && mousePoll() == 0) {
     const LocalTime now = localTimeNow();

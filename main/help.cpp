@@ -48,7 +48,7 @@ std::string framed(uint8_t edge, const std::string& text) { return glyphChar(edg
 
 void putLine(int row, int column, const std::string& text) {
   gotoXY(column, row);
-  putString(colors[4], text.c_str());
+  putString(color(colorHighlightedText), text.c_str());
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void drawCommandHelp() {
   fullScreenWindow();
   screen.textAttr = 0x07;
   clearWindow();
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
 
   std::string titleTop(40, glyphChar(singleHorizontal));
   titleTop.front() = glyphChar(singleTopLeft);
@@ -83,5 +83,5 @@ void showCommandHelp() {
   showPointer();
 
   setOutputToWindow(activeWindow);
-  refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }

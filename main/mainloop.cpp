@@ -132,6 +132,8 @@ MouseRepeat mouseRepeat;
 
 }  // namespace
 
+void resetMainLoopState() { mouseRepeat = MouseRepeat{}; }
+
 KeyCode windowKeyReader() {
   completeListings();
   activeState().cursorRow = static_cast<int16_t>(activeRow());
@@ -196,14 +198,14 @@ void fileMaskCommand() {
   std::memset(mask, ' ', 12);
   std::memcpy(mask, fileMask.data(), fileMask.size() < 12 ? fileMask.size() : 12);
   mask[12] = 0;
-  const KeyCode answer = inputBox(prompt.c_str(), mask, 12, 12, colors[4]);
+  const KeyCode answer = inputBox(prompt.c_str(), mask, 12, 12, color(colorHighlightedText));
   if (char* blank = std::strchr(mask, ' ')) *blank = 0;
   backToActiveWindow(savedRow);
   if (answer != keyEnter) return;
   for (char* c = mask; *c; ++c)
     if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
   fileMask = mask;
-  refreshScreen(activeWindow, refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight);
+  refreshScreen(activeWindow, refreshReadBoth);
 }
 
 void toggleLineMode() {
@@ -218,12 +220,12 @@ void toggleLineMode() {
   const int row = activeRow();
   backToActiveWindow(row);
   activeState().cursorRow = static_cast<int16_t>(row);
-  refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+  refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }
 
 void refreshAll() {
   activeState().cursorRow = static_cast<int16_t>(activeRow());
-  refreshScreen(activeWindow, 63);
+  refreshScreen(activeWindow, refreshEverything);
 }
 
 void quitCommand(bool stayInActiveDir) {

@@ -7,6 +7,9 @@
 // Lower-case letters as capitals, Space as Tab, Ctrl-Enter and Ctrl-X as X.
 KeyCode normaliseKey(KeyCode key);
 
+// Forgets a held button's repeat (tests).
+void resetMainLoopState();
+
 // Waits for the next key or mouse action and returns its key code: the
 // command bar's and the windows' mouse actions, Enter as the highlighted
 // command's hot key.

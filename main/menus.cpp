@@ -170,20 +170,20 @@ void drawPullDown(int m) {
   int row = menu.top;
   for (int line = menu.firstLine; line <= menu.lastLine; ++line, ++row) {
     gotoXY(menu.left, row);
-    putString(colors[0], textOf(menuLines[line].text));
+    putString(color(colorMenuLine), textOf(menuLines[line].text));
   }
   gotoXY(menu.left, row);
-  putString(colors[0], textOf(menuBottomBorder));
+  putString(color(colorMenuLine), textOf(menuBottomBorder));
 }
 
 void highlightMenuRow(int m, int from, int to) {
   const PullDownMenu& menu = pullDowns[m];
   gotoXY(menu.left, from);
-  putString(colors[0], textOf(menuLines[menu.firstLine + from - menu.top].text));
+  putString(color(colorMenuLine), textOf(menuLines[menu.firstLine + from - menu.top].text));
   gotoXY(menu.left + 1, to);
-  putString(colors[1], textOf(menuLines[menu.firstLine + to - menu.top].text + 1));
+  putString(color(colorMenuSelect), textOf(menuLines[menu.firstLine + to - menu.top].text + 1));
   gotoXY(menu.right, to);
-  putChar(colors[0], singleVertical);
+  putChar(color(colorMenuLine), singleVertical);
 }
 
 namespace {
@@ -250,10 +250,8 @@ int takeKey(MenuRun& run, KeyCode key, KeyCode& typed) {
       // A pointer left on the old title would pull the old menu down again
       // at the next poll.
       if (mouse.mouseRow == 0) {
-        const bool pointerWasShown = mouse.pointerShown != 0;
-        hidePointer();
+        const PointerHidden hidden;
         movePointer(next.left + 12, 0);
-        if (pointerWasShown) showPointer();
       }
       mouse.mouseRow = static_cast<int16_t>(next.top + 2);
       mouse.mouseCol = static_cast<int16_t>(next.left + 12);
@@ -270,7 +268,7 @@ int takeKey(MenuRun& run, KeyCode key, KeyCode& typed) {
 KeyCode pullDownMenus() {
   fullScreenWindow();
   gotoXY(0, 0);
-  putString(colors[0], menuBarText);
+  putString(color(colorMenuLine), menuBarText);
   mouse.mouseHoldMode = 1;
   // Without a mouse the position is the keyboard's alone: it starts off the
   // items, so the menus open with nothing highlighted.

@@ -1,22 +1,33 @@
 #include "main/program.h"
 
+#include "launch/runcommand.h"
+#include "main/mainloop.h"
 #include "main/startup.h"
+#include "screen/screen.h"
 #include "store/store.h"
 #include "ui/dialogs.h"
 #include "windows/commandbar.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/sorting.h"
 #include "windows/state.h"
+#include "windows/superdir.h"
 
 void resetProgramState() {
-  resetContext();
-  resetWindowStates();
-  maxfiles = defaultMaxfiles;
+  resetScreenState();
   resetDialogState();
   // Dialogs hand the screen back to the command bar and the selection bar.
   dialogHooks.messageAnswered = [] { selectCommand(currentCommand); };
   dialogHooks.boxClosed = backToActiveWindow;
+  resetContext();
+  resetStoreState();
+  maxfiles = defaultMaxfiles;
+  resetWindowStates();
+  resetSortState();
+  resetTreeState();
+  resetCommandState();
   currentCommand = 0;
   resetListingState();
+  resetMainLoopState();
   resetStartupHooks();
 }

@@ -73,8 +73,8 @@ bool isExistingRoot(const std::string& name) {
   return drive >= 0 && dosGetFreeSpace(drive, space) == dosOk;
 }
 
-// Step 7: the temporary directory, found by a search with the directory
-// attribute, or made.
+// The temporary directory, found by a search with the directory attribute,
+// or made: archives are unpacked and lists are written there.
 bool makeTempDir() {
   const std::string name = tempDir.substr(0, tempDir.empty() ? 0 : tempDir.size() - 1);
   DosSearchRec found;
@@ -91,9 +91,10 @@ bool makeTempDir() {
 }
 
 
-// Steps 13 and 14. A value beginning with a star asks for the super
-// directory of the drive whose letter follows; the one directory table
-// serves only one of them, the left one.
+// The start-up directories of both windows, the right one first. A value
+// beginning with a star asks for the super directory of the drive whose
+// letter follows; the one directory table serves only one of them, the
+// left one.
 void loadStartWindows() {
   const std::string& right = settings.rightdir;
   const std::string& left = settings.leftdir;
@@ -173,7 +174,7 @@ bool configureAndStart() {
   maxfiles = settings.maxfiles;
   storeKind = settings.memory;
   sortState.key = static_cast<int16_t>(settings.sortorder);
-  pointerAttr = colors[13];
+  pointerAttr = color(colorMouse);
   if (settings.video == VideoChoice::EGA) screen.tallMode = 1;
 
   // The screen is taken over only after every start-up line is written, so
@@ -198,7 +199,7 @@ bool configureAndStart() {
   layoutWindows();
 
   fullScreenWindow();
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
   // From here on every key is taken by the main loop's reader, which
   // completes the listings first: a large directory's stored attributes
   // need not hold up its first screen.
@@ -206,7 +207,7 @@ bool configureAndStart() {
   loadStartWindows();
   activeWindow = 0;
   if (settings.activeFeatures != 0)
-    refreshScreen(0, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+    refreshScreen(0, refreshDrawBoth | refreshCommandBar);
   showPointer();
   return true;
 }

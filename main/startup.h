@@ -20,7 +20,7 @@ void resetStartupHooks();
 // Exit code when there is no terminal to run on.
 constexpr int exitNoTerminal = 2;
 
-// Steps 1 to 3 of main: the command list file from the first argument (it
+// The command list file to read: the one the first argument names (it
 // must exist: exit 1 with a message otherwise), else COMLIST.TXT in the
 // current directory when there is one. Returns false when the program ended.
 bool findConfigFile(int argc, char** argv);

@@ -68,9 +68,9 @@ struct MouseState {
 };
 extern MouseState mouse;
 
-// Where holding a button repeats or drags (mousePoll step 2): the rows just
-// above and below the directory windows' interiors and each window's
-// scroll-bar thumb. The main program keeps these up to date from its
+// Where holding a button repeats or drags, so that mousePoll reports it on
+// every poll, not only when it changes: the rows just above and below the
+// directory windows' interiors and each window's scroll-bar thumb. The main program keeps these up to date from its
 // WindowStates; the other programs leave them at -1.
 struct MouseHoldZones {
   int16_t rowAbove = -1;
@@ -126,6 +126,21 @@ void delayMs(int ms);
 // The ticks delayMs waits: (ms x 18) / 1000 in 16-bit signed arithmetic,
 // truncated (400 ms gives 7).
 int delayTicks(int ms);
+
+// Hides the pointer while cells are written under it, and shows it again
+// when the guard goes out of scope if it was shown.
+class PointerHidden {
+ public:
+  PointerHidden() : wasShown_(mouse.pointerShown != 0) { hidePointer(); }
+  ~PointerHidden() {
+    if (wasShown_) showPointer();
+  }
+  PointerHidden(const PointerHidden&) = delete;
+  PointerHidden& operator=(const PointerHidden&) = delete;
+
+ private:
+  bool wasShown_;
+};
 
 // Puts screen, mouse and hold zones back to their start values (tests).
 void resetScreenState();

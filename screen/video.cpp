@@ -100,12 +100,9 @@ void loadFont8x8() {
   setGridRows(screen.screenRows, false);
 }
 
-// Pre: hidePointer has been called; shows it again only if it was shown.
-void restorePointer(bool wasShown) {
-  if (wasShown) showPointer();
-}
-
-// putChar steps 2-3: one byte at the output position.
+// One byte at the output position: a line feed moves to column 0 of the
+// next row (scrolling at the bottom), a carriage return to column 0, any
+// other byte is written as a cell.
 void emit(uint8_t attribute, uint8_t ch) {
   if (ch == 10) {
     lineFeed();
@@ -211,20 +208,16 @@ void gotoXY(int x, int y) {
 }
 
 void putChar(uint8_t attribute, uint8_t ch) {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   gotoXY(screen.curX, screen.curY);
   emit(attribute, ch);
-  restorePointer(shown);
 }
 
 void putString(uint8_t attribute, const char* text) {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   gotoXY(screen.curX, screen.curY);
   for (const char* p = text; *p != '\0'; ++p) emit(attribute, static_cast<uint8_t>(*p));
   gotoXY(screen.curX, screen.curY);
-  restorePointer(shown);
 }
 
 void lineFeed() {
@@ -237,11 +230,9 @@ void lineFeed() {
 }
 
 void clearWindow() {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   fillRect(screen.winLeft, screen.winTop, screen.winRight, screen.winBottom, screen.textAttr);
   gotoXY(0, 0);
-  restorePointer(shown);
 }
 
 void scrollUp(int left, int top, int right, int bottom, uint8_t attribute) {
@@ -263,23 +254,19 @@ void scrollDown(int left, int top, int right, int bottom, uint8_t attribute) {
 void setCursorVisible(bool visible) { consoleGrid().cursorVisible = visible; }
 
 void saveRegion(Cell* buffer, int left, int top, int right, int bottom) {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   const CellGrid& grid = consoleGrid();
   int index = 0;
   for (int row = top; row <= bottom; ++row)
     for (int col = left; col <= right; ++col)
       buffer[index++] = onGrid(row, col) ? grid.at(row, col) : Cell{};
-  restorePointer(shown);
 }
 
 void restoreRegion(const Cell* buffer, int left, int top, int right, int bottom) {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   int index = 0;
   for (int row = top; row <= bottom; ++row)
     for (int col = left; col <= right; ++col) putCell(row, col, buffer[index++]);
-  restorePointer(shown);
 }
 
 void whereXY(int& x, int& y) {

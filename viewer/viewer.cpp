@@ -126,7 +126,7 @@ void padRow(int row, int from) {
 void clearRows(int first, int last) {
   CellGrid& grid = consoleGrid();
   for (int row = first; row <= last && row < grid.rows; ++row)
-    for (int k = 0; k < 80; ++k) grid.set(row, k, Cell{' ', colors[10]});
+    for (int k = 0; k < 80; ++k) grid.set(row, k, Cell{' ', color(colorAppsText)});
 }
 
 // One text line from index from up to its line feed or the end of the
@@ -200,13 +200,11 @@ bool paintPage() {
 // A page cut short by the end of the buffer is read again from its first
 // byte, which gives it the whole 8 KB.
 void drawPage() {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   if (paintPage() && v.top > 0) {
     readWindow(filePos(v.top));
     paintPage();
   }
-  if (shown) showPointer();
 }
 
 void writeAt(int column, int row, uint8_t attribute, const std::string& text) {
@@ -223,7 +221,7 @@ void drawPercentage() {
   }
   char text[24];
   std::snprintf(text, sizeof text, "%3lu%% through ", static_cast<unsigned long>(percent));
-  writeAt(67, v.lastRow + 1, colors[7], text);
+  writeAt(67, v.lastRow + 1, color(colorMarkedFile), text);
 }
 
 void drawStatusLine(const char* name) {
@@ -234,7 +232,7 @@ void drawStatusLine(const char* name) {
   line += name;
   if (line.size() < 67) line.resize(67, ' ');
   line.resize(80, ' ');
-  writeAt(0, v.lastRow + 1, colors[7], line);
+  writeAt(0, v.lastRow + 1, color(colorMarkedFile), line);
   drawPercentage();
 }
 
@@ -248,13 +246,11 @@ int32_t lineStart(int32_t i) {
 }
 
 void scrollArea(bool down) {
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   if (down)
-    scrollDown(0, v.firstRow, 79, v.lastRow, colors[10]);
+    scrollDown(0, v.firstRow, 79, v.lastRow, color(colorAppsText));
   else
-    scrollUp(0, v.firstRow, 79, v.lastRow, colors[10]);
-  if (shown) showPointer();
+    scrollUp(0, v.firstRow, 79, v.lastRow, color(colorAppsText));
 }
 
 // Returns true when the page still has to be drawn.
@@ -288,13 +284,11 @@ bool lineUp() {
   }
   if (!full) ++v.lastRowDrawn;
   scrollArea(true);
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   if (v.hexMode)
     drawHexRow(v.firstRow, v.top);
   else
     drawTextRow(v.firstRow, v.top);
-  if (shown) showPointer();
   return false;
 }
 
@@ -313,11 +307,9 @@ bool lineDown() {
   }
   scrollArea(false);
   if (v.lastShown < v.bufLast) {
-    const bool shown = mouse.pointerShown != 0;
-    hidePointer();
+    const PointerHidden hidden;
     v.lastShown = v.hexMode ? drawHexRow(v.lastRow, v.lastShown + 1) : drawTextRow(v.lastRow, v.lastShown + 1);
     v.lastRowDrawn = v.lastRow;
-    if (shown) showPointer();
   }
   return false;
 }
@@ -383,7 +375,7 @@ int32_t findInBuffer(int32_t count) {
 }
 
 void search() {
-  writeAt(0, v.lastRow + 1, static_cast<uint8_t>(colors[12] | 0x80), "** Searching **");
+  writeAt(0, v.lastRow + 1, static_cast<uint8_t>(color(colorSelectionBoxes) | 0x80), "** Searching **");
   consoleFlush();
   // From the line feed that ends the first line shown, so that a search
   // again finds the next line with the text.
@@ -415,11 +407,11 @@ void search() {
 
 // Returns true when the text was ended with Enter.
 bool editSearchText() {
-  writeAt(0, v.lastRow + 1, colors[7], "Find:");
+  writeAt(0, v.lastRow + 1, color(colorMarkedFile), "Find:");
   std::memset(v.searchText, ' ', searchMax);
   v.searchText[searchMax] = 0;
   setCursorVisible(true);
-  const KeyCode key = lineEdit(v.searchText, searchMax, 15, 5, v.lastRow + 1, colors[12], false);
+  const KeyCode key = lineEdit(v.searchText, searchMax, 15, 5, v.lastRow + 1, color(colorSelectionBoxes), false);
   setCursorVisible(false);
   v.searchLength = lineEditCursor;
   v.searchText[v.searchLength] = 0;
@@ -514,14 +506,14 @@ void viewFile(const char* fullPath) {
   v.lastRow = screen.screenRows - 2;
 
   fullScreenWindow();
-  screen.textAttr = colors[10];
+  screen.textAttr = color(colorAppsText);
   clearWindow();
   v.endTextPos = lastTextPage();
   v.endHexPos = std::max(v.fileSize - pageRows() * hexBytes, 0);
 
   readWindow(0);
   v.top = 0;
-  writeAt(0, 0, colors[7], keyBar());
+  writeAt(0, 0, color(colorMarkedFile), keyBar());
   drawStatusLine(fullPath);
   drawPage();
   mouse.mouseHoldMode = 1;
@@ -531,7 +523,7 @@ void viewFile(const char* fullPath) {
     if (!act(waitCommand(), fullPath)) break;
   }
 
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
   mouse.mouseHoldMode = 0;
   dosClose(v.handle);
 }

@@ -36,9 +36,9 @@ namespace {
 void drawLabel(int n) {
   const CommandBarEntry& entry = commandBar[n];
   gotoXY(entry.column, commandBarRow);
-  putString(colors[0], entry.label);
+  putString(color(colorMenuLine), entry.label);
   gotoXY(entry.column + 1, commandBarRow);
-  putChar(colors[2], static_cast<uint8_t>(entry.label[1]));
+  putChar(color(colorActionKey), static_cast<uint8_t>(entry.label[1]));
 }
 
 // The command under a column of row 0: each label reaches up to the next.
@@ -58,7 +58,7 @@ void showCommandDescription() {
   line += text;
   line.resize(80, ' ');
   gotoXY(0, messageRow);
-  putString(colors[3], line.c_str());
+  putString(color(colorNormalMessage), line.c_str());
 }
 
 void selectCommand(int n) {
@@ -68,7 +68,7 @@ void selectCommand(int n) {
   currentCommand = static_cast<int16_t>(n);
   showCommandDescription();
   gotoXY(commandBar[n].column, commandBarRow);
-  putString(colors[1], commandBar[n].label);
+  putString(color(colorMenuSelect), commandBar[n].label);
   backToActiveWindow(savedRow);
 }
 

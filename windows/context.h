@@ -15,8 +15,9 @@
 // each reconfigure.
 extern Settings settings;
 
-// The colour slots colors0 to colors14: every drawing routine takes its
-// attributes from here (colors[5] is Normal File).
+// The colour slots colors0 to colors14 as the settings hold them; drawing
+// reads them by name through color() (ui/colors.h), which resetContext
+// points at this table.
 inline ColorTable& colors = settings.colors;
 // The file mask in effect (at most 12 characters, default "*.*"); Shift-F10
 // changes it.

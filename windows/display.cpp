@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/glyphs.h"
 #include "windows/commandbar.h"
 #include "windows/context.h"
 #include "windows/directory.h"
@@ -84,14 +85,7 @@ void writeFooter(int window) {
   if (used > length) used = length;
   std::memset(footer + used, ' ', static_cast<size_t>(length - used));
   footer[length] = 0;
-  putText(state.left, state.bottomRow + 1, colors[9], footer);
-}
-
-void withPointerHidden(void (*paint)(int), int window) {
-  bool shown = mouse.pointerShown != 0;
-  hidePointer();
-  paint(window);
-  if (shown) showPointer();
+  putText(state.left, state.bottomRow + 1, color(colorWindowBorders), footer);
 }
 
 }  // namespace
@@ -136,7 +130,7 @@ void formatLine(int window, int index, char* text) {
 
 void drawLine(uint8_t colour, int window, int index) {
   int row = activeRow();
-  bool barLine = colour == colors[6];
+  bool barLine = colour == color(colorSelectedFile);
   FileRecord record;
   getShownRecord(window, index, record);
   char text[lineBufferSize];
@@ -145,19 +139,17 @@ void drawLine(uint8_t colour, int window, int index) {
   // The title line of a super directory follows the bar.
   if (barLine && isSuperDirectory(windows[window])) drawSuperTitle(window, index);
   uint8_t attribute = colour;
-  if (record.tagged) attribute = barLine ? colors[8] : colors[7];
+  if (record.tagged) attribute = barLine ? color(colorSelectedMarked) : color(colorMarkedFile);
   if (invisible(attribute)) {
-    putText(0, row, colors[5], text);
+    putText(0, row, color(colorNormalFile), text);
     gotoXY(0, row);
     if (barLine) {
-      putChar(static_cast<uint8_t>(colors[5] | 0x80), 16);
+      putChar(static_cast<uint8_t>(color(colorNormalFile) | 0x80), 16);
     } else {
-      bool shown = mouse.pointerShown != 0;
-      hidePointer();
+      const PointerHidden hidden;
       Cell& cell = consoleGrid().at(screen.winTop + row, screen.winLeft);
       cell.ch = 16;
       consoleGrid().touch(screen.winTop + row);
-      if (shown) showPointer();
     }
   } else {
     putText(0, row, attribute, text);
@@ -170,7 +162,7 @@ namespace {
 void paintList(int window) {
   WindowState& state = windows[window];
   CellGrid& grid = consoleGrid();
-  bool marker = invisible(colors[7]);
+  bool marker = invisible(color(colorMarkedFile));
   int row = 0;
   char text[lineBufferSize];
   FileRecord record;
@@ -179,7 +171,7 @@ void paintList(int window) {
     formatRecord(record, text);
     int screenRow = state.topRow + row;
     if (screenRow >= grid.rows) continue;
-    uint8_t attribute = record.tagged && !marker ? colors[7] : colors[5];
+    uint8_t attribute = record.tagged && !marker ? color(colorMarkedFile) : color(colorNormalFile);
     Cell* cells = &grid.at(screenRow, state.left);
     for (int col = 0; col < lineWidth; ++col) cells[col] = Cell{static_cast<uint8_t>(text[col]), attribute};
     if (record.tagged && marker) cells[0].ch = 16;
@@ -190,7 +182,10 @@ void paintList(int window) {
 
 }  // namespace
 
-void drawList(int window) { withPointerHidden(paintList, window); }
+void drawList(int window) {
+  const PointerHidden hidden;
+  paintList(window);
+}
 
 void drawWindow(int window) {
   WindowState& state = windows[window];
@@ -202,10 +197,10 @@ void drawWindow(int window) {
   char blanks[lineWidth + 1];
   std::memset(blanks, ' ', lineWidth);
   blanks[lineWidth] = 0;
-  putText(state.left, header, colors[3], blanks);
-  putText(state.left, header, colors[3], (" " + fileMask).c_str());
-  putText(state.left + 14, header, colors[4], state.volumeLabel);
-  putText(state.left + 32, header, colors[3], sortName(sortState.key));
+  putText(state.left, header, color(colorNormalMessage), blanks);
+  putText(state.left, header, color(colorNormalMessage), (" " + fileMask).c_str());
+  putText(state.left + 14, header, color(colorHighlightedText), state.volumeLabel);
+  putText(state.left + 32, header, color(colorNormalMessage), sortName(sortState.key));
 
   // A super directory's title names the directory of the entry under the bar.
   if (isSuperDirectory(state)) {
@@ -228,7 +223,7 @@ void drawWindow(int window) {
       for (int col = 0; col < titleCols; ++col) grid.at(screenRow, state.left + col) = titlePicture[row][col];
       grid.touch(screenRow);
     }
-    screen.textAttr = colors[5];
+    screen.textAttr = color(colorNormalFile);
   } else {
     clearWindow();
     drawList(window);
@@ -251,7 +246,7 @@ void drawTitle(int window, const char* text) {
 
   const ScreenState saved = screen;
   fullScreenWindow();
-  putText(state.left, state.topRow - 1, colors[9], title);
+  putText(state.left, state.topRow - 1, color(colorWindowBorders), title);
   setWindow(saved.winLeft, saved.winTop, saved.winRight, saved.winBottom);
   gotoXY(saved.curX, saved.curY);
 }
@@ -259,8 +254,8 @@ void drawTitle(int window, const char* text) {
 void drawFrame(int window) {
   const WindowState& state = windows[window];
   int row = activeRow();
-  uint8_t frame = colors[9];
-  uint8_t edge = (colors[9] >> 4) & 0x07;
+  uint8_t frame = color(colorWindowBorders);
+  uint8_t edge = (color(colorWindowBorders) >> 4) & 0x07;
   fullScreenWindow();
   auto cell = [](int column, int line, uint8_t attribute, uint8_t ch) {
     gotoXY(column, line);
@@ -269,15 +264,15 @@ void drawFrame(int window) {
   char blanks[lineWidth + 2];
   std::memset(blanks, ' ', lineWidth + 1);
   blanks[lineWidth + 1] = 0;
-  cell(state.left - 1, state.topRow - 2, edge, 0xDE);
+  cell(state.left - 1, state.topRow - 2, edge, rightHalfBlock);
   cell(state.right + 1, state.topRow - 2, frame, ' ');
-  cell(state.left - 1, state.topRow - 1, edge, 0xDE);
+  cell(state.left - 1, state.topRow - 1, edge, rightHalfBlock);
   putString(frame, blanks);
   for (int line = state.bottomRow; line >= state.topRow; --line) {
-    cell(state.left - 1, line, edge, 0xDE);
-    cell(state.right + 1, line, edge, 0xDB);
+    cell(state.left - 1, line, edge, rightHalfBlock);
+    cell(state.right + 1, line, edge, fullBlock);
   }
-  cell(state.left - 1, state.bottomRow + 1, edge, 0xDE);
+  cell(state.left - 1, state.bottomRow + 1, edge, rightHalfBlock);
   putString(frame, blanks);
   setOutputToWindow(window);
   setActiveRow(row);
@@ -286,8 +281,8 @@ void drawFrame(int window) {
 void drawScrollBar(int window, uint8_t colour) {
   WindowState& state = windows[window];
   if (state.lastIndex < 0) return;
-  uint8_t thumb = colour ? colour : colors[14];
-  uint8_t c9 = colors[9];
+  uint8_t thumb = colour ? colour : color(colorScrollBar);
+  uint8_t c9 = color(colorWindowBorders);
   uint8_t track = static_cast<uint8_t>((c9 & 0x88) | ((c9 & 0x07) << 4) | ((c9 >> 4) & 0x07));
 
   int entries = state.lastIndex + 1;
@@ -307,15 +302,15 @@ void drawScrollBar(int window, uint8_t colour) {
   }
 
   int row = activeRow();
-  bool shown = mouse.pointerShown != 0;
-  hidePointer();
-  CellGrid& grid = consoleGrid();
-  int column = state.right + 1;
-  for (int line = state.topRow; line <= state.bottomRow && line < grid.rows; ++line) {
-    bool onThumb = line >= state.thumbFirst && line <= state.thumbLast;
-    grid.set(line, column, Cell{0xDB, onThumb ? thumb : track});
+  {
+    const PointerHidden hidden;
+    CellGrid& grid = consoleGrid();
+    int column = state.right + 1;
+    for (int line = state.topRow; line <= state.bottomRow && line < grid.rows; ++line) {
+      bool onThumb = line >= state.thumbFirst && line <= state.thumbLast;
+      grid.set(line, column, Cell{fullBlock, onThumb ? thumb : track});
+    }
   }
-  if (shown) showPointer();
   backToActiveWindow(row);
   updateHoldZones();
 }
@@ -331,7 +326,7 @@ int activateWindow(int window) {
     current.cursorRow = static_cast<int16_t>(row);
     setOutputToWindow(activeWindow);
     setActiveRow(row);
-    drawLine(colors[5], activeWindow, current.top + row);
+    drawLine(color(colorNormalFile), activeWindow, current.top + row);
   }
   // A row kept from a taller screen (the line mode toggled while the window
   // was inactive) comes back within the list, so the bar shows the entry
@@ -340,7 +335,7 @@ int activateWindow(int window) {
   activeWindow = static_cast<int16_t>(window);
   setOutputToWindow(window);
   setActiveRow(target.cursorRow);
-  drawLine(colors[6], window, target.top + target.cursorRow);
+  drawLine(color(colorSelectedFile), window, target.top + target.cursorRow);
   setActiveRow(target.cursorRow);
   return 1;
 }
@@ -348,7 +343,7 @@ int activateWindow(int window) {
 void refreshScreen(int window, int modes) {
   if (modes & refreshLineMode) setLineMode();
   fullScreenWindow();
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
   if (modes & refreshReadLeft) loadWindow(windows[0].path, 0, 0);
   if (modes & refreshDrawLeft) {
     drawFrame(0);

@@ -18,7 +18,15 @@ enum : int {
   refreshReadRight = 8,
   refreshDrawRight = 16,
   refreshCommandBar = 32,
+  refreshDrawBoth = refreshDrawLeft | refreshDrawRight,
+  refreshReadBoth = refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight,
+  refreshEverything = refreshLineMode | refreshReadBoth | refreshCommandBar,
 };
+
+// The bits that read window `window` (0 or 1) again and draw it.
+constexpr int refreshReadWindow(int window) {
+  return window == 0 ? refreshReadLeft | refreshDrawLeft : refreshReadRight | refreshDrawRight;
+}
 
 // Builds the line of record `index` of `window` into text (lineBufferSize).
 void formatLine(int window, int index, char* text);

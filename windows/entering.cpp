@@ -212,7 +212,7 @@ void enterNewPath(KeyCode key) {
   std::memset(buffer, ' ', maxPathLength);
   buffer[maxPathLength] = 0;
   const char* prompt = target == 0 ? "Enter new path for left " : "Enter new path for right ";
-  const KeyCode answer = inputBox(prompt, buffer, maxPathLength, 24, colors[4]);
+  const KeyCode answer = inputBox(prompt, buffer, maxPathLength, 24, color(colorHighlightedText));
   if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
   backToActiveWindow(savedRow);
   if (answer != keyEnter) return;

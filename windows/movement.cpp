@@ -24,13 +24,11 @@ constexpr uint8_t directoryOrDrive = static_cast<uint8_t>(attrDirectory) | stati
 
 void scrollInterior(bool up) {
   const WindowState& state = activeState();
-  bool shown = mouse.pointerShown != 0;
-  hidePointer();
+  const PointerHidden hidden;
   if (up)
     scrollUp(state.left, state.topRow, state.right, state.bottomRow, screen.textAttr);
   else
     scrollDown(state.left, state.topRow, state.right, state.bottomRow, screen.textAttr);
-  if (shown) showPointer();
 }
 
 // Shows the page from the active window's top with the bar on the wanted
@@ -100,7 +98,7 @@ void dragThumb(int w) {
       if (top < 0) top = 0;
       state.top = static_cast<int16_t>(top);
       drawList(activeWindow);
-      drawScrollBar(w, colors[13] & 0x0F);
+      drawScrollBar(w, color(colorMouse) & 0x0F);
     }
     int pointerRow = mouse.mouseRow;
     int pointerCol = mouse.mouseCol;
@@ -186,32 +184,32 @@ void moveDown() {
     return;
   }
   if (activeRow() < state.rows - 1) {
-    drawLine(colors[5], activeWindow, index);
+    drawLine(color(colorNormalFile), activeWindow, index);
     setActiveRow(activeRow() + 1);
   } else {
     setActiveRow(state.rows - 1);
-    drawLine(colors[5], activeWindow, index);
+    drawLine(color(colorNormalFile), activeWindow, index);
     scrollInterior(true);
     ++state.top;
   }
-  drawLine(colors[6], activeWindow, currentIndex());
+  drawLine(color(colorSelectedFile), activeWindow, currentIndex());
   drawScrollBar(activeWindow, 0);
 }
 
 void moveUp() {
   WindowState& state = activeState();
   if (activeRow() > 0) {
-    drawLine(colors[5], activeWindow, currentIndex());
+    drawLine(color(colorNormalFile), activeWindow, currentIndex());
     setActiveRow(activeRow() - 1);
   } else if (state.top > 0) {
-    drawLine(colors[5], activeWindow, currentIndex());
+    drawLine(color(colorNormalFile), activeWindow, currentIndex());
     scrollInterior(false);
     --state.top;
   } else {
     drawScrollBar(activeWindow, 0);
     return;
   }
-  drawLine(colors[6], activeWindow, currentIndex());
+  drawLine(color(colorSelectedFile), activeWindow, currentIndex());
   drawScrollBar(activeWindow, 0);
 }
 
@@ -264,7 +262,7 @@ void gotoIndex(int index, int withBar) {
 }
 
 void moveBarTo(int window, int row) {
-  if (window != activeWindow || row != activeRow()) drawLine(colors[5], activeWindow, currentIndex());
+  if (window != activeWindow || row != activeRow()) drawLine(color(colorNormalFile), activeWindow, currentIndex());
   if (window != activeWindow) {
     activeState().cursorRow = static_cast<int16_t>(activeRow());
     activeWindow = static_cast<int16_t>(window);
@@ -273,7 +271,7 @@ void moveBarTo(int window, int row) {
   WindowState& state = activeState();
   state.cursorRow = static_cast<int16_t>(row);
   setActiveRow(row);
-  drawLine(colors[6], window, state.top + row);
+  drawLine(color(colorSelectedFile), window, state.top + row);
 }
 
 int findByName(const char* name, int exact, int fallback) {
@@ -299,11 +297,11 @@ void goToName() {
   activeState().cursorRow = static_cast<int16_t>(activeRow());
   fullScreenWindow();
   gotoXY(0, messageRow);
-  putString(colors[4], prompt);
+  putString(color(colorHighlightedText), prompt);
   char blanks[81];
   std::memset(blanks, ' ', 80 - promptLength);
   blanks[80 - promptLength] = 0;
-  putString(colors[3], blanks);
+  putString(color(colorNormalMessage), blanks);
   setCursorVisible(true);
   int lastFound = activeState().top + activeState().cursorRow;
   char typed[maxTyped + 1] = {};
@@ -318,12 +316,12 @@ void goToName() {
       if (length > 0) {
         typed[--length] = 0;
         gotoXY(promptLength + length, messageRow);
-        putChar(colors[4], ' ');
+        putChar(color(colorHighlightedText), ' ');
       }
     } else if (key >= ' ' && key < 127 && length < maxTyped) {
       typed[length++] = static_cast<char>(key);
       gotoXY(promptLength + length - 1, messageRow);
-      putChar(colors[4], static_cast<uint8_t>(key));
+      putChar(color(colorHighlightedText), static_cast<uint8_t>(key));
     }
     int found = findByName(typed, 0, lastFound);
     if (found >= 0 && found <= activeState().lastIndex) {
@@ -350,7 +348,7 @@ int toggleTag(int row) {
   int barRow = activeRow();
   writeTaggedTotal(activeWindow);
   setActiveRow(row);
-  drawLine(row == barRow ? colors[6] : colors[5], activeWindow, index);
+  drawLine(row == barRow ? color(colorSelectedFile) : color(colorNormalFile), activeWindow, index);
   setActiveRow(barRow);
   return 1;
 }

@@ -23,10 +23,6 @@ const char* sortName(int key) {
 
 namespace {
 
-// The window the rules fetch from while a sort runs, and the pivot.
-int sortingWindow = 0;
-FileRecord pivot;
-
 bool isDirectory(const FileRecord& record) { return (record.attrib & attrDirectory) != 0; }
 
 int fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -81,20 +77,6 @@ int compareOrdered(int key, const FileRecord& x, const FileRecord& y) {
   }
 }
 
-// The rule for a record against the pivot: negative when it belongs before
-// it.
-int ruleFor(const FileRecord& record) {
-  if (sortState.key == sortNone) return directoriesFirst(record, pivot);
-  return sortState.invert ? compareOrdered(sortState.key, pivot, record)
-                          : compareOrdered(sortState.key, record, pivot);
-}
-
-int rule(int index) {
-  FileRecord record;
-  getRecord(sortingWindow, index, record);
-  return ruleFor(record);
-}
-
 void exchange(int window, int i, int j) {
   FileRecord first;
   FileRecord second;
@@ -104,15 +86,41 @@ void exchange(int window, int i, int j) {
   putRecord(window, j, first);
 }
 
+// One sort of one window: the window the rules fetch from, the key and
+// direction they follow, and the pivot they compare with.
+struct SortRun {
+  int window;
+  int16_t key;
+  bool invert;
+  FileRecord pivot{};
+
+  // The rule for a record against the pivot: negative when it belongs
+  // before it.
+  int ruleFor(const FileRecord& record) const {
+    if (key == sortNone) return directoriesFirst(record, pivot);
+    return invert ? compareOrdered(key, pivot, record) : compareOrdered(key, record, pivot);
+  }
+
+  int rule(int index) const {
+    FileRecord record;
+    getRecord(window, index, record);
+    return ruleFor(record);
+  }
+
+  bool inOrder(int lo, int hi);
+  void sortRange(int lo, int hi);
+  void sortRangeNone(int lo, int hi) const;
+};
+
 // Whether every record of the range belongs at or before the next one.
 // Each record is fetched once: the one just compared becomes the pivot for
 // the record before it.
-bool inOrder(int lo, int hi) {
+bool SortRun::inOrder(int lo, int hi) {
   if (hi <= lo) return true;
-  getRecord(sortingWindow, hi, pivot);
+  getRecord(window, hi, pivot);
   FileRecord record;
   for (int k = hi - 1; k >= lo; --k) {
-    getRecord(sortingWindow, k, record);
+    getRecord(window, k, record);
     if (ruleFor(record) > 0) return false;
     pivot = record;
   }
@@ -130,15 +138,15 @@ bool inOrder(int lo, int hi) {
 // - a pivot before the first record stops both scans there: it changes
 //   place with the first record, and the rest is again a range whose
 //   records before its pivot are in order.
-void sortRange(int lo, int hi) {
+void SortRun::sortRange(int lo, int hi) {
   bool headInOrder = false;
   while (hi > lo) {
     if (!headInOrder) headInOrder = inOrder(lo, hi - 1);
-    getRecord(sortingWindow, hi, pivot);
+    getRecord(window, hi, pivot);
     if (headInOrder) {
       if (rule(hi - 1) <= 0) return;
       if (rule(lo) > 0) {
-        exchange(sortingWindow, lo, hi);
+        exchange(window, lo, hi);
         ++lo;
         continue;
       }
@@ -149,9 +157,9 @@ void sortRange(int lo, int hi) {
     do {
       while (j > i && rule(i) <= 0) ++i;
       while (j > i && rule(j) >= 0) --j;
-      if (j > i) exchange(sortingWindow, i, j);
+      if (j > i) exchange(window, i, j);
     } while (j > i);
-    exchange(sortingWindow, i, hi);
+    exchange(window, i, hi);
     if (hi - i > i - lo) {
       sortRange(lo, i - 1);
       lo = i + 1;
@@ -198,11 +206,11 @@ int otherWindow() { return 1 - activeWindow; }
 // non-directory before it, leaving only directories (an unchanged range) on
 // its left. Same exchanges, same order, in linear time rather than quadratic
 // for a directory of plain files.
-void sortRangeNone(int lo, int hi) {
+void SortRun::sortRangeNone(int lo, int hi) const {
   std::vector<uint8_t> directory(static_cast<size_t>(hi + 1));
   FileRecord record;
   for (int i = lo; i <= hi; ++i) {
-    getRecord(sortingWindow, i, record);
+    getRecord(window, i, record);
     directory[static_cast<size_t>(i)] = isDirectory(record) ? 1 : 0;
   }
   while (hi > lo) {
@@ -213,7 +221,7 @@ void sortRangeNone(int lo, int hi) {
     int i = lo;
     while (i < hi && directory[static_cast<size_t>(i)]) ++i;
     if (i == hi) return;
-    exchange(sortingWindow, i, hi);
+    exchange(window, i, hi);
     std::swap(directory[static_cast<size_t>(i)], directory[static_cast<size_t>(hi)]);
     lo = i + 1;
   }
@@ -222,11 +230,11 @@ void sortRangeNone(int lo, int hi) {
 }  // namespace
 
 void sortWindow(int window) {
-  sortingWindow = window;
-  if (sortState.key == sortNone) {
-    sortRangeNone(0, windows[window].lastIndex);
+  SortRun run{window, sortState.key, sortState.invert != 0};
+  if (run.key == sortNone) {
+    run.sortRangeNone(0, windows[window].lastIndex);
   } else {
-    sortRange(0, windows[window].lastIndex);
+    run.sortRange(0, windows[window].lastIndex);
   }
 }
 
@@ -237,7 +245,7 @@ void sortCommand(int16_t key) {
   fullScreenWindow();
   for (int w = 0; w < 2; ++w) {
     gotoXY(windows[w].left + 32, windows[w].topRow - 2);
-    putString(colors[3], sortName(key));
+    putString(color(colorNormalMessage), sortName(key));
   }
   backToActiveWindow(active.cursorRow);
 
@@ -254,7 +262,7 @@ void sortCommand(int16_t key) {
 
 void unsortedCommand() {
   sortState.key = sortNone;
-  refreshScreen(activeWindow, refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight);
+  refreshScreen(activeWindow, refreshReadBoth);
 }
 
 void invertCommand() {

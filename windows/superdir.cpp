@@ -185,7 +185,7 @@ namespace {
 // active window.
 void listSuperDirectory(int window, char drive, int redraw) {
   WindowState& state = windows[window];
-  if (redraw && activeState().lastIndex >= 0) drawLine(colors[5], activeWindow, currentIndex());
+  if (redraw && activeState().lastIndex >= 0) drawLine(color(colorNormalFile), activeWindow, currentIndex());
   activeWindow = static_cast<int16_t>(window);
 
   state.lastIndex = -1;
@@ -247,7 +247,7 @@ const char* treeLineAt(int index) { return dirTable[index].treeLine; }
 void drawTreeList(int window, ListLine lineAt) {
   WindowState& state = windows[window];
   setOutputToWindow(window);
-  screen.textAttr = colors[10];
+  screen.textAttr = color(colorAppsText);
   clearWindow();
   int row = 0;
   for (int index = state.top; index <= state.lastIndex && row < state.rows; ++index, ++row) {
@@ -256,7 +256,7 @@ void drawTreeList(int window, ListLine lineAt) {
   }
   state.lastRow = static_cast<int16_t>(row - 1);
   // Clearing and scrolling elsewhere expect the Normal File colour.
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
 }
 
 void superDirectoryCommand() {

@@ -63,10 +63,6 @@ inline void openWindowScreen(int rows) {
 // asking.
 inline void prepareStartup(int rows) {
   resetProgramState();
-  resetWindowStates();
-  resetSortState();
-  resetStoreState();
-  resetTreeState();
   startupHooks.openScreen = [] { return true; };
   consoleOpenHeadless(rows);
   resetScreenState();

@@ -22,7 +22,6 @@ class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetProgramState();
-    resetWindowStates();
     consoleOpenHeadless(25);
     resetScreenState();
     initScreen();

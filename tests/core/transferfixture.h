@@ -46,8 +46,6 @@ class TransferTest : public ::testing::Test {
     unsetenv("VELTRANO_DOS_MEMORY_KB");
     arenaReset();
     resetProgramState();
-    resetWindowStates();
-    resetTreeState();
     openExtendedStore();
     openWindowScreen(25);
   }

@@ -42,8 +42,6 @@ class WindowTest : public ::testing::Test {
     driveC = freshTestDirectory("windows");
     mapDrives("C=" + driveC.string());
     resetProgramState();
-    resetWindowStates();
-    resetSortState();
     program.currentYear = 2026;
     openStore();
     openWindowScreen(25);
