@@ -262,7 +262,7 @@ void runMenuEntry(int index) {
     std::memcpy(buffer, shown.data(), std::min<size_t>(shown.size(), responseLength));
     buffer[responseLength] = 0;
     const std::string prompt = entry.prompt.empty() ? "Enter parameters for application:" : entry.prompt;
-    if (inputBox(prompt.c_str(), buffer, responseLength, responseWidth, colors[4]) != keyEnter) {
+    if (inputBox(prompt.c_str(), buffer, responseLength, responseWidth, color(colorHighlightedText)) != keyEnter) {
       backToActiveWindow(active.cursorRow);
       activateWindow(activeWindow);
       return;
@@ -305,7 +305,8 @@ void runMenuEntry(int index) {
   setCursorVisible(true);
   backToActiveWindow(active.cursorRow);
   const bool enterWindowDirectory = !directory.empty() && directory[0] == '.';
-  runCommand(commandBuffer, false, false, enterWindowDirectory, settings.minimize);
+  runCommand(commandBuffer, (enterWindowDirectory ? runInActiveDir : runPlain) |
+                                (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
   commandBuffer.clear();
 }
@@ -371,21 +372,21 @@ void paintRow(int row, uint8_t attribute) {
 
 void drawChooserList() {
   drawTreeList(chooser.window, chooserLines());
-  paintRow(chooser.row, colors[11]);
+  paintRow(chooser.row, color(colorAppsSelect));
 }
 
 void moveHighlight(int row) {
-  paintRow(chooser.row, colors[10]);
+  paintRow(chooser.row, color(colorAppsText));
   chooser.row = row;
-  paintRow(row, colors[11]);
+  paintRow(row, color(colorAppsSelect));
 }
 
 // The menu-only mode's window: columns 21 to 58 of a cleared screen.
 void drawMenuOnlyScreen() {
   fullScreenWindow();
-  screen.textAttr = colors[10];
+  screen.textAttr = color(colorAppsText);
   clearWindow();
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
   drawFrame(chooser.window);
 }
 
@@ -450,7 +451,7 @@ bool passwordAccepted(const MenuEntry& entry) {
   std::memset(buffer, ' ', passwordLength);
   buffer[passwordLength] = 0;
   // Foreground and background alike: the typing stays invisible.
-  const uint8_t hidden = static_cast<uint8_t>((colors[4] >> 4) * 17);
+  const uint8_t hidden = static_cast<uint8_t>((color(colorHighlightedText) >> 4) * 17);
   inputBox("Enter password for this application:", buffer, passwordLength, passwordLength, hidden);
   trimRight(buffer);
   const bool accepted = dosUpperCase(buffer) == dosUpperCase(entry.password);
@@ -574,23 +575,23 @@ void scrollChooser(int lines) {
   const int top = std::clamp(state.top + lines, 0, maxTop);
   const int by = top - state.top;
   if (by == 0) return;
-  paintRow(chooser.row, colors[10]);
+  paintRow(chooser.row, color(colorAppsText));
   const bool shown = mouse.pointerShown != 0;
   hidePointer();
   if (by == 1 || by == -1) {
     if (by == 1)
-      scrollUp(state.left, state.topRow, state.right, state.bottomRow, colors[10]);
+      scrollUp(state.left, state.topRow, state.right, state.bottomRow, color(colorAppsText));
     else
-      scrollDown(state.left, state.topRow, state.right, state.bottomRow, colors[10]);
+      scrollDown(state.left, state.topRow, state.right, state.bottomRow, color(colorAppsText));
     state.top = static_cast<int16_t>(top);
-    paintRow(by == 1 ? state.rows - 1 : 0, colors[10]);
+    paintRow(by == 1 ? state.rows - 1 : 0, color(colorAppsText));
   } else {
     state.top = static_cast<int16_t>(top);
     drawTreeList(chooser.window, chooserLines());
   }
   if (shown) showPointer();
   chooser.row = std::min(chooser.row, static_cast<int>(state.lastRow));
-  paintRow(chooser.row, colors[11]);
+  paintRow(chooser.row, color(colorAppsSelect));
 }
 
 void listChooser(int window, int mode) {
