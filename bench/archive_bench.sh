@@ -8,7 +8,9 @@ set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-7}"
 sh "$root/scripts/deps.sh"
-build="${BUILD:-$root/build-bench}"
+# The pseudo-terminal harness comes with the tests: a build directory of its
+# own, apart from the one bench/timing.sh configures without them.
+build="${BUILD:-$root/build-bench-pty}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=ON >/dev/null
 cmake --build "$build" --target veltrano benchpty_archive > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
