@@ -74,6 +74,7 @@ std::string centredTitle(std::string_view text);
 
 // The file's contents as the menu editor writes them, CR LF line ends.
 std::string appMenuText(const AppMenu& menu);
-// Creates or truncates the file and writes appMenuText. Returns 0 or the
-// DOS error code of the failed call.
+// Writes appMenuText as the file's whole contents (writeTextFile: the old
+// file stays as it was on any failure). Returns 0 or the DOS error code of
+// the failed call.
 uint16_t writeAppMenu(const std::string& path, const AppMenu& menu);

@@ -1,0 +1,392 @@
+#include "menueditor/menueditor.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "config/textlines.h"
+#include "menueditor/menuhelp.h"
+#include "platform/dos.h"
+#include "screen/screen.h"
+#include "ui/fieldeditor.h"
+#include "ui/keys.h"
+
+MenuEditor menuEditor;
+
+namespace {
+
+// Attributes of the form.
+constexpr uint8_t headerAttr = 15;    // header and status line
+constexpr uint8_t labelAttr = 7;      // labels, brackets, preview frame, cleared screen
+constexpr uint8_t valueAttr = 14;     // field values
+constexpr uint8_t editingAttr = 79;   // the field being edited
+constexpr uint8_t previewAttr = 14;   // preview rows
+constexpr uint8_t litAttr = 31;       // the current entry's preview row
+constexpr uint8_t messageAttr = 142;  // blinking questions and messages
+
+constexpr int formRows = 25;
+constexpr int formCols = 80;
+
+struct FormField {
+  const char* label;
+  int row;        // the bracket row; the label is the row above
+  size_t held;    // characters the field holds
+  int width;      // columns it shows
+};
+constexpr FormField formFields[menuFieldCount] = {
+    {"Menu Title", 3, menuNameSize, 38},
+    {"Application Name", 6, menuNameSize, 38},
+    {"Initial Directory", 9, menuDirectorySize, 38},
+    {"Password", 12, menuPasswordSize, 8},
+    {"Application Specification", 15, 119, 38},
+    {"Prompt String", 18, menuPromptSize, 38},
+    {"Default Response", 21, menuResponseSize, 38},
+};
+
+const FormField& formField(int field) { return formFields[field - 1]; }
+
+// The preview: its frame, and the rows inside it that list the records.
+constexpr int frameLeft = 40, frameTop = 2, frameRight = 79, frameBottom = 22;
+constexpr int previewLeft = 41, previewTop = 3, previewRight = 78, previewBottom = 21;
+constexpr int previewRows = previewBottom - previewTop + 1;
+// The current entry stands on the tenth row whenever the list allows it;
+// the last top that still fills every row.
+constexpr int litRowIndex = 9;
+constexpr int lastTop = editorMenuRecords - previewRows;
+
+// Where the menu editor's messages and questions appear.
+constexpr int messageRow = 22;
+constexpr int failureRow = 23;
+
+void putAt(int col, int row, uint8_t attribute, const std::string& text) {
+  gotoXY(col, row);
+  putString(attribute, text.c_str());
+}
+
+std::string paddedTo(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.append(width - out.size(), ' ');
+  return out;
+}
+
+MenuEntry& record(int index) { return menuEditor.menu.records[static_cast<size_t>(index)]; }
+
+MenuEntry emptyEntry() {
+  MenuEntry entry;
+  entry.name = std::string(menuNameSize, ' ');
+  return entry;
+}
+
+std::string& fieldText(int field) {
+  MenuEntry& entry = record(menuEditor.entry);
+  switch (field) {
+    case fieldTitle: return record(0).name;
+    case fieldName: return entry.name;
+    case fieldDirectory: return entry.directory;
+    case fieldPassword: return entry.password;
+    case fieldCommand: return entry.command;
+    case fieldPrompt: return entry.prompt;
+    default: return entry.defaultResponse;
+  }
+}
+
+void showField(int field) {
+  const FormField& f = formField(field);
+  putAt(1, f.row, valueAttr, paddedTo(fieldText(field), static_cast<size_t>(f.width)));
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+  const size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// Stores an accepted edit the way the field keeps its text. Trailing blanks
+// of the directory, command, prompt and response mean nothing to the file,
+// which never writes them; the name keeps its blanks, the menu shows them.
+void acceptEdit(int field, std::string_view text) {
+  switch (field) {
+    case fieldTitle:
+      fieldText(field) = centredTitle(trimRight(withoutLeadingBlanks(text)));
+      // The title is record 0: on the first preview row while the top is 0.
+      if (menuEditor.previewTop == 0) putAt(previewLeft, previewTop, previewAttr, record(0).name);
+      break;
+    case fieldName: fieldText(field) = std::string(text); break;
+    case fieldPassword: fieldText(field) = std::string(trimRight(text)); break;
+    default: fieldText(field) = std::string(trimRight(withoutLeadingBlanks(text))); break;
+  }
+}
+
+KeyCode editCurrentField() {
+  const int field = menuEditor.field;
+  const FormField& f = formField(field);
+  std::string buffer = paddedTo(fieldText(field), f.held);
+  buffer.push_back('\0');
+  const KeyCode key = editField(buffer.data(), static_cast<int>(f.held), f.width, 1, f.row, false, false,
+                                editingAttr, FieldKeys::menuEditorKeys);
+  if (key != keyEsc) acceptEdit(field, std::string_view(buffer.data(), f.held));
+  showField(field);
+  return key;
+}
+
+// --- The preview ----------------------------------------------------------
+
+int previewRowOf(int index) { return previewTop + index - menuEditor.previewTop; }
+
+void drawPreviewRow(int index, uint8_t attribute) {
+  putAt(previewLeft, previewRowOf(index), attribute, paddedTo(record(index).name, menuNameSize));
+}
+
+void highlight(int index) {
+  drawPreviewRow(index, litAttr);
+  menuEditor.previewLit = index;
+}
+
+void clearRect(int left, int top, int right, int bottom, uint8_t attribute) {
+  setWindow(left, top, right, bottom);
+  screen.textAttr = attribute;
+  clearWindow();
+  setWindow(0, 0, formCols - 1, formRows - 1);
+  screen.textAttr = labelAttr;
+}
+
+void drawWholePreview(int entry) {
+  clearRect(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
+  const int top = menuEditor.previewTop;
+  for (int index = top; index < top + previewRows && index <= lastMenuEntry; ++index)
+    drawPreviewRow(index, index == entry ? litAttr : previewAttr);
+  menuEditor.previewLit = entry;
+}
+
+// The preview drawn in full at the next drawPreview.
+void forgetPreviewTop() { menuEditor.previewTop = noPreviewTop; }
+
+// --- Messages -------------------------------------------------------------
+
+// Shows a message until a key is pressed, then blanks it again.
+void showMessage(int col, int row, const std::string& text) {
+  putAt(col, row, messageAttr, text);
+  readKey();
+  putAt(col, row, labelAttr, std::string(text.size(), ' '));
+}
+
+std::string failureReason(uint16_t error) {
+  switch (error) {
+    case errAccessDenied: return "access denied";
+    case errDiskFull: return "disk full";
+    case errFileNotFound:
+    case errPathNotFound: return "path not found";
+    case errWriteProtect: return "disk write-protected";
+    case errNotReady: return "drive not ready";
+    case errNotSameDevice: return "file on another disk";
+    default: return "DOS error " + std::to_string(error);
+  }
+}
+
+// --- What the keys do -----------------------------------------------------
+
+void showEntry(int entry) {
+  menuEditor.entry = entry;
+  showMenuFields();
+  drawPreview(entry);
+}
+
+void moveToField(int field) {
+  // A new name shows in the preview once its field is left.
+  if (menuEditor.field == fieldName) drawPreview(menuEditor.entry);
+  menuEditor.field = field;
+}
+
+void insertEntry() {
+  auto& records = menuEditor.menu.records;
+  const int entry = menuEditor.entry;
+  if (lastNonEmptyEntry(menuEditor.menu) == lastMenuEntry) {
+    showMessage(3, messageRow, "Menu at maximum size. Hit any key.");
+    return;
+  }
+  drawPreviewRow(entry, previewAttr);
+  std::move_backward(records.begin() + entry, records.begin() + lastMenuEntry, records.begin() + lastMenuEntry + 1);
+  record(entry) = emptyEntry();
+  scrollDown(previewLeft, previewRowOf(entry), previewRight, previewBottom, previewAttr);
+  highlight(entry);
+  showMenuFields();
+}
+
+// Y or N in either case; Esc is a no, as it is everywhere else.
+bool confirmDelete() {
+  const std::string question = "Delete this line? (Y/N)";
+  putAt(9, messageRow, messageAttr, question);
+  KeyCode key = 0;
+  do {
+    gotoXY(9 + static_cast<int>(question.size()), messageRow);
+    key = readKey();
+  } while (key != 'Y' && key != 'y' && key != 'N' && key != 'n' && key != keyEsc);
+  putAt(9, messageRow, labelAttr, std::string(question.size(), ' '));
+  return key == 'Y' || key == 'y';
+}
+
+void deleteEntry() {
+  if (!confirmDelete()) return;
+  auto& records = menuEditor.menu.records;
+  const int entry = menuEditor.entry;
+  scrollUp(previewLeft, previewRowOf(entry), previewRight, previewBottom, previewAttr);
+  std::move(records.begin() + entry + 1, records.begin() + lastMenuEntry + 1, records.begin() + entry);
+  record(lastMenuEntry) = emptyEntry();
+  if (menuEditor.previewTop <= lastTop) drawPreviewRow(menuEditor.previewTop + previewRows - 1, previewAttr);
+  showMenuFields();
+  highlight(entry);
+}
+
+void showHelp() {
+  drawMenuHelp(menuEditor.field);
+  readKey();
+  drawMenuForm();
+  showMenuFields();
+  drawPreviewFrame();
+  forgetPreviewTop();
+  drawPreview(menuEditor.entry);
+}
+
+void clearFormScreen() {
+  setWindow(0, 0, formCols - 1, formRows - 1);
+  screen.textAttr = labelAttr;
+  clearWindow();
+}
+
+// F9: true when the file is written. Otherwise the form stays as it was,
+// every change kept, and says why the file was not written.
+bool writeMenuFile() {
+  const uint16_t error = writeAppMenu(menuEditor.path, menuEditor.menu);
+  if (error == dosOk) {
+    clearFormScreen();
+    return true;
+  }
+  showMessage(3, failureRow, "Menu file not written: " + failureReason(error) + ". Hit any key.");
+  return false;
+}
+
+}  // namespace
+
+void resetMenuEditor() {
+  menuEditor = MenuEditor{};
+  for (MenuEntry& entry : menuEditor.menu.records) entry.name = std::string(menuNameSize, ' ');
+}
+
+void openMenuFile(const std::string& argument) {
+  resetMenuEditor();
+  if (!argument.empty()) {
+    menuEditor.fileName = argument;
+    menuEditor.path = dosPathOfArgument(argument);
+  }
+  readAppMenu(menuEditor.path, menuEditor.menu);
+  // The reader pads what it reads; records past the last one read stay
+  // empty entries.
+  for (MenuEntry& entry : menuEditor.menu.records) entry.name = paddedTo(entry.name, menuNameSize);
+}
+
+void drawMenuForm() {
+  clearFormScreen();
+  const std::string prefix = "VELTRANO Application Menu: ";
+  std::string name = menuEditor.fileName;
+  // A host path can be longer than the row: its end names the file.
+  const size_t room = formCols - prefix.size();
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
+  const std::string header = prefix + name;
+  putAt((formCols - static_cast<int>(header.size())) / 2, 0, headerAttr, header);
+  for (const FormField& f : formFields) {
+    putAt(0, f.row - 1, labelAttr, f.label);
+    putAt(0, f.row, labelAttr, "[" + std::string(static_cast<size_t>(f.width), ' ') + "]");
+  }
+  putAt(0, 24, headerAttr,
+        "[\x18\x19\x1A\x1B to move]  [F1 for individual help]  [F5 Quit:No changes]  [F9 when done] ");
+}
+
+void showMenuFields() {
+  for (int field = fieldTitle; field <= menuFieldCount; ++field) showField(field);
+}
+
+void drawPreviewFrame() {
+  clearRect(frameLeft, frameTop, frameRight, frameBottom, previewAttr);
+  const std::string blocks(menuNameSize, '\xDB');
+  putAt(previewLeft, frameTop, labelAttr, blocks);
+  putAt(previewLeft, frameBottom, labelAttr, blocks);
+  for (int row = frameTop; row <= frameBottom; ++row) {
+    putAt(frameLeft, row, labelAttr, "\xDE");
+    putAt(frameRight, row, labelAttr, "\xDD");
+  }
+}
+
+void drawPreview(int entry) {
+  int top = entry - litRowIndex;
+  if (entry + previewRows - litRowIndex > editorMenuRecords) top = lastTop;
+  top = std::max(top, 0);
+  const int oldTop = menuEditor.previewTop;
+  if (top == oldTop) {
+    drawPreviewRow(menuEditor.previewLit, previewAttr);
+  } else if (top == oldTop + 1) {
+    drawPreviewRow(menuEditor.previewLit, previewAttr);
+    scrollUp(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
+    menuEditor.previewTop = top;
+    drawPreviewRow(top + previewRows - 1, previewAttr);
+  } else if (top == oldTop - 1) {
+    drawPreviewRow(menuEditor.previewLit, previewAttr);
+    scrollDown(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
+    menuEditor.previewTop = top;
+    drawPreviewRow(top, previewAttr);
+  } else {
+    menuEditor.previewTop = top;
+    drawWholePreview(entry);
+  }
+  highlight(entry);
+}
+
+bool menuEditingStep() {
+  const KeyCode key = editCurrentField();
+  const int entry = menuEditor.entry;
+  switch (key) {
+    case keyTab:
+    case keyEnter:
+    case keyDown: moveToField(menuEditor.field % menuFieldCount + 1); break;
+    case keyShiftTab:
+    case keyUp: moveToField(menuEditor.field == fieldTitle ? menuFieldCount : menuEditor.field - 1); break;
+    case keyPgDn:
+      if (entry < lastMenuEntry) showEntry(entry + 1);
+      break;
+    case keyPgUp:
+      if (entry > firstMenuEntry) showEntry(entry - 1);
+      break;
+    case keyHome:
+      forgetPreviewTop();
+      showEntry(firstMenuEntry);
+      break;
+    case keyEnd:
+      if (menuEditor.previewTop < lastTop) forgetPreviewTop();
+      showEntry(std::max(lastNonEmptyEntry(menuEditor.menu), firstMenuEntry));
+      break;
+    case keyCtrlN: insertEntry(); break;
+    case keyCtrlU: deleteEntry(); break;
+    case keyF1: showHelp(); break;
+    case keyF5: clearFormScreen(); return false;
+    case keyF9: return !writeMenuFile();
+    default: break;  // Esc and the rest: the same field again
+  }
+  return true;
+}
+
+void startMenuScreen() {
+  // The form keeps the screen's mode and works in its top 25 rows.
+  screen.formVariant = true;
+  initScreen();
+  setWindow(0, 0, formCols - 1, formRows - 1);
+  setCursorVisible(true);
+  drawMenuForm();
+  showMenuFields();
+  drawPreviewFrame();
+  forgetPreviewTop();
+  drawPreview(menuEditor.entry);
+}
+
+int runMenuEditor() {
+  startMenuScreen();
+  while (menuEditingStep()) {
+  }
+  return exitMenuDone;
+}

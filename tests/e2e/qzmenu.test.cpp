@@ -1,0 +1,306 @@
+// QZMENU end to end: menus typed into the form in a pseudo-terminal, the
+// written file compared byte for byte and read back by VELTRANO's menu
+// reader, F5, files that cannot be written, and the questions and messages
+// as they are shown.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/appmenu.h"
+#include "platform/dos.h"
+#include "support/veltranoe2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* statusLine =
+    "[↑↓→← to move]  [F1 for individual help]  [F5 Quit:No changes]  [F9 when done]";
+
+std::string pad(const std::string& text) { return text + std::string(38 - text.size(), ' '); }
+
+// A title as the form and the readers keep it: centred in 38 columns.
+std::string centred(const std::string& title) {
+  const size_t before = (38 - title.size()) / 2;
+  return std::string(before, ' ') + title + std::string(38 - before - title.size(), ' ');
+}
+
+std::string boxed(const std::string& text) { return "║" + text + std::string(78 - text.size(), ' ') + "║"; }
+
+// Del at the start of a field, as often as a title or name holds characters.
+const std::string clearField = [] {
+  std::string out;
+  for (int i = 0; i < 38; ++i) out += keys::del;
+  return out;
+}();
+
+std::string names(const std::vector<std::string>& list) {
+  std::string out;
+  for (const std::string& name : list) out += name + "\r\n";
+  return out;
+}
+
+class Qzmenu : public VeltranoE2e {
+ protected:
+  Pty start(std::vector<std::string> args = {}) const {
+    args.insert(args.begin(), VELTRANO_BUILD_DIR "/qzmenu");
+    Pty pty = Pty::spawn(args, {.env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
+                                .cwd = drive.string()});
+    EXPECT_TRUE(pty.waitForText(statusLine)) << pty.screenText();
+    return pty;
+  }
+
+  // Fields are typed and left with Tab; the form cycles through all seven.
+  static void fillEntry(Pty& pty, const std::vector<std::string>& fields) {
+    for (const std::string& text : fields) pty.type(text + keys::tab);
+  }
+
+  // The preview row of the current entry, once shown in bright white on blue.
+  static bool litPreview(const Pty& pty, const std::string& name) {
+    for (int row = 3; row <= 21; ++row)
+      if (cells(pty, row, 41, 38) == pad(name) && pty.cellAt(row, 41).attr() == 0x1F) return true;
+    return false;
+  }
+
+  static void finish(Pty& pty, const std::string& key) {
+    pty.type(key);
+    ASSERT_TRUE(pty.waitForExit()) << pty.screenText();
+    EXPECT_EQ(pty.exitStatus(), 0);
+    expectRestored(pty);
+  }
+
+  // The menu file as VELTRANO's own reader takes it.
+  AppMenu readByVeltrano(const std::string& file) const {
+    setenv("VELTRANO_DRIVES", ("C=" + drive.string()).c_str(), 1);
+    dosInitDrives();
+    AppMenu menu = emptyAppMenu(MenuVariant::mainProgram);
+    readAppMenu("C:\\" + file, menu);
+    return menu;
+  }
+};
+
+// Every field of several entries, typed in: an empty name, a name that
+// starts with blanks, a password without a command, a default response
+// without a prompt. The file is as the menu format writes it, and
+// VELTRANO reads back what was typed.
+TEST_F(Qzmenu, AMenuTypedInIsWrittenAndReadBackByVeltrano) {
+  Pty pty = start();
+  EXPECT_EQ(pty.row(0), std::string(20, ' ') + "VELTRANO Application Menu: APPSMENU.TXT" + std::string(21, ' '));
+  pty.type("Utilities" + std::string(keys::tab));
+  fillEntry(pty, {"Word processor", "C:\\wp", "", "WP.EXE", "File to edit", "LETTER.DOC"});
+  pty.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(pty, {"", "", "", "QUIT", "", ""});
+  pty.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(pty, {"  Indented", ".", "", "READMENU", "", "GAMES.TXT"});
+  pty.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(pty, {"Locked", "", "secret", "", "", ""});
+  pty.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(pty, {"Ask", "D:\\", "", "ASK.EXE", "", "DEF"});
+  pty.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(pty, {"Both", "", "pw2", "X -y", "Your name", ""});
+  ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Both"); })) << pty.screenText();
+  EXPECT_EQ(cells(pty, 3, 1, 38), centred("Utilities"));
+  EXPECT_EQ(cells(pty, 3, 41, 38), centred("Utilities"));
+  EXPECT_EQ(cells(pty, 5, 41, 38), pad(""));
+  EXPECT_EQ(cells(pty, 6, 41, 38), pad("  Indented"));
+  finish(pty, keys::f(9));
+
+  EXPECT_EQ(read("appsmenu.txt"), names({
+                                      "Utilities",
+                                      " Word processor",
+                                      "     C:\\wp",
+                                      "     WP.EXE ?File to edit?LETTER.DOC",
+                                      " &",
+                                      "     .",
+                                      "     QUIT ",
+                                      " &  Indented",
+                                      "     .",
+                                      "     READMENU ??GAMES.TXT",
+                                      " Locked",
+                                      "     .",
+                                      "     PASSWORD secret",
+                                      " Ask",
+                                      "     D:\\",
+                                      "     ASK.EXE ??DEF",
+                                      " Both",
+                                      "     .",
+                                      "     X -y ?Your name",
+                                      "     PASSWORD pw2",
+                                  }));
+
+  const AppMenu menu = readByVeltrano("APPSMENU.TXT");
+  ASSERT_EQ(menu.lastIndex, 6);
+  const MenuEntry expected[] = {
+      {pad("Word processor"), "C:\\WP", "WP.EXE", "File to edit", "LETTER.DOC", 1, ""},
+      {pad(""), ".", "QUIT", "", "", 0, ""},
+      {pad("  Indented"), ".", "READMENU", "", "GAMES.TXT", 0, ""},
+      {pad("Locked"), ".", "", "", "", 0, "secret"},
+      {pad("Ask"), "D:\\", "ASK.EXE", "", "DEF", 1, ""},
+      {pad("Both"), ".", "X -y", "Your name", "", 1, "pw2"},
+  };
+  EXPECT_EQ(menu.records[0].name, centred("Utilities"));
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(menu.records[i], expected[i - 1]) << i;
+}
+
+TEST_F(Qzmenu, F5AfterChangesLeavesTheFileByteForByte) {
+  // A hand-written file with what the editor would write differently: LF
+  // line ends, a comment, a lone question mark, an entry without a
+  // directory line.
+  const std::string original = "Mine\n,comment\n Editor\n\tC:\\ED\n\tED.EXE ?\n Plain\n";
+  write("my menu.txt", original);
+  const std::string argument = (root / "my menu.txt").string();
+  Pty pty = start({argument});
+  // The name as typed; its end, which names the file, when the row is too short.
+  EXPECT_EQ(pty.row(0), "VELTRANO Application Menu: ..." + argument.substr(argument.size() - 50)) << pty.row(0);
+  EXPECT_EQ(cells(pty, 3, 1, 38), centred(",comment")) << "the editor reads a comment as the title";
+  EXPECT_EQ(cells(pty, 6, 1, 38), pad("Editor"));
+  pty.type("New title" + std::string(keys::tab) + "Renamed" + keys::tab + keys::ctrl('n'));
+  pty.type(keys::ctrl('u'));
+  ASSERT_TRUE(pty.waitForText("Delete this line? (Y/N)")) << pty.screenText();
+  pty.type("y");
+  ASSERT_TRUE(pty.waitForNoText("Delete this line?")) << pty.screenText();
+  finish(pty, keys::f(5));
+  EXPECT_EQ(read("my menu.txt"), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "nothing left beside it";
+}
+
+// F9 on a file that cannot be written says so and keeps the form with every
+// change; the old file stays whole; F9 once it can be written writes it.
+TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
+  const std::string original = "Old\r\n Kept\r\n     .\r\n     KEPT.EXE \r\n";
+  write("appsmenu.txt", original);
+  fs::permissions(root / "appsmenu.txt", fs::perms::owner_read | fs::perms::group_read);
+  Pty pty = start();
+  pty.type(clearField + "Changed" + keys::tab + "Kept too" + keys::tab);
+  ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Kept too"); })) << pty.screenText();
+  pty.type(keys::f(9));
+  const std::string denied = "Menu file not written: access denied. Hit any key.";
+  ASSERT_TRUE(pty.waitForText(denied)) << pty.screenText();
+  EXPECT_EQ(cells(pty, 23, 3, static_cast<int>(denied.size())), denied);
+  EXPECT_EQ(pty.cellAt(23, 3).attr(), 0x8E);
+  EXPECT_EQ(read("appsmenu.txt"), original);
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForNoText(denied)) << pty.screenText();
+  EXPECT_FALSE(pty.exited());
+  EXPECT_EQ(cells(pty, 3, 1, 38), centred("Changed"));
+  EXPECT_EQ(cells(pty, 6, 1, 38), pad("Kept too"));
+
+  // A full disk: the file-size limit makes the write come back short.
+  fs::permissions(root / "appsmenu.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const rlimit small{8, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+  pty.type(keys::f(9));
+  ASSERT_TRUE(pty.waitForText("Menu file not written: disk full. Hit any key.")) << pty.screenText();
+  EXPECT_EQ(read("appsmenu.txt"), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "no half-written file left";
+  pty.type("x");
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+  finish(pty, keys::f(9));
+  EXPECT_EQ(read("appsmenu.txt"), names({"Changed", " Kept too", "     .", "     KEPT.EXE "}));
+}
+
+// Inserting and deleting entries as the form shows them and as the file
+// gets them.
+TEST_F(Qzmenu, EntriesInsertedAndDeleted) {
+  std::string five = "Five\r\n";
+  for (int i = 1; i <= 5; ++i) five += " Entry " + std::to_string(i) + "\r\n     .\r\n     RUN" + std::to_string(i) + " \r\n";
+  write("appsmenu.txt", five);
+  Pty pty = start();
+  pty.type(std::string(keys::tab) + keys::pgDn + keys::pgDn);
+  ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Entry 3"); })) << pty.screenText();
+  pty.type(keys::ctrl('n'));
+  ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, ""); })) << pty.screenText();
+  EXPECT_EQ(cells(pty, 7, 41, 38), pad("Entry 3")) << "moved down a row";
+  EXPECT_EQ(cells(pty, 9, 41, 38), pad("Entry 5"));
+  EXPECT_EQ(cells(pty, 6, 1, 38), pad(""));
+  pty.type("Inserted" + std::string(keys::tab));
+
+  // Ctrl-U on the entry after it: the question, answered no, then yes.
+  pty.type(std::string(keys::shiftTab) + keys::pgDn + keys::ctrl('u'));
+  const std::string question = "Delete this line? (Y/N)";
+  ASSERT_TRUE(pty.waitForText(question)) << pty.screenText();
+  EXPECT_EQ(cells(pty, 22, 9, 23), question);
+  EXPECT_EQ(pty.cellAt(22, 9).attr(), 0x8E);
+  EXPECT_EQ(pty.cursorRow(), 22);
+  EXPECT_EQ(pty.cursorCol(), 32);
+  pty.type("n");
+  ASSERT_TRUE(pty.waitForNoText(question)) << pty.screenText();
+  EXPECT_TRUE(litPreview(pty, "Entry 3"));
+  pty.type(keys::ctrl('u'));
+  ASSERT_TRUE(pty.waitForText(question)) << pty.screenText();
+  pty.type("Y");
+  ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Entry 4"); })) << pty.screenText();
+  EXPECT_EQ(cells(pty, 8, 41, 38), pad("Entry 5"));
+  EXPECT_EQ(cells(pty, 9, 41, 38), pad(""));
+  finish(pty, keys::f(9));
+  EXPECT_EQ(read("appsmenu.txt"), names({"Five", " Entry 1", "     .", "     RUN1 ", " Entry 2", "     .",
+                                         "     RUN2 ", " Inserted", " Entry 4", "     .", "     RUN4 ", " Entry 5",
+                                         "     .", "     RUN5 "}));
+}
+
+TEST_F(Qzmenu, AFullMenuRefusesAnotherEntry) {
+  std::string full = "Full\r\n";
+  for (int i = 1; i <= 31; ++i) full += " E" + std::to_string(i) + "\r\n     .\r\n     R \r\n";
+  write("appsmenu.txt", full);
+  Pty pty = start();
+  pty.type(keys::ctrl('n'));
+  const std::string message = "Menu at maximum size. Hit any key.";
+  ASSERT_TRUE(pty.waitForText(message)) << pty.screenText();
+  EXPECT_EQ(cells(pty, 22, 3, 34), message);
+  EXPECT_EQ(pty.cellAt(22, 3).attr(), 0x8E);
+  pty.type(" ");
+  ASSERT_TRUE(pty.waitForNoText(message)) << pty.screenText();
+  EXPECT_TRUE(litPreview(pty, "E1"));
+  finish(pty, keys::f(9));
+  EXPECT_EQ(read("appsmenu.txt"), full) << "written as it was read";
+}
+
+// A menu file that does not exist yet: an empty form; F9 makes the file
+// with the title "Main Menu" and no entries. A title of five letters is
+// centred in the form and written without its blanks; a directory typed
+// after blanks is kept without them.
+TEST_F(Qzmenu, NewFilesTitlesAndDirectories) {
+  {
+    Pty pty = start({"new.txt"});
+    EXPECT_TRUE(pty.contains("VELTRANO Application Menu: new.txt"));
+    EXPECT_EQ(cells(pty, 3, 1, 38), pad(""));
+    finish(pty, keys::f(9));
+    EXPECT_EQ(read("new.txt"), "Main Menu\r\n");
+  }
+  Pty pty = start({"new.txt"});
+  EXPECT_EQ(cells(pty, 3, 1, 38), centred("Main Menu"));
+  pty.type(clearField + "Games" + keys::tab + "Play" + keys::tab + "   C:\\GAMES" + keys::tab + keys::tab + "PLAY.EXE" +
+           keys::tab);
+  ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 15, 1, 8) == "PLAY.EXE"; })) << pty.screenText();
+  EXPECT_EQ(cells(pty, 3, 1, 38), std::string(16, ' ') + "Games" + std::string(17, ' '));
+  EXPECT_EQ(cells(pty, 9, 1, 38), pad("C:\\GAMES"));
+  finish(pty, keys::f(9));
+  EXPECT_EQ(read("new.txt"), names({"Games", " Play", "     C:\\GAMES", "     PLAY.EXE "}));
+}
+
+TEST_F(Qzmenu, F1ShowsTheHelpOfTheFieldAndReturnsToTheForm) {
+  Pty pty = start();
+  pty.type(std::string(keys::tab) + keys::tab + keys::tab + keys::f(1));
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  EXPECT_EQ(pty.row(4), boxed(""));
+  EXPECT_EQ(pty.row(5), boxed(" PASSWORD : You  may type in a password you wish to specify for the this menu"));
+  EXPECT_EQ(pty.row(6), boxed("            selection.  If a password is  entered  here,  the  user  will  be"));
+  EXPECT_EQ(pty.row(7), boxed("            required to type it before VELTRANO will run the application."));
+  EXPECT_EQ(pty.row(8), boxed(""));
+  EXPECT_EQ(pty.row(9), "╚════════════════════════════Press any key to continue═════════════════════════╝");
+  EXPECT_EQ(pty.cellAt(5, 1).attr(), 0x20);
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForNoText("Press any key to continue")) << pty.screenText();
+  EXPECT_TRUE(pty.contains(statusLine));
+  EXPECT_EQ(pty.cursorRow(), 12) << "back in the password field";
+  finish(pty, keys::f(5));
+  EXPECT_FALSE(fs::exists(root / "appsmenu.txt"));
+}
+
+}  // namespace
