@@ -220,6 +220,9 @@ TEST_F(Qzmenu, EntriesInsertedAndDeleted) {
   EXPECT_EQ(cells(pty, 9, 41, 38), pad("Entry 5"));
   EXPECT_EQ(cells(pty, 6, 1, 38), pad(""));
   pty.type("Inserted" + std::string(keys::tab));
+  pty.type(keys::end);
+  ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Entry 5"); })) << "the last entry that is not empty";
+  pty.type(std::string(keys::pgUp) + keys::pgUp + keys::pgUp);
 
   // Ctrl-U on the entry after it: the question, answered no, then yes.
   pty.type(std::string(keys::shiftTab) + keys::pgDn + keys::ctrl('u'));
@@ -257,6 +260,30 @@ TEST_F(Qzmenu, AFullMenuRefusesAnotherEntry) {
   pty.type(" ");
   ASSERT_TRUE(pty.waitForNoText(message)) << pty.screenText();
   EXPECT_TRUE(litPreview(pty, "E1"));
+
+  // PgUp at the first entry and PgDn at the last change nothing; the
+  // current entry stands on the tenth preview row while the list allows.
+  const auto shows = [&](int top, int lit) {
+    return pty.waitUntil([&] {
+      return cells(pty, 3, 41, 38) == (top == 0 ? centred("Full") : pad("E" + std::to_string(top))) &&
+             cells(pty, 3 + lit - top, 41, 38) == pad("E" + std::to_string(lit)) && litPreview(pty, "E" + std::to_string(lit));
+    });
+  };
+  pty.type(keys::pgUp);
+  EXPECT_TRUE(shows(0, 1)) << pty.screenText();
+  for (int i = 1; i < 20; ++i) pty.type(keys::pgDn);
+  EXPECT_TRUE(shows(11, 20)) << pty.screenText();
+  for (int i = 20; i < 25; ++i) pty.type(keys::pgDn);
+  EXPECT_TRUE(shows(13, 25)) << pty.screenText();
+  pty.type(keys::end);
+  EXPECT_TRUE(shows(13, 31)) << pty.screenText();
+  pty.type(keys::pgDn);
+  pty.type(keys::f(1));  // something to wait for after the PgDn
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  pty.type("x");
+  EXPECT_TRUE(shows(13, 31)) << pty.screenText();
+  for (int i = 31; i > 3; --i) pty.type(keys::pgUp);
+  EXPECT_TRUE(shows(0, 3)) << pty.screenText();
   finish(pty, keys::f(9));
   EXPECT_EQ(read("appsmenu.txt"), full) << "written as it was read";
 }
@@ -270,6 +297,11 @@ TEST_F(Qzmenu, NewFilesTitlesAndDirectories) {
     Pty pty = start({"new.txt"});
     EXPECT_TRUE(pty.contains("VELTRANO Application Menu: new.txt"));
     EXPECT_EQ(cells(pty, 3, 1, 38), pad(""));
+    pty.type(std::string(keys::pgDn) + keys::pgDn);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.cellAt(6, 41).attr() == 0x1F; })) << pty.screenText();
+    pty.type(keys::end);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.cellAt(4, 41).attr() == 0x1F && pty.cellAt(6, 41).attr() == 0x0E; }))
+        << "End with no entries: entry 1";
     finish(pty, keys::f(9));
     EXPECT_EQ(read("new.txt"), "Main Menu\r\n");
   }
