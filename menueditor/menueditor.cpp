@@ -10,7 +10,7 @@
 #include "ui/fieldeditor.h"
 #include "ui/keys.h"
 
-MenuEditor menuEditor;
+MenuEditor menuEditorState;
 
 namespace {
 
@@ -68,7 +68,7 @@ std::string paddedTo(std::string_view text, size_t width) {
   return out;
 }
 
-MenuEntry& record(int index) { return menuEditor.menu.records[static_cast<size_t>(index)]; }
+MenuEntry& record(int index) { return menuEditorState.menu.records[static_cast<size_t>(index)]; }
 
 MenuEntry emptyEntry() {
   MenuEntry entry;
@@ -76,8 +76,8 @@ MenuEntry emptyEntry() {
   return entry;
 }
 
-std::string& fieldText(int field) {
-  MenuEntry& entry = record(menuEditor.entry);
+std::string& textOfField(int field) {
+  MenuEntry& entry = record(menuEditorState.entry);
   switch (field) {
     case fieldTitle: return record(0).name;
     case fieldName: return entry.name;
@@ -91,7 +91,7 @@ std::string& fieldText(int field) {
 
 void showField(int field) {
   const FormField& f = formField(field);
-  putAt(1, f.row, valueAttr, paddedTo(fieldText(field), static_cast<size_t>(f.width)));
+  putAt(1, f.row, valueAttr, paddedTo(textOfField(field), static_cast<size_t>(f.width)));
 }
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
@@ -105,31 +105,30 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
 void acceptEdit(int field, std::string_view text) {
   switch (field) {
     case fieldTitle:
-      fieldText(field) = centredTitle(trimRight(withoutLeadingBlanks(text)));
+      textOfField(field) = centredTitle(trimRight(withoutLeadingBlanks(text)));
       // The title is record 0: on the first preview row while the top is 0.
-      if (menuEditor.previewTop == 0) putAt(previewLeft, previewTop, previewAttr, record(0).name);
+      if (menuEditorState.previewTop == 0) putAt(previewLeft, previewTop, previewAttr, record(0).name);
       break;
-    case fieldName: fieldText(field) = std::string(text); break;
-    case fieldPassword: fieldText(field) = std::string(trimRight(text)); break;
-    default: fieldText(field) = std::string(trimRight(withoutLeadingBlanks(text))); break;
+    case fieldName: textOfField(field) = std::string(text); break;
+    case fieldPassword: textOfField(field) = std::string(trimRight(text)); break;
+    default: textOfField(field) = std::string(trimRight(withoutLeadingBlanks(text))); break;
   }
 }
 
 KeyCode editCurrentField() {
-  const int field = menuEditor.field;
+  const int field = menuEditorState.field;
   const FormField& f = formField(field);
-  std::string buffer = paddedTo(fieldText(field), f.held);
-  buffer.push_back('\0');
-  const KeyCode key = editField(buffer.data(), static_cast<int>(f.held), f.width, 1, f.row, false, false,
-                                editingAttr, FieldKeys::menuEditorKeys);
-  if (key != keyEsc) acceptEdit(field, std::string_view(buffer.data(), f.held));
+  std::string buffer = textOfField(field);
+  const KeyCode key =
+      editField(buffer, static_cast<int>(f.held), f.width, 1, f.row, fieldText, editingAttr, FieldKeys::menuEditor);
+  if (key != keyEsc) acceptEdit(field, buffer);
   showField(field);
   return key;
 }
 
 // --- The preview ----------------------------------------------------------
 
-int previewRowOf(int index) { return previewTop + index - menuEditor.previewTop; }
+int previewRowOf(int index) { return previewTop + index - menuEditorState.previewTop; }
 
 void drawPreviewRow(int index, uint8_t attribute) {
   putAt(previewLeft, previewRowOf(index), attribute, paddedTo(record(index).name, menuNameSize));
@@ -137,7 +136,7 @@ void drawPreviewRow(int index, uint8_t attribute) {
 
 void highlight(int index) {
   drawPreviewRow(index, litAttr);
-  menuEditor.previewLit = index;
+  menuEditorState.previewLit = index;
 }
 
 void clearRect(int left, int top, int right, int bottom, uint8_t attribute) {
@@ -150,14 +149,14 @@ void clearRect(int left, int top, int right, int bottom, uint8_t attribute) {
 
 void drawWholePreview(int entry) {
   clearRect(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
-  const int top = menuEditor.previewTop;
+  const int top = menuEditorState.previewTop;
   for (int index = top; index < top + previewRows && index <= lastMenuEntry; ++index)
     drawPreviewRow(index, index == entry ? litAttr : previewAttr);
-  menuEditor.previewLit = entry;
+  menuEditorState.previewLit = entry;
 }
 
 // The preview drawn in full at the next drawPreview.
-void forgetPreviewTop() { menuEditor.previewTop = noPreviewTop; }
+void forgetPreviewTop() { menuEditorState.previewTop = noPreviewTop; }
 
 // --- Messages -------------------------------------------------------------
 
@@ -184,21 +183,21 @@ std::string failureReason(uint16_t error) {
 // --- What the keys do -----------------------------------------------------
 
 void showEntry(int entry) {
-  menuEditor.entry = entry;
+  menuEditorState.entry = entry;
   showMenuFields();
   drawPreview(entry);
 }
 
 void moveToField(int field) {
   // A new name shows in the preview once its field is left.
-  if (menuEditor.field == fieldName) drawPreview(menuEditor.entry);
-  menuEditor.field = field;
+  if (menuEditorState.field == fieldName) drawPreview(menuEditorState.entry);
+  menuEditorState.field = field;
 }
 
 void insertEntry() {
-  auto& records = menuEditor.menu.records;
-  const int entry = menuEditor.entry;
-  if (lastNonEmptyEntry(menuEditor.menu) == lastMenuEntry) {
+  auto& records = menuEditorState.menu.records;
+  const int entry = menuEditorState.entry;
+  if (lastNonEmptyEntry(menuEditorState.menu) == lastMenuEntry) {
     showMessage(3, messageRow, "Menu at maximum size. Hit any key.");
     return;
   }
@@ -225,24 +224,24 @@ bool confirmDelete() {
 
 void deleteEntry() {
   if (!confirmDelete()) return;
-  auto& records = menuEditor.menu.records;
-  const int entry = menuEditor.entry;
+  auto& records = menuEditorState.menu.records;
+  const int entry = menuEditorState.entry;
   scrollUp(previewLeft, previewRowOf(entry), previewRight, previewBottom, previewAttr);
   std::move(records.begin() + entry + 1, records.begin() + lastMenuEntry + 1, records.begin() + entry);
   record(lastMenuEntry) = emptyEntry();
-  if (menuEditor.previewTop <= lastTop) drawPreviewRow(menuEditor.previewTop + previewRows - 1, previewAttr);
+  if (menuEditorState.previewTop <= lastTop) drawPreviewRow(menuEditorState.previewTop + previewRows - 1, previewAttr);
   showMenuFields();
   highlight(entry);
 }
 
 void showHelp() {
-  drawMenuHelp(menuEditor.field);
+  drawMenuHelp(menuEditorState.field);
   readKey();
   drawMenuForm();
   showMenuFields();
   drawPreviewFrame();
   forgetPreviewTop();
-  drawPreview(menuEditor.entry);
+  drawPreview(menuEditorState.entry);
 }
 
 void clearFormScreen() {
@@ -254,7 +253,7 @@ void clearFormScreen() {
 // F9: true when the file is written. Otherwise the form stays as it was,
 // every change kept, and says why the file was not written.
 bool writeMenuFile() {
-  const uint16_t error = writeAppMenu(menuEditor.path, menuEditor.menu);
+  const uint16_t error = writeAppMenu(menuEditorState.path, menuEditorState.menu);
   if (error == dosOk) {
     clearFormScreen();
     return true;
@@ -266,26 +265,26 @@ bool writeMenuFile() {
 }  // namespace
 
 void resetMenuEditor() {
-  menuEditor = MenuEditor{};
-  for (MenuEntry& entry : menuEditor.menu.records) entry.name = std::string(menuNameSize, ' ');
+  menuEditorState = MenuEditor{};
+  for (MenuEntry& entry : menuEditorState.menu.records) entry.name = std::string(menuNameSize, ' ');
 }
 
 void openMenuFile(const std::string& argument) {
   resetMenuEditor();
   if (!argument.empty()) {
-    menuEditor.fileName = argument;
-    menuEditor.path = dosPathOfArgument(argument);
+    menuEditorState.fileName = argument;
+    menuEditorState.path = dosPathOfArgument(argument);
   }
-  readAppMenu(menuEditor.path, menuEditor.menu);
+  readAppMenu(menuEditorState.path, menuEditorState.menu);
   // The reader pads what it reads; records past the last one read stay
   // empty entries.
-  for (MenuEntry& entry : menuEditor.menu.records) entry.name = paddedTo(entry.name, menuNameSize);
+  for (MenuEntry& entry : menuEditorState.menu.records) entry.name = paddedTo(entry.name, menuNameSize);
 }
 
 void drawMenuForm() {
   clearFormScreen();
   const std::string prefix = "VELTRANO Application Menu: ";
-  std::string name = menuEditor.fileName;
+  std::string name = menuEditorState.fileName;
   // A host path can be longer than the row: its end names the file.
   const size_t room = formCols - prefix.size();
   if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
@@ -318,21 +317,21 @@ void drawPreview(int entry) {
   int top = entry - litRowIndex;
   if (entry + previewRows - litRowIndex > editorMenuRecords) top = lastTop;
   top = std::max(top, 0);
-  const int oldTop = menuEditor.previewTop;
+  const int oldTop = menuEditorState.previewTop;
   if (top == oldTop) {
-    drawPreviewRow(menuEditor.previewLit, previewAttr);
+    drawPreviewRow(menuEditorState.previewLit, previewAttr);
   } else if (top == oldTop + 1) {
-    drawPreviewRow(menuEditor.previewLit, previewAttr);
+    drawPreviewRow(menuEditorState.previewLit, previewAttr);
     scrollUp(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
-    menuEditor.previewTop = top;
+    menuEditorState.previewTop = top;
     drawPreviewRow(top + previewRows - 1, previewAttr);
   } else if (top == oldTop - 1) {
-    drawPreviewRow(menuEditor.previewLit, previewAttr);
+    drawPreviewRow(menuEditorState.previewLit, previewAttr);
     scrollDown(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
-    menuEditor.previewTop = top;
+    menuEditorState.previewTop = top;
     drawPreviewRow(top, previewAttr);
   } else {
-    menuEditor.previewTop = top;
+    menuEditorState.previewTop = top;
     drawWholePreview(entry);
   }
   highlight(entry);
@@ -340,13 +339,13 @@ void drawPreview(int entry) {
 
 bool menuEditingStep() {
   const KeyCode key = editCurrentField();
-  const int entry = menuEditor.entry;
+  const int entry = menuEditorState.entry;
   switch (key) {
     case keyTab:
     case keyEnter:
-    case keyDown: moveToField(menuEditor.field % menuFieldCount + 1); break;
+    case keyDown: moveToField(menuEditorState.field % menuFieldCount + 1); break;
     case keyShiftTab:
-    case keyUp: moveToField(menuEditor.field == fieldTitle ? menuFieldCount : menuEditor.field - 1); break;
+    case keyUp: moveToField(menuEditorState.field == fieldTitle ? menuFieldCount : menuEditorState.field - 1); break;
     case keyPgDn:
       if (entry < lastMenuEntry) showEntry(entry + 1);
       break;
@@ -358,8 +357,8 @@ bool menuEditingStep() {
       showEntry(firstMenuEntry);
       break;
     case keyEnd:
-      if (menuEditor.previewTop < lastTop) forgetPreviewTop();
-      showEntry(std::max(lastNonEmptyEntry(menuEditor.menu), firstMenuEntry));
+      if (menuEditorState.previewTop < lastTop) forgetPreviewTop();
+      showEntry(std::max(lastNonEmptyEntry(menuEditorState.menu), firstMenuEntry));
       break;
     case keyCtrlN: insertEntry(); break;
     case keyCtrlU: deleteEntry(); break;
@@ -381,7 +380,7 @@ void startMenuScreen() {
   showMenuFields();
   drawPreviewFrame();
   forgetPreviewTop();
-  drawPreview(menuEditor.entry);
+  drawPreview(menuEditorState.entry);
 }
 
 int runMenuEditor() {

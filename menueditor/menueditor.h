@@ -38,7 +38,7 @@ struct MenuEditor {
   int previewTop = noPreviewTop;  // record on the first preview row
   int previewLit = 0;             // record highlighted last
 };
-extern MenuEditor menuEditor;
+extern MenuEditor menuEditorState;
 void resetMenuEditor();
 
 // The exit statuses: F5, or F9 with the file written; no terminal to work on.

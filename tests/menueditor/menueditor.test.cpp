@@ -40,9 +40,9 @@ class MenuEditorTest : public ::testing::Test {
 
   // Entries 1 to count named "Entry 1", "Entry 2", ... with a command each.
   void fillEntries(int count) {
-    menuEditor.menu.records[0].name = centredTitle("Tools");
+    menuEditorState.menu.records[0].name = centredTitle("Tools");
     for (int i = 1; i <= count; ++i)
-      menuEditor.menu.records[i] = MenuEntry{pad("Entry " + std::to_string(i)), ".", "RUN" + std::to_string(i), "", "", 0, ""};
+      menuEditorState.menu.records[i] = MenuEntry{pad("Entry " + std::to_string(i)), ".", "RUN" + std::to_string(i), "", "", 0, ""};
   }
 
   // Scripts the keys and runs one round of the loop on them; true while the
@@ -57,19 +57,19 @@ class MenuEditorTest : public ::testing::Test {
 // The preview as it must look for entry lit with top record top: the
 // records' names from the top, the lit one in bright white on blue.
 void expectPreview(int top, int lit, const char* where) {
-  const auto& records = menuEditor.menu.records;
+  const auto& records = menuEditorState.menu.records;
   for (int i = 0; i < 19; ++i) {
     const int index = top + i;
     const std::string name = index <= 31 ? pad(records[index].name) : pad("");
     EXPECT_EQ(cells(3 + i, 41, 38), name) << where << ", preview row " << i;
     EXPECT_TRUE(allAttr(3 + i, 41, 38, index == lit ? litAttr : valueAttr)) << where << ", preview row " << i;
   }
-  EXPECT_EQ(menuEditor.previewTop, top) << where;
+  EXPECT_EQ(menuEditorState.previewTop, top) << where;
 }
 
 TEST_F(MenuEditorTest, TheFormCellForCell) {
   fillEntries(2);
-  menuEditor.menu.records[1] = MenuEntry{pad("Editor"), "C:\\WORK", std::string(50, 'e'), "File?", "A.TXT", 0, "secret"};
+  menuEditorState.menu.records[1] = MenuEntry{pad("Editor"), "C:\\WORK", std::string(50, 'e'), "File?", "A.TXT", 0, "secret"};
   startMenuScreen();
 
   EXPECT_EQ(gridRowBytes(consoleGrid(), 0), pad("", 20) + pad("VELTRANO Application Menu: APPSMENU.TXT", 60));
@@ -140,19 +140,19 @@ TEST_F(MenuEditorTest, ThePreviewFollowsTheCurrentEntryThroughAllThirtyOne) {
   const auto topOf = [](int entry) { return std::clamp(entry - 9, 0, 13); };
   for (int entry = 2; entry <= 31; ++entry) {
     press(keyPgDn);
-    ASSERT_EQ(menuEditor.entry, entry);
+    ASSERT_EQ(menuEditorState.entry, entry);
     expectPreview(topOf(entry), entry, ("PgDn to " + std::to_string(entry)).c_str());
   }
   press(keyPgDn);  // nothing below 31
-  EXPECT_EQ(menuEditor.entry, 31);
+  EXPECT_EQ(menuEditorState.entry, 31);
   expectPreview(13, 31, "PgDn at 31");
   for (int entry = 30; entry >= 1; --entry) {
     press(keyPgUp);
-    ASSERT_EQ(menuEditor.entry, entry);
+    ASSERT_EQ(menuEditorState.entry, entry);
     expectPreview(topOf(entry), entry, ("PgUp to " + std::to_string(entry)).c_str());
   }
   press(keyPgUp);  // nothing above 1
-  EXPECT_EQ(menuEditor.entry, 1);
+  EXPECT_EQ(menuEditorState.entry, 1);
   expectPreview(0, 1, "PgUp at 1");
 
   // The examples: entry 20 on the tenth row under top 11, entry 25 under 13.
@@ -174,7 +174,7 @@ TEST_F(MenuEditorTest, NeighbouringTopsScrollOneLineAndOthersRedrawInFull) {
   const auto mark = [](int row) { consoleGrid().set(row, 60, Cell{'*', 0x70}); };
   const auto marked = [](int row) { return consoleGrid().at(row, 60) == Cell{'*', 0x70}; };
   for (int i = 1; i < 10; ++i) press(keyPgDn);
-  ASSERT_EQ(menuEditor.previewTop, 1);
+  ASSERT_EQ(menuEditorState.previewTop, 1);
   mark(10);
   press(keyPgDn);  // top 1 to 2: up one line
   EXPECT_TRUE(marked(9));
@@ -197,15 +197,15 @@ TEST_F(MenuEditorTest, NeighbouringTopsScrollOneLineAndOthersRedrawInFull) {
 TEST_F(MenuEditorTest, EndGoesToTheLastEntryThatIsNotEmpty) {
   startMenuScreen();
   press(keyEnd);
-  EXPECT_EQ(menuEditor.entry, 1) << "all empty";
+  EXPECT_EQ(menuEditorState.entry, 1) << "all empty";
   fillEntries(5);
-  menuEditor.menu.records[3] = MenuEntry{pad(""), "", "", "", "", 0, ""};  // a gap does not end the menu
+  menuEditorState.menu.records[3] = MenuEntry{pad(""), "", "", "", "", 0, ""};  // a gap does not end the menu
   press(keyEnd);
-  EXPECT_EQ(menuEditor.entry, 5);
+  EXPECT_EQ(menuEditorState.entry, 5);
   // An entry with only a password is not empty.
-  menuEditor.menu.records[12].password = "pw";
+  menuEditorState.menu.records[12].password = "pw";
   press(keyEnd);
-  EXPECT_EQ(menuEditor.entry, 12);
+  EXPECT_EQ(menuEditorState.entry, 12);
   expectPreview(3, 12, "End to 12");
 }
 
@@ -213,17 +213,17 @@ TEST_F(MenuEditorTest, EndGoesToTheLastEntryThatIsNotEmpty) {
 TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   fillEntries(3);
   startMenuScreen();
-  MenuEntry& entry = menuEditor.menu.records[1];
+  MenuEntry& entry = menuEditorState.menu.records[1];
 
   std::vector<KeyCode> title(38, keyDel);
   for (KeyCode key : typed("Games")) title.push_back(key);
   title.push_back(keyTab);
   step(title);
-  EXPECT_EQ(menuEditor.menu.records[0].name, std::string(16, ' ') + "Games" + std::string(17, ' '));
-  EXPECT_EQ(cells(3, 1, 38), menuEditor.menu.records[0].name);
-  EXPECT_EQ(cells(3, 41, 38), menuEditor.menu.records[0].name) << "the preview's first row at once";
+  EXPECT_EQ(menuEditorState.menu.records[0].name, std::string(16, ' ') + "Games" + std::string(17, ' '));
+  EXPECT_EQ(cells(3, 1, 38), menuEditorState.menu.records[0].name);
+  EXPECT_EQ(cells(3, 41, 38), menuEditorState.menu.records[0].name) << "the preview's first row at once";
   EXPECT_TRUE(allAttr(3, 41, 38, valueAttr));
-  EXPECT_EQ(menuEditor.field, fieldName);
+  EXPECT_EQ(menuEditorState.field, fieldName);
 
   std::vector<KeyCode> name = typed("  Two blanks");
   name.push_back(keyEnter);
@@ -251,10 +251,10 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   EXPECT_EQ(entry.command, "RUN1");
   EXPECT_EQ(cells(15, 1, 38), pad("RUN1"));
   EXPECT_TRUE(allAttr(15, 1, 38, valueAttr));
-  EXPECT_EQ(menuEditor.field, fieldCommand) << "Esc edits the same field again";
+  EXPECT_EQ(menuEditorState.field, fieldCommand) << "Esc edits the same field again";
 
   press(keyTab);
-  ASSERT_EQ(menuEditor.field, fieldPrompt);
+  ASSERT_EQ(menuEditorState.field, fieldPrompt);
   std::vector<KeyCode> prompt = typed("  ASK");
   prompt.push_back(keyTab);
   step(prompt);
@@ -263,15 +263,15 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   step(response);
   EXPECT_EQ(entry.prompt, "ASK");
   EXPECT_EQ(entry.defaultResponse, "ANSWER");
-  EXPECT_EQ(menuEditor.field, fieldTitle) << "after the last field comes the first";
+  EXPECT_EQ(menuEditorState.field, fieldTitle) << "after the last field comes the first";
   press(keyShiftTab);
-  EXPECT_EQ(menuEditor.field, fieldResponse);
+  EXPECT_EQ(menuEditorState.field, fieldResponse);
   press(keyUp);
-  EXPECT_EQ(menuEditor.field, fieldPrompt);
+  EXPECT_EQ(menuEditorState.field, fieldPrompt);
 
   // Another entry shows its fields in the same field.
   press(keyPgDn);
-  EXPECT_EQ(menuEditor.field, fieldPrompt);
+  EXPECT_EQ(menuEditorState.field, fieldPrompt);
   EXPECT_EQ(cells(6, 1, 38), pad("Entry 2"));
   EXPECT_EQ(cells(15, 1, 38), pad("RUN2"));
   EXPECT_EQ(cells(12, 1, 8), pad("", 8));
@@ -282,13 +282,13 @@ TEST_F(MenuEditorTest, CtrlNOpensAnEmptyEntryAtTheCurrentOne) {
   startMenuScreen();
   press(keyPgDn);
   press(keyPgDn);
-  const auto before = menuEditor.menu.records;
+  const auto before = menuEditorState.menu.records;
   press(keyCtrlN);
-  const auto& records = menuEditor.menu.records;
+  const auto& records = menuEditorState.menu.records;
   EXPECT_EQ(records[3], (MenuEntry{pad(""), "", "", "", "", 0, ""}));
   for (int i = 4; i <= 6; ++i) EXPECT_EQ(records[i], before[i - 1]) << i;
   EXPECT_EQ(records[7], before[7]);
-  EXPECT_EQ(menuEditor.entry, 3);
+  EXPECT_EQ(menuEditorState.entry, 3);
   expectPreview(0, 3, "after Ctrl-N");
   EXPECT_EQ(cells(6, 1, 38), pad("")) << "the new entry's fields";
   EXPECT_EQ(cells(15, 1, 38), pad(""));
@@ -298,9 +298,9 @@ TEST_F(MenuEditorTest, CtrlNOnAFullMenuSaysSoAndChangesNothing) {
   fillEntries(31);
   startMenuScreen();
   press(keyPgDn);
-  const AppMenu before = menuEditor.menu;
+  const AppMenu before = menuEditorState.menu;
   step({keyCtrlN, 'x'});  // the message waits for a key
-  EXPECT_EQ(menuEditor.menu, before);
+  EXPECT_EQ(menuEditorState.menu, before);
   EXPECT_EQ(cells(22, 0, 40), pad("", 3) + pad("", 37)) << "blanked after the key";
   EXPECT_TRUE(allAttr(22, 3, 34, labelAttr));
   expectPreview(0, 2, "after the message");
@@ -308,21 +308,21 @@ TEST_F(MenuEditorTest, CtrlNOnAFullMenuSaysSoAndChangesNothing) {
 
 TEST_F(MenuEditorTest, CtrlUAsksAndDeletesOnlyOnYes) {
   fillEntries(5);
-  menuEditor.menu.records[31] = MenuEntry{pad("Last"), ".", "LAST", "", "", 0, ""};
+  menuEditorState.menu.records[31] = MenuEntry{pad("Last"), ".", "LAST", "", "", 0, ""};
   startMenuScreen();
   press(keyPgDn);
   press(keyPgDn);
-  const auto before = menuEditor.menu.records;
+  const auto before = menuEditorState.menu.records;
   for (KeyCode answer : {KeyCode{'n'}, KeyCode{'N'}, KeyCode{keyEsc}}) {
     step({keyCtrlU, 'q', keyEnter, answer});  // other keys are not an answer
-    EXPECT_EQ(menuEditor.menu.records, before);
+    EXPECT_EQ(menuEditorState.menu.records, before);
     EXPECT_EQ(cells(22, 0, 40), pad("", 40));
   }
   step({keyCtrlU, 'y'});
-  const auto& records = menuEditor.menu.records;
+  const auto& records = menuEditorState.menu.records;
   for (int i = 3; i <= 30; ++i) EXPECT_EQ(records[i], before[i + 1]) << i;
   EXPECT_TRUE(isEmptyMenuEntry(records[31]));
-  EXPECT_EQ(menuEditor.entry, 3);
+  EXPECT_EQ(menuEditorState.entry, 3);
   EXPECT_EQ(cells(6, 1, 38), pad("Entry 4"));
   expectPreview(0, 3, "after Ctrl-U");
   EXPECT_EQ(cells(22, 0, 40), pad("", 40));
@@ -337,7 +337,7 @@ TEST_F(MenuEditorTest, F1ShowsTheFieldsHelpPageAndThenTheFormAgain) {
   press(keyTab);
   press(keyTab);
   press(keyTab);
-  ASSERT_EQ(menuEditor.field, fieldCommand);
+  ASSERT_EQ(menuEditorState.field, fieldCommand);
   drawMenuHelp(fieldCommand);
   const std::vector<std::string_view> lines(menuHelpLines(fieldCommand).begin(), menuHelpLines(fieldCommand).end());
   ASSERT_EQ(lines.size(), 18u);
@@ -355,7 +355,7 @@ TEST_F(MenuEditorTest, F1ShowsTheFieldsHelpPageAndThenTheFormAgain) {
   for (int row = 3; row <= 24; ++row) EXPECT_TRUE(allAttr(row, 0, 80, helpAttr)) << row;
 
   step({keyF1, 'x'});
-  EXPECT_EQ(menuEditor.field, fieldCommand);
+  EXPECT_EQ(menuEditorState.field, fieldCommand);
   for (int row = 0; row < 25; ++row) EXPECT_EQ(gridRowBytes(consoleGrid(), row), gridRowBytes(form, row)) << row;
   expectPreview(6, 15, "after help");
 }
