@@ -167,15 +167,14 @@ void showMessage(int col, int row, const std::string& text) {
   putAt(col, row, labelAttr, std::string(text.size(), ' '));
 }
 
+// Said as the installer says it, so that both programs read alike.
 std::string failureReason(uint16_t error) {
   switch (error) {
+    case errDiskFull: return "the disk is full";
     case errAccessDenied: return "access denied";
-    case errDiskFull: return "disk full";
-    case errFileNotFound:
+    case errWriteProtect: return "the disk is write-protected";
     case errPathNotFound: return "path not found";
-    case errWriteProtect: return "disk write-protected";
-    case errNotReady: return "drive not ready";
-    case errNotSameDevice: return "file on another disk";
+    case errNotReady: return "the drive is not ready";
     default: return "DOS error " + std::to_string(error);
   }
 }
@@ -258,7 +257,8 @@ bool writeMenuFile() {
     clearFormScreen();
     return true;
   }
-  showMessage(3, failureRow, "Menu file not written: " + failureReason(error) + ". Hit any key.");
+  const std::string message = "Not saved: " + failureReason(error) + ".  The file is unchanged; F9 tries again.";
+  showMessage((formCols - static_cast<int>(message.size())) / 2, failureRow, message);
   return false;
 }
 

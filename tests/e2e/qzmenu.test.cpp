@@ -179,10 +179,10 @@ TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
   pty.type(clearField + "Changed" + keys::tab + "Kept too" + keys::tab);
   ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Kept too"); })) << pty.screenText();
   pty.type(keys::f(9));
-  const std::string denied = "Menu file not written: access denied. Hit any key.";
+  const std::string denied = "Not saved: access denied.  The file is unchanged; F9 tries again.";
   ASSERT_TRUE(pty.waitForText(denied)) << pty.screenText();
-  EXPECT_EQ(cells(pty, 23, 3, static_cast<int>(denied.size())), denied);
-  EXPECT_EQ(pty.cellAt(23, 3).attr(), 0x8E);
+  EXPECT_EQ(pty.row(23), std::string(7, ' ') + denied + std::string(8, ' '));
+  EXPECT_EQ(pty.cellAt(23, 7).attr(), 0x8E);
   EXPECT_EQ(read("appsmenu.txt"), original);
   pty.type("x");
   ASSERT_TRUE(pty.waitForNoText(denied)) << pty.screenText();
@@ -195,7 +195,7 @@ TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
   const rlimit small{8, RLIM_INFINITY};
   ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
   pty.type(keys::f(9));
-  ASSERT_TRUE(pty.waitForText("Menu file not written: disk full. Hit any key.")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForText("Not saved: the disk is full.  The file is unchanged; F9 tries again.")) << pty.screenText();
   EXPECT_EQ(read("appsmenu.txt"), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "no half-written file left";
   pty.type("x");
