@@ -47,9 +47,10 @@ std::string names(const std::vector<std::string>& list) {
 
 class Qzmenu : public VeltranoE2e {
  protected:
-  Pty start(std::vector<std::string> args = {}) const {
+  Pty start(std::vector<std::string> args = {}, int rows = 25) const {
     args.insert(args.begin(), VELTRANO_BUILD_DIR "/qzmenu");
-    Pty pty = Pty::spawn(args, {.env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
+    Pty pty = Pty::spawn(args, {.rows = rows,
+                                .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
                                 .cwd = drive.string()});
     EXPECT_TRUE(pty.waitForText(statusLine)) << pty.screenText();
     return pty;
@@ -333,6 +334,14 @@ TEST_F(Qzmenu, F1ShowsTheHelpOfTheFieldAndReturnsToTheForm) {
   EXPECT_EQ(pty.cursorRow(), 12) << "back in the password field";
   finish(pty, keys::f(5));
   EXPECT_FALSE(fs::exists(root / "appsmenu.txt"));
+}
+
+// A terminal of 50 rows keeps its mode; the form takes its top 25 rows.
+TEST_F(Qzmenu, ATallTerminalShowsTheFormInItsTopRows) {
+  Pty pty = start({}, 50);
+  EXPECT_TRUE(pty.row(24).starts_with(statusLine)) << pty.screenText();
+  for (int row = 25; row < 50; ++row) EXPECT_EQ(pty.row(row), std::string(80, ' ')) << row;
+  finish(pty, keys::f(5));
 }
 
 }  // namespace
