@@ -77,10 +77,17 @@ class Qzmenu : public VeltranoE2e {
 
   // The menu file as VELTRANO's own reader takes it.
   AppMenu readByVeltrano(const std::string& file) const {
+    const char* before = getenv("VELTRANO_DRIVES");
+    const std::string saved = before ? before : "";
     setenv("VELTRANO_DRIVES", ("C=" + drive.string()).c_str(), 1);
     dosInitDrives();
     AppMenu menu = emptyAppMenu(MenuVariant::mainProgram);
     readAppMenu("C:\\" + file, menu);
+    // Programs started later inherit this process's environment.
+    if (before)
+      setenv("VELTRANO_DRIVES", saved.c_str(), 1);
+    else
+      unsetenv("VELTRANO_DRIVES");
     return menu;
   }
 };
