@@ -26,18 +26,22 @@ constexpr uint8_t messageAttr = 142;  // blinking questions and messages
 constexpr int formRows = 25;
 constexpr int formCols = 80;
 
+// A command typed into the form holds 119 characters (a menu file's up to
+// 128; longer ones read from a file are cut once their field is edited).
+constexpr size_t commandFieldSize = 119;
+
 struct FormField {
   const char* label;
-  int row;        // the bracket row; the label is the row above
-  size_t held;    // characters the field holds
-  int width;      // columns it shows
+  int row;      // the bracket row; the label is the row above
+  size_t held;  // characters the field holds
+  int width;    // columns it shows
 };
 constexpr FormField formFields[menuFieldCount] = {
     {"Menu Title", 3, menuNameSize, 38},
     {"Application Name", 6, menuNameSize, 38},
     {"Initial Directory", 9, menuDirectorySize, 38},
     {"Password", 12, menuPasswordSize, 8},
-    {"Application Specification", 15, 119, 38},
+    {"Application Specification", 15, commandFieldSize, 38},
     {"Prompt String", 18, menuPromptSize, 38},
     {"Default Response", 21, menuResponseSize, 38},
 };
@@ -46,8 +50,8 @@ const FormField& formField(int field) { return formFields[field - 1]; }
 
 // The preview: its frame, and the rows inside it that list the records.
 constexpr int frameLeft = 40, frameTop = 2, frameRight = 79, frameBottom = 22;
-constexpr int previewLeft = 41, previewTop = 3, previewRight = 78, previewBottom = 21;
-constexpr int previewRows = previewBottom - previewTop + 1;
+constexpr int previewLeft = 41, previewFirstRow = 3, previewRight = 78, previewLastRow = 21;
+constexpr int previewRows = previewLastRow - previewFirstRow + 1;
 // The current entry stands on the tenth row whenever the list allows it;
 // the last top that still fills every row.
 constexpr int litRowIndex = 9;
@@ -107,7 +111,7 @@ void acceptEdit(int field, std::string_view text) {
     case fieldTitle:
       textOfField(field) = centredTitle(trimRight(withoutLeadingBlanks(text)));
       // The title is record 0: on the first preview row while the top is 0.
-      if (menuEditorState.previewTop == 0) putAt(previewLeft, previewTop, previewAttr, record(0).name);
+      if (menuEditorState.previewTop == 0) putAt(previewLeft, previewFirstRow, previewAttr, record(0).name);
       break;
     case fieldName: textOfField(field) = std::string(text); break;
     case fieldPassword: textOfField(field) = std::string(trimRight(text)); break;
@@ -128,7 +132,7 @@ KeyCode editCurrentField() {
 
 // --- The preview ----------------------------------------------------------
 
-int previewRowOf(int index) { return previewTop + index - menuEditorState.previewTop; }
+int previewRowOf(int index) { return previewFirstRow + index - menuEditorState.previewTop; }
 
 void drawPreviewRow(int index, uint8_t attribute) {
   putAt(previewLeft, previewRowOf(index), attribute, paddedTo(record(index).name, menuNameSize));
@@ -148,7 +152,7 @@ void clearRect(int left, int top, int right, int bottom, uint8_t attribute) {
 }
 
 void drawWholePreview(int entry) {
-  clearRect(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
+  clearRect(previewLeft, previewFirstRow, previewRight, previewLastRow, previewAttr);
   const int top = menuEditorState.previewTop;
   for (int index = top; index < top + previewRows && index <= lastMenuEntry; ++index)
     drawPreviewRow(index, index == entry ? litAttr : previewAttr);
@@ -203,7 +207,7 @@ void insertEntry() {
   drawPreviewRow(entry, previewAttr);
   std::move_backward(records.begin() + entry, records.begin() + lastMenuEntry, records.begin() + lastMenuEntry + 1);
   record(entry) = emptyEntry();
-  scrollDown(previewLeft, previewRowOf(entry), previewRight, previewBottom, previewAttr);
+  scrollDown(previewLeft, previewRowOf(entry), previewRight, previewLastRow, previewAttr);
   highlight(entry);
   showMenuFields();
 }
@@ -225,10 +229,11 @@ void deleteEntry() {
   if (!confirmDelete()) return;
   auto& records = menuEditorState.menu.records;
   const int entry = menuEditorState.entry;
-  scrollUp(previewLeft, previewRowOf(entry), previewRight, previewBottom, previewAttr);
+  scrollUp(previewLeft, previewRowOf(entry), previewRight, previewLastRow, previewAttr);
   std::move(records.begin() + entry + 1, records.begin() + lastMenuEntry + 1, records.begin() + entry);
   record(lastMenuEntry) = emptyEntry();
-  if (menuEditorState.previewTop <= lastTop) drawPreviewRow(menuEditorState.previewTop + previewRows - 1, previewAttr);
+  const int top = menuEditorState.previewTop;
+  if (top <= lastTop) drawPreviewRow(top + previewRows - 1, previewAttr);
   showMenuFields();
   highlight(entry);
 }
@@ -322,12 +327,12 @@ void drawPreview(int entry) {
     drawPreviewRow(menuEditorState.previewLit, previewAttr);
   } else if (top == oldTop + 1) {
     drawPreviewRow(menuEditorState.previewLit, previewAttr);
-    scrollUp(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
+    scrollUp(previewLeft, previewFirstRow, previewRight, previewLastRow, previewAttr);
     menuEditorState.previewTop = top;
     drawPreviewRow(top + previewRows - 1, previewAttr);
   } else if (top == oldTop - 1) {
     drawPreviewRow(menuEditorState.previewLit, previewAttr);
-    scrollDown(previewLeft, previewTop, previewRight, previewBottom, previewAttr);
+    scrollDown(previewLeft, previewFirstRow, previewRight, previewLastRow, previewAttr);
     menuEditorState.previewTop = top;
     drawPreviewRow(top, previewAttr);
   } else {

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* statusLine =
-    "[↑↓→← to move]  [F1 for individual help]  [F5 Quit:No changes]  [F9 when done]";
+constexpr const char* statusLine = "[↑↓→← to move]  [F1 for individual help]  [F5 Quit:No changes]  [F9 when done]";
 
 std::string pad(const std::string& text) { return text + std::string(38 - text.size(), ' '); }
 
@@ -203,7 +202,8 @@ TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
   const rlimit small{8, RLIM_INFINITY};
   ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
   pty.type(keys::f(9));
-  ASSERT_TRUE(pty.waitForText("Not saved: the disk is full.  The file is unchanged; F9 tries again.")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForText("Not saved: the disk is full.  The file is unchanged; F9 tries again."))
+      << pty.screenText();
   EXPECT_EQ(read("appsmenu.txt"), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "no half-written file left";
   pty.type("x");
@@ -217,7 +217,8 @@ TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
 // gets them.
 TEST_F(Qzmenu, EntriesInsertedAndDeleted) {
   std::string five = "Five\r\n";
-  for (int i = 1; i <= 5; ++i) five += " Entry " + std::to_string(i) + "\r\n     .\r\n     RUN" + std::to_string(i) + " \r\n";
+  for (int i = 1; i <= 5; ++i)
+    five += " Entry " + std::to_string(i) + "\r\n     .\r\n     RUN" + std::to_string(i) + " \r\n";
   write("appsmenu.txt", five);
   Pty pty = start();
   pty.type(std::string(keys::tab) + keys::pgDn + keys::pgDn);
@@ -250,9 +251,9 @@ TEST_F(Qzmenu, EntriesInsertedAndDeleted) {
   EXPECT_EQ(cells(pty, 8, 41, 38), pad("Entry 5"));
   EXPECT_EQ(cells(pty, 9, 41, 38), pad(""));
   finish(pty, keys::f(9));
-  EXPECT_EQ(read("appsmenu.txt"), names({"Five", " Entry 1", "     .", "     RUN1 ", " Entry 2", "     .",
-                                         "     RUN2 ", " Inserted", " Entry 4", "     .", "     RUN4 ", " Entry 5",
-                                         "     .", "     RUN5 "}));
+  EXPECT_EQ(read("appsmenu.txt"),
+            names({"Five", " Entry 1", "     .", "     RUN1 ", " Entry 2", "     .", "     RUN2 ", " Inserted",
+                   " Entry 4", "     .", "     RUN4 ", " Entry 5", "     .", "     RUN5 "}));
 }
 
 TEST_F(Qzmenu, AFullMenuRefusesAnotherEntry) {
@@ -274,7 +275,8 @@ TEST_F(Qzmenu, AFullMenuRefusesAnotherEntry) {
   const auto shows = [&](int top, int lit) {
     return pty.waitUntil([&] {
       return cells(pty, 3, 41, 38) == (top == 0 ? centred("Full") : pad("E" + std::to_string(top))) &&
-             cells(pty, 3 + lit - top, 41, 38) == pad("E" + std::to_string(lit)) && litPreview(pty, "E" + std::to_string(lit));
+             cells(pty, 3 + lit - top, 41, 38) == pad("E" + std::to_string(lit)) &&
+             litPreview(pty, "E" + std::to_string(lit));
     });
   };
   pty.type(keys::pgUp);

@@ -42,7 +42,8 @@ class MenuEditorTest : public ::testing::Test {
   void fillEntries(int count) {
     menuEditorState.menu.records[0].name = centredTitle("Tools");
     for (int i = 1; i <= count; ++i)
-      menuEditorState.menu.records[i] = MenuEntry{pad("Entry " + std::to_string(i)), ".", "RUN" + std::to_string(i), "", "", 0, ""};
+      menuEditorState.menu.records[i] =
+          MenuEntry{pad("Entry " + std::to_string(i)), ".", "RUN" + std::to_string(i), "", "", 0, ""};
   }
 
   // Scripts the keys and runs one round of the loop on them; true while the
@@ -69,7 +70,8 @@ void expectPreview(int top, int lit, const char* where) {
 
 TEST_F(MenuEditorTest, TheFormCellForCell) {
   fillEntries(2);
-  menuEditorState.menu.records[1] = MenuEntry{pad("Editor"), "C:\\WORK", std::string(50, 'e'), "File?", "A.TXT", 0, "secret"};
+  menuEditorState.menu.records[1] =
+      MenuEntry{pad("Editor"), "C:\\WORK", std::string(50, 'e'), "File?", "A.TXT", 0, "secret"};
   startMenuScreen();
 
   EXPECT_EQ(gridRowBytes(consoleGrid(), 0), pad("", 20) + pad("VELTRANO Application Menu: APPSMENU.TXT", 60));
@@ -345,7 +347,8 @@ TEST_F(MenuEditorTest, F1ShowsTheFieldsHelpPageAndThenTheFormAgain) {
   EXPECT_EQ(gridRowBytes(consoleGrid(), 4), "\xBA" + std::string(78, ' ') + "\xBA");
   EXPECT_EQ(gridRowBytes(consoleGrid(), 5),
             "\xBA APPLICATION   : This entry is used to specify the name of the  program  that \xBA");
-  EXPECT_EQ(gridRowBytes(consoleGrid(), 10), "\xBA" + pad("                 may include the full path name.", 78) + "\xBA");
+  EXPECT_EQ(gridRowBytes(consoleGrid(), 10),
+            "\xBA" + pad("                 may include the full path name.", 78) + "\xBA");
   EXPECT_EQ(gridRowBytes(consoleGrid(), 11), "\xBA" + std::string(78, ' ') + "\xBA");
   EXPECT_EQ(gridRowBytes(consoleGrid(), 22),
             "\xBA" + pad("                 exit from VELTRANO, directly from an application menu.", 78) + "\xBA");
