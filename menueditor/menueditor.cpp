@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "ui/fieldeditor.h"
+#include "ui/glyphs.h"
 #include "ui/keys.h"
 
 MenuEditor menuEditorState;
@@ -22,6 +23,9 @@ constexpr uint8_t editingAttr = 79;   // the field being edited
 constexpr uint8_t previewAttr = 14;   // preview rows
 constexpr uint8_t litAttr = 31;       // the current entry's preview row
 constexpr uint8_t messageAttr = 142;  // blinking questions and messages
+
+// Ctrl-U, which ends editing in this form only.
+constexpr KeyCode keyCtrlU = 21;
 
 constexpr int formRows = 25;
 constexpr int formCols = 80;
@@ -309,12 +313,12 @@ void showMenuFields() {
 
 void drawPreviewFrame() {
   clearRect(frameLeft, frameTop, frameRight, frameBottom, previewAttr);
-  const std::string blocks(menuNameSize, '\xDB');
+  const std::string blocks(menuNameSize, glyphChar(fullBlock));
   putAt(previewLeft, frameTop, labelAttr, blocks);
   putAt(previewLeft, frameBottom, labelAttr, blocks);
   for (int row = frameTop; row <= frameBottom; ++row) {
-    putAt(frameLeft, row, labelAttr, "\xDE");
-    putAt(frameRight, row, labelAttr, "\xDD");
+    putAt(frameLeft, row, labelAttr, std::string(1, glyphChar(rightHalfBlock)));
+    putAt(frameRight, row, labelAttr, std::string(1, glyphChar(leftHalfBlock)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screen/screen.h"
+#include "ui/glyphs.h"
 
 namespace {
 
@@ -62,14 +63,6 @@ constexpr std::span<const std::string_view> helpPages[] = {
     titleHelp, nameHelp, directoryHelp, passwordHelp, commandHelp, promptHelp, responseHelp,
 };
 
-// Code page 437 double-line box characters.
-constexpr char cornerTopLeft = '\xC9';
-constexpr char cornerTopRight = '\xBB';
-constexpr char cornerBottomLeft = '\xC8';
-constexpr char cornerBottomRight = '\xBC';
-constexpr char lineAcross = '\xCD';
-constexpr char lineDown = '\xBA';
-
 constexpr uint8_t helpAttr = 32;  // black on green
 constexpr int helpTopRow = 3;
 constexpr int boxInside = 78;
@@ -80,10 +73,10 @@ void putLine(int row, const std::string& text) {
 }
 
 std::string boxedLine(std::string_view text) {
-  std::string line(1, lineDown);
+  std::string line(1, glyphChar(doubleVertical));
   line += text.substr(0, boxInside);
   line.append(boxInside + 1 - line.size(), ' ');
-  return line + lineDown;
+  return line + glyphChar(doubleVertical);
 }
 
 }  // namespace
@@ -92,10 +85,12 @@ std::span<const std::string_view> menuHelpLines(int field) { return helpPages[fi
 
 void drawMenuHelp(int field) {
   int row = helpTopRow;
-  putLine(row++, cornerTopLeft + std::string(boxInside, lineAcross) + cornerTopRight);
+  putLine(row++, glyphChar(doubleTopLeft) + std::string(boxInside, glyphChar(doubleHorizontal)) +
+                     glyphChar(doubleTopRight));
   putLine(row++, boxedLine(""));
   for (std::string_view text : menuHelpLines(field)) putLine(row++, boxedLine(text));
   putLine(row++, boxedLine(""));
-  putLine(row, cornerBottomLeft + std::string(28, lineAcross) + "Press any key to continue" +
-                   std::string(25, lineAcross) + cornerBottomRight);
+  putLine(row, glyphChar(doubleBottomLeft) + std::string(28, glyphChar(doubleHorizontal)) +
+                   "Press any key to continue" + std::string(25, glyphChar(doubleHorizontal)) +
+                   glyphChar(doubleBottomRight));
 }

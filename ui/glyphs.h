@@ -22,6 +22,7 @@ enum : uint8_t {
   doubleUpTeeSingle = 0xCF,  // a single line standing on a double frame
   fullBlock = 0xDB,
   rightHalfBlock = 0xDE,
+  leftHalfBlock = 0xDD,
 };
 
 // A glyph as a character of a text that is built before it is drawn.

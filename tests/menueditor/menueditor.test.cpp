@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr KeyCode keyCtrlU = 21;
 constexpr uint8_t headerAttr = 15, labelAttr = 7, valueAttr = 14, litAttr = 31, messageAttr = 142, helpAttr = 32;
 
 std::string pad(const std::string& text, size_t width = 38) { return text + std::string(width - text.size(), ' '); }
