@@ -24,14 +24,11 @@ constexpr uint8_t previewAttr = 14;   // preview rows
 constexpr uint8_t litAttr = 31;       // the current entry's preview row
 constexpr uint8_t messageAttr = 142;  // blinking questions and messages
 
-// Ctrl-U, which ends editing in this form only.
-constexpr KeyCode keyCtrlU = 21;
-
 constexpr int formRows = 25;
 constexpr int formCols = 80;
 
-// A command typed into the form holds 119 characters (a menu file's up to
-// 128; longer ones read from a file are cut once their field is edited).
+// A command typed into the form holds 119 characters; one read from a file
+// may hold up to 128.
 constexpr size_t commandFieldSize = 119;
 
 struct FormField {
@@ -126,10 +123,13 @@ void acceptEdit(int field, std::string_view text) {
 KeyCode editCurrentField() {
   const int field = menuEditorState.field;
   const FormField& f = formField(field);
-  std::string buffer = textOfField(field);
+  // A field left as it was shown keeps its text whole, as the installer's
+  // do: a command read from a file may be longer than the field holds.
+  const std::string shown = paddedTo(textOfField(field), f.held);
+  std::string buffer = shown;
   const KeyCode key =
       editField(buffer, static_cast<int>(f.held), f.width, 1, f.row, fieldText, editingAttr, FieldKeys::menuEditor);
-  if (key != keyEsc) acceptEdit(field, buffer);
+  if (key != keyEsc && buffer != shown) acceptEdit(field, buffer);
   showField(field);
   return key;
 }

@@ -19,6 +19,7 @@ enum : KeyCode {
   keyCtrlQ = 17,
   keyCtrlR = 18,
   keyCtrlT = 20,
+  keyCtrlU = 21,
   keyCtrlX = 24,
   keyCtrlZ = 26,
   keyEsc = 27,

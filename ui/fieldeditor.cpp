@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr KeyCode keyCtrlU = 21;
 constexpr int screenColumns = 80;
 
 bool endsEditing(KeyCode key, FieldKeys keys) {

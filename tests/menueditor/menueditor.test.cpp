@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr KeyCode keyCtrlU = 21;
 constexpr uint8_t headerAttr = 15, labelAttr = 7, valueAttr = 14, litAttr = 31, messageAttr = 142, helpAttr = 32;
 
 std::string pad(const std::string& text, size_t width = 38) { return text + std::string(width - text.size(), ' '); }
@@ -278,6 +277,21 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   EXPECT_EQ(cells(6, 1, 38), pad("Entry 2"));
   EXPECT_EQ(cells(15, 1, 38), pad("RUN2"));
   EXPECT_EQ(cells(12, 1, 8), pad("", 8));
+}
+
+// The command field holds 119 characters; a longer command read from a file
+// stays whole while its field is only passed through, and is cut once edited.
+TEST_F(MenuEditorTest, ALongCommandFromTheFileStaysWholeUnlessEdited) {
+  fillEntries(1);
+  const std::string command = "RUN " + std::string(118, 'x');
+  menuEditorState.menu.records[1].command = command;
+  menuEditorState.field = fieldCommand;
+  startMenuScreen();
+  press(keyTab);
+  press(keyShiftTab);
+  EXPECT_EQ(menuEditorState.menu.records[1].command, command);
+  step({'r', keyTab});
+  EXPECT_EQ(menuEditorState.menu.records[1].command, "rUN " + std::string(115, 'x'));
 }
 
 TEST_F(MenuEditorTest, CtrlNOpensAnEmptyEntryAtTheCurrentOne) {
