@@ -79,3 +79,16 @@ std::string_view trimRight(std::string_view text, std::string_view set) {
 std::string cutTo(std::string_view text, size_t size) { return std::string(text.substr(0, size)); }
 
 uint16_t writeTextFile(const std::string& path, std::string_view text) { return dosReplaceFile(path, text); }
+
+std::string notSavedMessage(uint16_t error) {
+  std::string reason;
+  switch (error) {
+    case errDiskFull: reason = "the disk is full"; break;
+    case errAccessDenied: reason = "access denied"; break;
+    case errWriteProtect: reason = "the disk is write-protected"; break;
+    case errPathNotFound: reason = "path not found"; break;
+    case errNotReady: reason = "the drive is not ready"; break;
+    default: reason = "DOS error " + std::to_string(error); break;
+  }
+  return "Not saved: " + reason + ".  The file is unchanged; F9 tries again.";
+}

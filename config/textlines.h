@@ -38,3 +38,5 @@ std::string cutTo(std::string_view text, size_t size);
 // Writes text as the whole new contents of path, replacing the file in one
 // step so that a failure leaves the old file as it was; 0 or the DOS error.
 uint16_t writeTextFile(const std::string& path, std::string_view text);
+// What the form programs say when writeTextFile failed with error.
+std::string notSavedMessage(uint16_t error);

@@ -280,23 +280,10 @@ KeyCode editSwitch(int item) {
   return key;
 }
 
-std::string failureReason(uint16_t error) {
-  switch (error) {
-    case errDiskFull: return "the disk is full";
-    case errAccessDenied: return "access denied";
-    case errWriteProtect: return "the disk is write-protected";
-    case errPathNotFound: return "path not found";
-    case errNotReady: return "the drive is not ready";
-    default: return "DOS error " + std::to_string(error);
-  }
-}
-
 // The values stay on the form: the user may mend the cause and press F9
 // again, or leave with F5.
 void showWriteFailure(uint16_t error) {
-  const std::string message = cutTo("Not saved: " + failureReason(error) +
-                                        ".  The file is unchanged; F9 tries again.",
-                                    80);
+  const std::string message = cutTo(notSavedMessage(error), 80);
   fullScreenWindow();
   putAt(0, messageRow, labelAttr, std::string(80, ' '));
   putAt(static_cast<int>((80 - message.size()) / 2), messageRow, messageAttr, message);

@@ -175,18 +175,6 @@ void showMessage(int col, int row, const std::string& text) {
   putAt(col, row, labelAttr, std::string(text.size(), ' '));
 }
 
-// Said as the installer says it, so that both programs read alike.
-std::string failureReason(uint16_t error) {
-  switch (error) {
-    case errDiskFull: return "the disk is full";
-    case errAccessDenied: return "access denied";
-    case errWriteProtect: return "the disk is write-protected";
-    case errPathNotFound: return "path not found";
-    case errNotReady: return "the drive is not ready";
-    default: return "DOS error " + std::to_string(error);
-  }
-}
-
 // --- What the keys do -----------------------------------------------------
 
 void showEntry(int entry) {
@@ -266,7 +254,7 @@ bool writeMenuFile() {
     clearFormScreen();
     return true;
   }
-  const std::string message = "Not saved: " + failureReason(error) + ".  The file is unchanged; F9 tries again.";
+  const std::string message = notSavedMessage(error);
   showMessage((formCols - static_cast<int>(message.size())) / 2, failureRow, message);
   return false;
 }
