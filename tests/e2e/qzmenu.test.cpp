@@ -154,6 +154,66 @@ TEST_F(Qzmenu, AMenuTypedInIsWrittenAndReadBackByVeltrano) {
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(menu.records[i], expected[i - 1]) << i;
 }
 
+// The menu QZMENU writes is the menu VELTRANO's A command lists and runs:
+// the names as typed, the password asked for, the question put with its
+// default response.
+TEST_F(Qzmenu, VeltranosApplicationMenuListsAndRunsWhatWasTyped) {
+  const fs::path log = root / "log";
+  write("bin/rec", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log.string() + "'\n");
+  fs::permissions(root / "bin/rec", fs::perms::owner_all);
+  makeDir("qztemp");
+  Pty editor = start();
+  editor.type("Tools" + std::string(keys::tab));
+  fillEntry(editor, {"Greet", "", "", "rec hello", "Your name", "Ann"});
+  editor.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(editor, {"", "", "", "rec nameless", "", ""});
+  editor.type(std::string(keys::pgDn) + keys::tab);
+  fillEntry(editor, {"  Locked", "", "Sesame", "rec opened", "", ""});
+  finish(editor, keys::f(9));
+
+  write("COMLIST.TXT", "sortorder=byname\r\napps=C:\\APPSMENU.TXT\r\n");
+  Pty pty = startVeltrano("COMLIST  TXT", {},
+                          {"PATH=" + (root / "bin").string() + ":/usr/bin:/bin", "SHELL=/bin/sh", "COMSPEC="});
+  const auto choose = [&](int entry) {
+    pty.type("a");
+    ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 4, 41, 38) == centred("Tools"); })) << pty.screenText();
+    EXPECT_EQ(cells(pty, 5, 41, 38), pad("Greet"));
+    EXPECT_EQ(cells(pty, 6, 41, 38), pad(""));
+    EXPECT_EQ(cells(pty, 7, 41, 38), pad("  Locked"));
+    for (int i = 0; i < entry; ++i) pty.type(keys::down);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.cellAt(4 + entry, 42).attr() == 0x1F; })) << pty.screenText();
+    pty.type(keys::enter);
+  };
+  const auto ran = [&](const std::string& text) {
+    return pty.waitUntil([&] { return read("log").find(text) != std::string::npos; });
+  };
+  const auto backFromTheMenu = [&] {
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.altScreen() && cells(pty, 4, 41, 38) == centred("Tools"); }))
+        << pty.screenText();
+    pty.type(keys::esc);
+    ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 4, 41, 38) != centred("Tools"); })) << pty.screenText();
+  };
+
+  choose(1);
+  ASSERT_TRUE(pty.waitForText("Your name")) << pty.screenText();
+  EXPECT_TRUE(pty.contains("Ann")) << pty.screenText();
+  pty.type(keys::enter);
+  ASSERT_TRUE(ran("[Ann]")) << read("log");
+  EXPECT_EQ(read("log"), "[hello]\n[Ann]\n");
+  backFromTheMenu();
+
+  choose(3);
+  ASSERT_TRUE(pty.waitForText("Enter password for this application:")) << pty.screenText();
+  pty.type("Sesame\r");
+  ASSERT_TRUE(ran("[opened]")) << read("log");
+  backFromTheMenu();
+
+  choose(2);
+  ASSERT_TRUE(ran("[nameless]")) << read("log");
+  backFromTheMenu();
+  quit(pty);
+}
+
 TEST_F(Qzmenu, F5AfterChangesLeavesTheFileByteForByte) {
   // A hand-written file with what the editor would write differently: LF
   // line ends, a comment, a lone question mark, an entry without a
