@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "filecmds/archivetransfer.h"
 #include "filecmds/transfer.h"
+#include "filecmds/archivers.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -75,9 +77,10 @@ void fileOperationCommand(KeyCode key) {
   const Operation* op = operationOf(key);
   const int window = activeWindow;
   WindowState& state = windows[window];
-  // An archive listing's members are not files of the disk: this command
-  // leaves them alone.
-  if (!op || state.lastIndex < 0 || state.archiveType != 0) return;
+  // An archive listing's members are deleted by the archiver; their
+  // attributes are not the disk's to change.
+  const bool members = state.archiveType != 0;
+  if (!op || state.lastIndex < 0 || (members && op->key != 'D')) return;
   const int savedRow = activeRow();
   state.cursorRow = static_cast<int16_t>(savedRow);
   const int current = state.top + savedRow;
@@ -96,21 +99,36 @@ void fileOperationCommand(KeyCode key) {
   const int column = writeProgressLine(op->progress);
   const int first = tagged ? 0 : current;
   const int last = tagged ? state.lastIndex : current;
-  for (int index = first; index <= last; ++index) {
+  // Members go to the archiver in batches: its delete command, the
+  // archive's path and a blank, then the names.
+  ArchiverBatch batch;
+  if (members) {
+    buildArchiverCommand(batch.head, state.archiveType, archiverAdd, 'd');
+    batch.head += std::string(state.path) + " ";
+  }
+  commandBuffer.clear();
+  bool aborted = false;
+  for (int index = first; index <= last && !aborted; ++index) {
     getRecord(window, index, record);
     if (tagged && !record.tagged) continue;
     const std::string path = recordPath(sourceDir, record);
     showProgressPath(column, path);
     // A file that cannot be deleted or changed (read-only, gone) keeps its
     // state; the others are still done.
-    if (op->key == 'D')
+    if (members)
+      batch.append(fileNameOf(record));
+    else if (op->key == 'D')
       dosDelete(path);
     else
       setFileAttribute(key, index, path);
-    if (checkAbort()) break;
+    aborted = checkAbort();
   }
+  // After an abort the deletions collected are not run.
+  if (aborted) commandBuffer.clear();
+  else batch.finish();
 
-  refreshScreen(window, refreshCommandBar | refreshReadWindow(window));
+  const int repaint = members ? refreshLineMode | refreshDrawBoth | refreshCommandBar : refreshCommandBar;
+  refreshScreen(window, repaint | refreshReadWindow(window));
 }
 
 void setFileAttribute(KeyCode key, int index, const std::string& path) {

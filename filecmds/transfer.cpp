@@ -1,10 +1,13 @@
 #include "filecmds/transfer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "config/textlines.h"
+#include "filecmds/archivetransfer.h"
 #include "filecmds/copyengine.h"
+#include "filecmds/archivers.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -28,7 +31,11 @@ constexpr KindWords kindWords[] = {
     {"Move", "Moving"},
     {"Copy", "Copying"},
     {"Back up", "Backing up"},
+    {"Convert", "Converting"},
 };
+
+constexpr const char* copyingOnly =
+    "Copying only. Use DELETE to remove a file from an archive. Press any key.";
 
 constexpr int maxDestination = 63;
 constexpr int destinationField = 55;
@@ -88,6 +95,22 @@ void transferOne(const std::string& source, const std::string& destination, cons
       if (backUpWanted(destination, record)) copyFile(source, destination, record.date, record.time, true);
       break;
   }
+}
+
+// The archive type a conversion makes: the arcext type, ZIP or LZH;
+// archiveNone for Esc.
+int askArchiveType() {
+  const char* const labels[] = {settings.arcext.c_str(), "ZIP", "LZH"};
+  const int answer = choiceBox("Select archive type to convert to:  ", "", 1, 3, labels);
+  return answer >= archiveArc && answer <= archiveLzh ? answer : archiveNone;
+}
+
+// The record's name with the extension of an archive type.
+std::string withExtension(const FileRecord& record, int type) {
+  std::string name = fileNameOf(record);
+  name.erase(std::min(name.find('.'), name.size()));
+  const std::string ext = type == archiveArc ? settings.arcext : type == archiveZip ? "ZIP" : "LZH";
+  return name + "." + ext;
 }
 
 }  // namespace
@@ -185,12 +208,21 @@ void transferCommand(int kind) {
   }
   const std::string sourceDir = sourceDirectory(window);
   std::string offered = defaultDestination(other);
+  int newType = archiveNone;
+  if (kind == transferConvert) {
+    newType = askArchiveType();
+    if (newType == archiveNone) {
+      backToActiveWindow(savedRow);
+      return;
+    }
+  }
   char prompt[64];
   if (mode == selectTagged) {
     std::snprintf(prompt, sizeof prompt, "%s %d files to", words.verb, tagged);
   } else {
     std::snprintf(prompt, sizeof prompt, "%s %s to", words.verb, fileName.c_str());
-    if (windows[other].archiveType == 0) offered += fileName;
+    const std::string offeredName = kind == transferConvert ? withExtension(record, newType) : fileName;
+    if (windows[other].archiveType == 0) offered += offeredName;
   }
 
   char buffer[maxDestination + 1];
@@ -200,20 +232,33 @@ void transferCommand(int kind) {
     return;
   }
   if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
-  const std::string destination = upperCase(buffer);
+  std::string destination = upperCase(buffer);
+  // Conversions name only the directory the new archives go to.
+  if (kind == transferConvert) destination.erase(destination.find_last_of('\\') + 1);
 
   writeProgressLine(words.progress);
   int modes = 0;
-  if (!equalsNoCase(sourceDir, destination)) {
+  if (!equalsNoCase(sourceDir, destination) || kind == transferConvert) {
     std::string trimmed = destination;
     if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
     const bool sourcePlain = state.archiveType == 0;
     const bool destinationPlain = archiveKindOf(trimmed.c_str()) == 0 ||
                                   (mode == selectCurrent && archiveKindOf(fileName.c_str()) != 0);
+    const bool taggedMode = mode == selectTagged;
     modes = refreshLineMode | refreshDrawBoth | refreshCommandBar;
-    if (sourcePlain && destinationPlain) {
-      transferPlain(sourceDir, destination, mode == selectTagged, current, kind);
+    if (kind == transferMove && !sourcePlain) messageLine(copyingOnly, true);
+    // The archivers run in the directory of the entry under the bar.
+    if (!(sourcePlain && destinationPlain && kind != transferConvert)) setActiveRow(savedRow);
+    if (kind == transferConvert) {
+      if (sourcePlain && destinationPlain) convertArchives(sourceDir, destination, taggedMode, current, newType);
+    } else if (sourcePlain && destinationPlain) {
+      transferPlain(sourceDir, destination, taggedMode, current, kind);
       modes = 0;
+    } else if (sourcePlain) {
+      addToArchive(sourceDir, trimmed, taggedMode, current, kind);
+    } else {
+      if (destinationPlain) extractToDirectory(state.path, destination, taggedMode, current, kind);
+      else archiveToArchive(state.path, trimmed, taggedMode, current, kind);
     }
   }
 

@@ -9,7 +9,7 @@
 #include "store/record.h"
 
 // The kinds of transfer, as the main loop passes them.
-enum TransferKind : int { transferMove = 0, transferCopy = 1, transferBackUp = 2 };
+enum TransferKind : int { transferMove = 0, transferCopy = 1, transferBackUp = 2, transferConvert = 3 };
 
 // Which files a command acts on.
 enum SelectionMode : int { selectNothing = 0, selectCurrent = 1, selectTagged = 2 };
@@ -42,7 +42,9 @@ std::string sourceDirectory(int window);
 // directory table entry of the record's dirIndex, then the file name.
 std::string recordPath(const std::string& sourceDir, const FileRecord& record);
 
-// The M, C and Ctrl-B commands: kind is a TransferKind.
+// The M, C, Ctrl-B and Ctrl-K commands: kind is a TransferKind. Between
+// two directories the files go through the copy engine; out of, into and
+// between archives, and for conversions, through the archivers.
 void transferCommand(int kind);
 // Moves, copies or backs up between two directories: the record at
 // currentIndex (tagged false; destination is the full new path) or every

@@ -14,8 +14,6 @@
 #include "windows/state.h"
 #include "windows/superdir.h"
 
-std::string commandBuffer;
-
 void appendDosPath(std::string& commandLine, std::string_view dosPath) { commandLine += upperCase(dosPath); }
 
 void resetCommandState() { commandBuffer.clear(); }
@@ -110,6 +108,12 @@ void runCommand(const std::string& commandLine, unsigned flags) {
   hidePointer();
   mouseInit();
   showPointer();
+}
+
+void installArchiverRunner() {
+  runArchiverLine = [](const std::string& line, bool changeDirectory) {
+    runCommand(line, changeDirectory ? runInActiveDir : runPlain);
+  };
 }
 
 void shellToDos() { runCommand(execInterpreter(), runRepaint | runInActiveDir); }

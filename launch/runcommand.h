@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+// commandBuffer, shared with the archive routes of the file commands.
+#include "filecmds/archivers.h"
+
 // The product name in the return prompt.
 constexpr const char* productName = "VELTRANO";
 
-// The buffer in which command lines for other programs are built: 140
-// bytes with the closing NUL, so at most 139 characters.
-constexpr size_t commandBufferSize = 140;
-extern std::string commandBuffer;
 // Empties the command buffer (tests).
 void resetCommandState();
 
@@ -38,6 +37,10 @@ enum RunFlags : unsigned {
 // Hands the screen over, runs commandLine with `interpreter -c` as the
 // flags say, clears treeValid and takes the screen back.
 void runCommand(const std::string& commandLine, unsigned flags);
+
+// Lets the archive routes of the file commands, which stand below this
+// folder, run their archiver lines through runCommand. Called at start-up.
+void installArchiverRunner();
 
 // The text runCommand prints for a DOS EXEC error code.
 std::string execFailureText(int code);

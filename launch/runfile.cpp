@@ -6,6 +6,7 @@
 
 #include "config/textlines.h"
 #include "filecmds/transfer.h"
+#include "filecmds/archivers.h"
 #include "launch/runcommand.h"
 #include "platform/dos.h"
 #include "platform/exec.h"
@@ -36,9 +37,6 @@ bool hasListing() {
   const WindowState& state = activeState();
   return state.lastIndex >= 0 && !state.showsMenu;
 }
-
-// A member of an archive has no file of its own to hand over.
-bool listsArchive() { return activeState().archiveType != 0; }
 
 // The file's directory with its closing backslash: the window's path, or
 // for a super directory the walked directory that holds the entry.
@@ -104,6 +102,47 @@ bool isListingLine(const FileRecord& record) {
          (std::memcmp(record.name, "<PARENT>", 8) == 0 || std::memcmp(record.name, "<DRIVES>", 8) == 0);
 }
 
+// A member of an archive listing is used as a copy in the temporary
+// directory: extracted before, put back after a run or an edit (the
+// archiver takes it only when it changed), and deleted.
+struct MemberCopy {
+  bool active = false;
+  std::string archive;
+  std::string directory;  // the temporary directory, closing backslash included
+  std::string name;
+  int type = archiveNone;
+};
+
+MemberCopy memberCopyOf(const FileRecord& record) {
+  MemberCopy copy;
+  const WindowState& state = activeState();
+  if (state.archiveType == archiveNone) return copy;
+  copy.active = true;
+  copy.archive = state.path;
+  copy.directory = withBackslash(upperCase(settings.tempdir));
+  copy.name = fileNameOf(record);
+  copy.type = state.archiveType;
+  return copy;
+}
+
+void runArchiverLine(const std::string& line) {
+  runCommand(line, runInActiveDir);
+}
+
+void extractMember(const MemberCopy& copy) {
+  std::string line;
+  buildArchiverCommand(line, copy.type, archiverExtract, 'x');
+  runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name);
+}
+
+void putMemberBack(const MemberCopy& copy) {
+  std::string line;
+  buildArchiverCommand(line, copy.type, archiverAdd, 'u');
+  runArchiverLine(line + copy.archive + " " + copy.directory + copy.name);
+}
+
+void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.directory + copy.name); }
+
 bool isDirectoryOrDrive(const FileRecord& record) {
   return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
 }
@@ -111,14 +150,15 @@ bool isDirectoryOrDrive(const FileRecord& record) {
 }  // namespace
 
 void executeFile() {
-  if (!hasListing() || listsArchive()) return;
+  if (!hasListing()) return;
   WindowState& state = activeState();
   state.cursorRow = static_cast<int16_t>(activeRow());
   commandBuffer.clear();
   FileRecord record;
   getRecord(activeWindow, state.top + activeRow(), record);
   const std::string fileName = fileNameOf(record);
-  const std::string dir = directoryOf(record);
+  const MemberCopy member = memberCopyOf(record);
+  const std::string dir = member.active ? member.directory : directoryOf(record);
   std::string programPath = dir + record.name;
 
   // A file the host may execute is a program too, named by its full path.
@@ -134,15 +174,21 @@ void executeFile() {
   }
   if (commandBuffer.empty()) return;
 
+  const std::string programLine = commandBuffer;
+  if (member.active) extractMember(member);
   setCursorVisible(true);
-  runCommand(commandBuffer, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
+  runCommand(programLine, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
   commandBuffer.clear();
+  if (member.active) {
+    putMemberBack(member);
+    removeMemberCopy(member);
+  }
   refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
 }
 
 void editOrListFile(bool edit) {
-  if (!hasListing() || listsArchive()) return;
+  if (!hasListing()) return;
   // Without a list program the file goes to the built-in viewer.
   const bool builtIn = !edit && settings.listcmd.empty();
   WindowState& state = activeState();
@@ -154,14 +200,22 @@ void editOrListFile(bool edit) {
   // read by the interpreter as redirections.
   if ((record.attrib & attrDriveMark) || isListingLine(record)) return;
 
+  const int keptTreeValid = treeValid;
+  const MemberCopy member = memberCopyOf(record);
+  if (member.active) extractMember(member);
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
-  appendDosPath(commandBuffer, directoryOf(record) + fileNameOf(record));
+  appendDosPath(commandBuffer, (member.active ? member.directory : directoryOf(record)) + fileNameOf(record));
 
   if (builtIn)
     viewFile(commandBuffer.c_str());
   else
     runCommand(commandBuffer, runReturnPrompt | runInActiveDir);
   commandBuffer.clear();
+  if (member.active) {
+    if (edit) putMemberBack(member);
+    else treeValid = static_cast<int16_t>(keptTreeValid);
+    removeMemberCopy(member);
+  }
   refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }
 

@@ -88,6 +88,7 @@ const CommandRow commandTable[] = {
     {'C', [](KeyCode, int) { transferCommand(transferCopy); }},
     {'M', [](KeyCode, int) { transferCommand(transferMove); }},
     {keyCtrlB, [](KeyCode, int) { transferCommand(transferBackUp); }},
+    {keyCtrlK, [](KeyCode, int) { transferCommand(transferConvert); }},
     {'H', [](KeyCode, int) { showCommandHelp(); }},
     {keyShiftF9, [](KeyCode, int) { showClock(); }},
     {keyShiftF10, [](KeyCode, int) { fileMaskCommand(); }},

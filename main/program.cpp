@@ -30,4 +30,6 @@ void resetProgramState() {
   resetListingState();
   resetMainLoopState();
   resetStartupHooks();
+  // The file commands' archive routes run their lines through runCommand.
+  installArchiverRunner();
 }

@@ -202,13 +202,12 @@ TEST_F(FileOps, SuperDirectoryCurrentFileUsesItsOwnDirectory) {
 }
 
 // An archive listing's members are not files of the disk.
-TEST_F(FileOps, ArchiveListingIsLeftAlone) {
+TEST_F(FileOps, AttributesOfAnArchiveListingAreLeftAlone) {
   makeFile("A.TXT", 10);
   show("C:\\");
   barOn("A.TXT");
   windows[0].archiveType = 2;
-  fileOperationCommand('D');
-  EXPECT_TRUE(exists("A.TXT"));
+  fileOperationCommand(keyShiftF3);
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 

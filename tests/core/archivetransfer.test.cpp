@@ -1,0 +1,310 @@
+// The archive routes of copy, move, back up, convert and delete, and a
+// member used by run, edit and list, with recording programs in place of
+// the archivers: the command lines each route runs (in batches none longer
+// than 123 characters), where they run, and what the routes themselves do
+// to the disk around them.
+#include <algorithm>
+#include <cstdio>
+
+#include "config/textlines.h"
+#include "filecmds/archivetransfer.h"
+#include "filecmds/fileops.h"
+#include "filecmds/transfer.h"
+#include "filecmds/archivers.h"
+#include "launch/runcommand.h"
+#include "launch/runfile.h"
+#include "platform/names.h"
+#include "transferfixture.h"
+
+namespace {
+
+using Calls = std::vector<std::vector<std::string>>;
+
+class ArchiveRouteTest : public TransferTest {
+ protected:
+  fs::path bin, log;
+  std::string savedPath;
+
+  void SetUp() override {
+    TransferTest::SetUp();
+    bin = root / "bin";
+    log = root / "calls.log";
+    fs::create_directories(bin);
+    for (const char* name : {"pkzip", "pkunzip", "lharc", "pack", "unpack", "edt"}) recorder(name);
+    savedPath = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    unsetenv("COMSPEC");
+    setenv("SHELL", "/bin/sh", 1);
+    fs::create_directories(root / "c" / "qztemp");
+    settings.tempdir = "C:\\QZTEMP\\";
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath.c_str(), 1);
+    TransferTest::TearDown();
+  }
+
+  // Logs each call as its program, working directory and arguments. The
+  // extractor leaves the members it is asked for (two members, one.txt and
+  // two.txt, when it is given no directory), the mover makes the archive
+  // and takes the files, as the real archivers do.
+  void recorder(const std::string& name) {
+    std::ofstream script(bin / name);
+    script << "#!/bin/sh\n"
+           << "{ printf '%s|%s' " << name << " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '"
+           << log.string() << "'\n"
+           << "case \"" << name << " $1\" in\n"
+           << "  'pkunzip -x'|'pkunzip -n') if [ \"$#\" -ge 3 ]; then dir=\"$3\"; shift 3;"
+           << " for f in \"$@\"; do echo member > \"$dir/$(echo \"$f\" | tr A-Z a-z)\"; done;"
+           << " else echo one > one.txt; echo two > two.txt; fi;;\n"
+           << "  'lharc m') echo archive > \"$2\"; shift 2; rm -f \"$@\";;\n"
+           << "esac\n";
+    script.close();
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  Calls calls() const {
+    Calls all;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> words;
+      size_t from = 0;
+      for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+        words.push_back(line.substr(from, bar - from));
+      words.push_back(line.substr(from));
+      all.push_back(words);
+    }
+    return all;
+  }
+  std::string host(const std::string& relative) const { return (root / relative).string(); }
+
+  // Window 0 lists an archive: its path, type and members (8.3 names).
+  void listArchive(const char* path, int type, const std::vector<std::string>& members) {
+    WindowState& state = windows[0];
+    std::snprintf(state.path, sizeof state.path, "%s", path);
+    state.archiveType = static_cast<int16_t>(type);
+    state.lastIndex = static_cast<int16_t>(members.size() - 1);
+    state.top = 0;
+    state.dirBytes = 0;
+    state.taggedBytes = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+      FileRecord record;
+      packName(record, members[i].c_str());
+      record.size = 10;
+      record.date = (2001 - 1980) << 9 | 6 << 5 | 15;
+      putRecord(0, static_cast<int>(i), record);
+      state.dirBytes += record.size;
+    }
+    activeWindow = 0;
+    backToActiveWindow(0);
+  }
+  void tagMember(int index) {
+    FileRecord record;
+    getRecord(0, index, record);
+    record.tagged = 1;
+    putRecord(0, index, record);
+    windows[0].taggedBytes += record.size;
+  }
+};
+
+// The DOS command line a logged call stood for, in length: the arguments
+// here are host paths, the DOS line has the archive's DOS path instead.
+size_t dosLength(const std::vector<std::string>& call, const std::string& dosArchive) {
+  size_t length = call[0].size() + 1 + call[2].size() + 1 + dosArchive.size();
+  for (size_t i = 4; i < call.size(); ++i) length += 1 + call[i].size();
+  return length;
+}
+
+TEST_F(ArchiveRouteTest, ThirtyTaggedFilesGoInSeveralCallsNoneLongerThan123) {
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 31; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FILE%04d.TXT", i);
+    write(std::string("c/") + name, "x");
+    if (i <= 30) expected.push_back(name);
+  }
+  show("C:\\", 0);
+  for (const std::string& name : expected) tag(0, name);
+  windows[0].taggedBytes = 30;
+  barOn(0, "FILE0001.TXT");
+  addToArchive("C:\\", "C:\\BIG.ZIP", true, 0, transferCopy);
+
+  const Calls made = calls();
+  ASSERT_GT(made.size(), 1u);
+  std::vector<std::string> added;
+  for (const auto& call : made) {
+    ASSERT_GE(call.size(), 5u);
+    EXPECT_EQ(call[0], "pkzip");
+    EXPECT_EQ(call[2], "-u");  // the whole head in every call
+    EXPECT_EQ(call[3], host("c/big.zip"));
+    EXPECT_LE(dosLength(call, "C:\\BIG.ZIP"), 123u);
+    added.insert(added.end(), call.begin() + 4, call.end());
+  }
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, expected);
+  EXPECT_TRUE(commandBuffer.empty());
+}
+
+TEST_F(ArchiveRouteTest, AllFilesTaggedGoAsOneCallForEveryFileTheMaskHides) {
+  write("c/a.txt", "a");
+  write("c/b.txt", "b");
+  write("c/hidden.dat", "not shown by the mask");
+  fileMask = "*.TXT";
+  show("C:\\", 0);
+  tag(0, "A.TXT");
+  tag(0, "B.TXT");
+  windows[0].taggedBytes = windows[0].dirBytes;
+  barOn(0, "A.TXT");
+  addToArchive("C:\\", "D:\\ALL.ZIP", true, 0, transferCopy);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c"), "-u", host("d/all.zip"), "a.txt", "b.txt",
+                                               "hidden.dat", "qztemp"}));
+}
+
+TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
+  // Only an archive that did not exist before gets the comment.
+  write("c/a.txt", "a");
+  write("c/note.txt", "comment");
+  settings.zipcoment = "C:\\NOTE.TXT";
+  show("C:\\", 0);
+  barOn(0, "A.TXT");
+  const std::string existing = read("c/note.txt");
+  write("d/old.zip", "not touched");
+  addToArchive("C:\\", "D:\\OLD.ZIP", false, indexOf(0, "A.TXT"), transferCopy);
+  EXPECT_EQ(read("d/old.zip"), "not touched");
+  EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(ArchiveRouteTest, TheCurrentMemberIsExtractedThenRenamedToTheNameTyped) {
+  fs::create_directories(root / "c" / "dir");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"OLD.TXT", "OTHER.TXT"});
+  write("c/data.zip", "zip");
+  extractToDirectory("C:\\DATA.ZIP", "C:\\DIR\\NEW.TXT", false, 0, transferCopy);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/dir"),
+                                               "OLD.TXT"}));
+  EXPECT_FALSE(exists("c/dir/old.txt"));
+  EXPECT_EQ(read("c/dir/new.txt"), "member\n");
+}
+
+TEST_F(ArchiveRouteTest, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
+  listArchive("C:\\DATA.LZH", archiveLzh, {"A.TXT", "B.TXT", "C.TXT"});
+  tagMember(0);
+  tagMember(2);
+  extractToDirectory("C:\\DATA.LZH", "D:\\", true, 0, transferBackUp);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  // LHARC without a command letter extracts only newer files.
+  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", made[0][1], host("c/data.lzh"), host("d"), "A.TXT",
+                                               "C.TXT"}));
+}
+
+TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLeft) {
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT", "C.TXT"});
+  write("c/data.zip", "zip");
+  tagMember(0);
+  tagMember(1);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", true, 0, transferMove);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/qztemp"),
+                                               "A.TXT", "B.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", host("d/copy.lzh"), "a.txt", "b.txt"}));
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, WithoutTheTemporaryDirectoryNothingIsAddedOrDeleted) {
+  // The user's own files of the same names in the directory that is current.
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT"});
+  write("c/data.zip", "zip");
+  write("c/a.txt", "the user's a");
+  write("c/b.txt", "the user's b");
+  settings.tempdir = "C:\\NOTHERE\\";
+  dosChDir("C:\\");
+  tagMember(0);
+  tagMember(1);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", true, 0, transferCopy);
+  EXPECT_EQ(read("c/a.txt"), "the user's a");
+  EXPECT_EQ(read("c/b.txt"), "the user's b");
+  for (const auto& call : calls()) EXPECT_EQ(call[0], "pkunzip");
+}
+
+TEST_F(ArchiveRouteTest, ConvertingKeepsTheDateAndTheSourceAndNeedsAnEmptyTemporaryDirectory) {
+  write("c/data.zip", "zip");
+  stamp("c/data.zip", 2003, 4, 5, 6, 7);
+  fs::create_directories(root / "d" / "out");
+  show("C:\\", 0);
+  barOn(0, "DATA.ZIP");
+  FileRecord source;
+  getRecord(0, indexOf(0, "DATA.ZIP"), source);
+  const uint16_t sourceDate = source.date;
+  const uint16_t sourceTime = source.time;
+  convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveLzh);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", host("c/data.zip")}));
+  EXPECT_EQ(made[1],
+            (std::vector<std::string>{"lharc", host("c/qztemp"), "m", host("d/out/data.lzh"), "one.txt", "two.txt"}));
+  EXPECT_EQ(read("c/data.zip"), "zip");
+  const DosSearchRec made83 = find("D:\\OUT\\DATA.LZH");
+  EXPECT_EQ(made83.date, sourceDate);
+  EXPECT_EQ(made83.time, sourceTime);
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+
+  // A file in the temporary directory: nothing is converted.
+  fs::remove(log);
+  write("c/qztemp/left.txt", "left over");
+  convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveZip);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_FALSE(exists("d/out/data.zip"));
+}
+
+TEST_F(ArchiveRouteTest, DeletingTaggedMembersRunsTheArchiverInBatchesAndNothingAfterAnAbort) {
+  std::vector<std::string> members;
+  for (int i = 1; i <= 20; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MEMBER%02d.TXT", i);
+    members.push_back(name);
+  }
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, members);
+  for (int i = 0; i < 20; ++i) tagMember(i);
+  keys({'T', 'Y'});  // Tagged, Yes
+  fileOperationCommand('D');
+  Calls made = calls();
+  ASSERT_GT(made.size(), 1u);
+  std::vector<std::string> deleted;
+  for (const auto& call : made) {
+    EXPECT_EQ(call[0], "pkzip");
+    EXPECT_EQ(call[2], "-d");
+    EXPECT_EQ(call[3], host("c/data.zip"));
+    EXPECT_LE(dosLength(call, "C:\\DATA.ZIP") + 1, 123u);  // the path is followed by two blanks
+    deleted.insert(deleted.end(), call.begin() + 4, call.end());
+  }
+  EXPECT_EQ(deleted, members);
+
+  // Esc while the names are collected: nothing is deleted at all.
+  fs::remove(log);
+  listArchive("C:\\DATA.ZIP", archiveZip, members);
+  for (int i = 0; i < 20; ++i) tagMember(i);
+  keys({'T', 'Y', keyEsc});
+  fileOperationCommand('D');
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ArchiveRouteTest, AnEditedMemberIsExtractedEditedPutBackAndItsCopyRemoved) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+  settings.editcmd = "edt";
+  keys({'x'});  // the return prompt
+  editOrListFile(true);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/qztemp"),
+                                               "README.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"edt", made[1][1], host("c/qztemp/readme.txt")}));
+  EXPECT_EQ(made[2], (std::vector<std::string>{"pkzip", made[2][1], "-u", host("c/data.zip"), host("c/qztemp/readme.txt")}));
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+}  // namespace

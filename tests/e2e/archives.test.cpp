@@ -1,0 +1,340 @@
+// Archive transfers end to end: VELTRANO in a pseudo-terminal with drive C:
+// on the left and D: on the right, archives made by the real archivers at
+// test time, the archiver programs it ships doing the work, and every
+// result checked on the host afterwards: contents byte for byte, dates
+// kept, nothing lost where a step fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/testdir.h"
+#include "support/veltranoe2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Archives : public VeltranoE2e {
+ protected:
+  void SetUp() override {
+    VeltranoE2e::SetUp();
+    drive = root / "c";
+    otherDrives = ";D=" + (root / "d").string() + ";E=" + root.string();
+    makeDir("c");
+    makeDir("d");
+    makeDir("qztemp");
+    write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\ntempdir=E:\\QZTEMP\\\r\n" + extraSettings);
+  }
+  std::string extraSettings;
+
+  Pty start() {
+    write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\ntempdir=E:\\QZTEMP\\\r\n" + extraSettings);
+    return startVeltrano("", {"E:\\COMLIST.TXT"});
+  }
+
+  // A file with a date of its own, so that a kept date shows.
+  void writeDated(const std::string& relative, const std::string& content, int year) {
+    write(relative, content);
+    setModified(root / relative, year, 3, 4, 10, 20);
+  }
+  time_t mtime(const std::string& relative) const {
+    struct stat st;
+    return stat((root / relative).c_str(), &st) == 0 ? st.st_mtime : 0;
+  }
+  // Runs a shell line in a folder below root, standard input closed.
+  bool shell(const std::string& relative, const std::string& line) const {
+    return std::system(("cd '" + (root / relative).string() + "' && (" + line + ") <&- >/dev/null 2>&1").c_str()) ==
+           0;
+  }
+  // The members of an archive as the real tools list them.
+  std::string zipMembers(const std::string& relative) const { return capture("unzip -Z1 '" + host(relative) + "'"); }
+  std::string capture(const std::string& line) const {
+    const std::string out = (root / "capture.txt").string();
+    std::system((line + " <&- >'" + out + "' 2>/dev/null").c_str());
+    std::string text = read(out);
+    fs::remove(out);
+    return text;
+  }
+  std::string host(const std::string& relative) const { return (root / relative).string(); }
+
+  // A click on the row under the bar opens it: the bar is moved only
+  // when it is elsewhere.
+  static void barTo(Pty& pty, int row, int col = 10) {
+    if (barOn(pty, row, col < 40 ? 1 : 41)) return;
+    pty.type(keys::click(row, col));
+    pty.settle(150);
+  }
+  // Opens the archive shown on that row of the left window.
+  void enter(Pty& pty, const std::string& shown) {
+    const int row = rowOf(pty, shown);
+    ASSERT_GT(row, 0) << pty.screenText();
+    barTo(pty, row);
+    pty.type("x");
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.contains("<PARENT>"); })) << pty.screenText();
+  }
+  void tagRow(Pty& pty, const std::string& shown, int col = 1) {
+    const int row = rowOf(pty, shown, col);
+    ASSERT_GT(row, 0) << shown << "\n" << pty.screenText();
+    barTo(pty, row, col + 9);
+    pty.type(keys::f(9));
+    pty.settle(100);
+  }
+  // Answers the destination question with text (typed over the offer).
+  static void destination(Pty& pty, const std::string& prompt, const std::string& text = "") {
+    ASSERT_TRUE(pty.waitForText(prompt)) << pty.screenText();
+    if (!text.empty()) pty.type(text + " ");
+    pty.type(keys::enter);
+  }
+  // Ctrl-K on the archive shown on that row, to the type of that letter,
+  // into the directory offered.
+  void convert(Pty& pty, const std::string& shown, const char* letter) {
+    barTo(pty, rowOf(pty, shown));
+    pty.type(keys::ctrl('k'));
+    ASSERT_TRUE(pty.waitForText("Select archive type to convert to:")) << pty.screenText();
+    pty.type(letter);
+    destination(pty, "Convert DATA.ZIP to");
+  }
+  // The command has run and the screen is back: both footers drawn.
+  static void waitDone(Pty& pty) {
+    pty.settle(300);
+    ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:"; },
+                              20000))
+        << pty.screenText();
+  }
+};
+
+TEST_F(Archives, MembersComeOutCurrentRenamedTaggedAndAllTagged) {
+  writeDated("src/readme.txt", "read me\r\n", 2001);
+  writeDated("src/Long Member Name.txt", "long name", 2002);
+  writeDated("src/b.dat", std::string(5000, 'b'), 2003);
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip readme.txt 'Long Member Name.txt' b.dat"));
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+
+  // The current member, then the same renamed on the way.
+  barTo(pty, rowOf(pty, " README   TXT"));
+  pty.type("c");
+  destination(pty, "Copy README.TXT to");
+  waitDone(pty);
+  EXPECT_EQ(read("d/readme.txt"), "read me\r\n");
+  EXPECT_NEAR(mtime("d/readme.txt"), mtime("src/readme.txt"), 2);
+  barTo(pty, rowOf(pty, " README   TXT"));
+  pty.type("c");
+  destination(pty, "Copy README.TXT to", "D:\\NEW.TXT");
+  waitDone(pty);
+  EXPECT_EQ(read("d/new.txt"), "read me\r\n");
+
+  // Tagged: the long name comes out under its real name.
+  tagRow(pty, " LONGME~1 TXT");
+  barTo(pty, rowOf(pty, " B        DAT"));
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 1 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  destination(pty, "Copy 1 files to", "D:\\TAGGED\\");
+  makeDir("d/tagged");
+  waitDone(pty);
+  EXPECT_EQ(read("d/tagged/Long Member Name.txt"), "long name");
+  EXPECT_NEAR(mtime("d/tagged/Long Member Name.txt"), mtime("src/Long Member Name.txt"), 2);
+  EXPECT_FALSE(fs::exists(root / "d/tagged/b.dat"));
+
+  // All tagged: the whole archive in one call.
+  makeDir("d/all");
+  pty.type("t");
+  pty.settle(200);
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 3 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  destination(pty, "Copy 3 files to", "D:\\ALL\\");
+  waitDone(pty);
+  EXPECT_EQ(read("d/all/readme.txt"), "read me\r\n");
+  EXPECT_EQ(read("d/all/Long Member Name.txt"), "long name");
+  EXPECT_EQ(read("d/all/b.dat"), std::string(5000, 'b'));
+  EXPECT_NEAR(mtime("d/all/b.dat"), mtime("src/b.dat"), 2);
+  quit(pty);
+}
+
+TEST_F(Archives, FilesGoIntoANewZipWithTheCommentAndIntoAnExistingOneWithout) {
+  writeDated("c/one.txt", "one", 2001);
+  writeDated("c/two.txt", "two", 2002);
+  writeDated("c/three.txt", "three", 2003);
+  write("comment.txt", "Made by VELTRANO");
+  writeDated("keep/kept.txt", "kept", 2000);
+  ASSERT_TRUE(shell("keep", "zip -q ../d/old.zip kept.txt && echo 'old comment' | zip -qz ../d/old.zip"));
+  extraSettings = "zipcoment=E:\\COMMENT.TXT\r\n";
+  Pty pty = start();
+  tagRow(pty, " ONE      TXT");
+  tagRow(pty, " TWO      TXT");
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 2 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  destination(pty, "Copy 2 files to", "D:\\NEW.ZIP");
+  waitDone(pty);
+  EXPECT_EQ(zipMembers("d/new.zip"), "one.txt\ntwo.txt\n");
+  EXPECT_EQ(capture("unzip -z -qq '" + host("d/new.zip") + "'"), "Made by VELTRANO\n");
+  ASSERT_TRUE(shell("d", "mkdir out && cd out && unzip -qq ../new.zip"));
+  EXPECT_EQ(read("d/out/one.txt"), "one");
+  EXPECT_NEAR(mtime("d/out/two.txt"), mtime("c/two.txt"), 2);
+
+  pty.type("u");
+  pty.settle(200);
+  barTo(pty, rowOf(pty, " THREE    TXT"));
+  pty.type("c");
+  destination(pty, "Copy THREE.TXT to", "D:\\OLD.ZIP");
+  waitDone(pty);
+  EXPECT_EQ(zipMembers("d/old.zip"), "kept.txt\nthree.txt\n");
+  EXPECT_EQ(capture("unzip -z -qq '" + host("d/old.zip") + "'"), "old comment\n");
+  quit(pty);
+}
+
+TEST_F(Archives, MembersGoFromAZipIntoAnLzhAndAreDeleted) {
+  writeDated("src/a.txt", "alpha", 2001);
+  writeDated("src/b.txt", "beta", 2002);
+  writeDated("src/c.txt", "gamma", 2003);
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip a.txt b.txt c.txt"));
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+  tagRow(pty, " A        TXT");
+  tagRow(pty, " C        TXT");
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 2 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  destination(pty, "Copy 2 files to", "D:\\OUT.LZH");
+  waitDone(pty);
+  ASSERT_TRUE(shell("d", "mkdir x && lhasa xqw=x out.lzh"));
+  EXPECT_EQ(read("d/x/a.txt"), "alpha");
+  EXPECT_EQ(read("d/x/c.txt"), "gamma");
+  EXPECT_FALSE(fs::exists(root / "d/x/b.txt"));
+  EXPECT_NEAR(mtime("d/x/c.txt"), mtime("src/c.txt"), 2);
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+
+  // The two tagged members deleted from the ZIP archive.
+  pty.type("d");
+  ASSERT_TRUE(pty.waitForText("Delete 2 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  ASSERT_TRUE(pty.waitForText("Delete 2 files from")) << pty.screenText();
+  pty.type("y");
+  waitDone(pty);
+  EXPECT_EQ(zipMembers("c/data.zip"), "b.txt\n");
+  ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, " A        TXT") < 0 && rowOf(pty, " B        TXT") > 0; }))
+      << pty.screenText();
+  quit(pty);
+}
+
+TEST_F(Archives, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
+  writeDated("src/old.txt", "archived, older", 2001);
+  writeDated("src/new.txt", "archived, newer", 2005);
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip old.txt new.txt"));
+  writeDated("d/old.txt", "on disk, newer", 2003);
+  writeDated("d/new.txt", "on disk, older", 2003);
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+  pty.type("t");
+  pty.settle(200);
+  // The bar on "<PARENT>": the tagged members without a question.
+  pty.type(keys::ctrl('b'));
+  destination(pty, "Back up 2 files to");
+  waitDone(pty);
+  EXPECT_EQ(read("d/old.txt"), "on disk, newer");
+  EXPECT_EQ(read("d/new.txt"), "archived, newer");
+  quit(pty);
+}
+
+TEST_F(Archives, ConvertingAZipToLzhKeepsItsDateAndTheSourceButNeedsAnEmptyTemporaryDirectory) {
+  writeDated("src/a.txt", "alpha", 2001);
+  writeDated("src/Long Name.txt", "long", 2002);
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip a.txt 'Long Name.txt'"));
+  setModified(root / "c/data.zip", 2004, 5, 6, 7, 8);
+  const std::string source = read("c/data.zip");
+  Pty pty = start();
+  convert(pty, " DATA     ZIP", "l");
+  waitDone(pty);
+  EXPECT_EQ(read("c/data.zip"), source);
+  ASSERT_TRUE(fs::exists(root / "d/data.lzh"));
+  EXPECT_NEAR(mtime("d/data.lzh"), mtime("c/data.zip"), 2);
+  ASSERT_TRUE(shell("d", "mkdir x && lhasa xqw=x data.lzh"));
+  EXPECT_EQ(read("d/x/a.txt"), "alpha");
+  EXPECT_EQ(read("d/x/Long Name.txt"), "long");
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+
+  // A file in the temporary directory: nothing is converted, and the file
+  // stays.
+  write("qztemp/stray.txt", "stray");
+  convert(pty, " DATA     ZIP", "a");
+  waitDone(pty);
+  EXPECT_FALSE(fs::exists(root / "d/data.arc"));
+  EXPECT_EQ(read("qztemp/stray.txt"), "stray");
+  quit(pty);
+}
+
+TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
+  writeDated("src/Read Me Later.txt", "before", 2001);
+  writeDated("src/other.txt", "other", 2001);
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip 'Read Me Later.txt' other.txt"));
+  write("edit.sh", "#!/bin/sh\nprintf ' and after' >> \"$1\"\n");
+  fs::permissions(root / "edit.sh", fs::perms::owner_all);
+  extraSettings = "editcmd=E:\\EDIT.SH\r\n";
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+  barTo(pty, rowOf(pty, " README~1 TXT"));
+  pty.type("e");
+  ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO", 20000)) << pty.screenText();
+  pty.type("x");
+  waitDone(pty);
+  EXPECT_EQ(zipMembers("c/data.zip"), "Read Me Later.txt\nother.txt\n");
+  EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Later.txt'"), "before and after");
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+  quit(pty);
+}
+
+TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
+  // Every command line the interpreter runs, logged.
+  write("logsh", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + host("lines.log") + "'\nexec /bin/sh \"$@\"\n");
+  fs::permissions(root / "logsh", fs::perms::owner_all);
+  for (int i = 1; i <= 31; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%07d.txt", i);
+    writeDated(std::string("c/") + name, name, 2001);
+  }
+  Pty pty = startVeltrano("", {"E:\\COMLIST.TXT"}, {"COMSPEC=" + host("logsh")});
+  pty.type("t");
+  pty.settle(200);
+  tagRow(pty, " F0000001 TXT");  // untagged again
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy 30 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  destination(pty, "Copy 30 files to", "D:\\MANY.ZIP");
+  waitDone(pty);
+  const std::string members = zipMembers("d/many.zip");
+  EXPECT_EQ(std::count(members.begin(), members.end(), '\n'), 30);
+  EXPECT_EQ(members.find("f0000001"), std::string::npos);
+  std::ifstream lines(host("lines.log"));
+  int calls = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("pkzip") != std::string::npos || line.find("PKZIP") != std::string::npos) ++calls;
+  EXPECT_GT(calls, 1);
+  quit(pty);
+}
+
+TEST_F(Archives, ADamagedArchiveLosesNoFile) {
+  std::string big;
+  for (int i = 0; i < 30000; ++i) big += std::to_string(i * 7919 % 104729);
+  writeDated("src/big.txt", big, 2001);
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip big.txt"));
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+  fs::resize_file(root / "c/data.zip", fs::file_size(root / "c/data.zip") / 2);
+  writeDated("d/big.txt", "the user's own", 2000);
+  barTo(pty, rowOf(pty, " BIG      TXT"));
+  pty.type(keys::ctrl('b'));
+  destination(pty, "Back up BIG.TXT to");
+  waitDone(pty);
+  EXPECT_EQ(read("d/big.txt"), "the user's own");
+  quit(pty);
+}
+
+}  // namespace
