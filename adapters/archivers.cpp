@@ -668,6 +668,11 @@ std::string memberNameFor(ArchiveTool tool, const std::vector<std::string>& memb
   const std::string name = baseName(hostFile);
   for (const std::string& member : members)
     if (equalNoCase(member, name)) return member;
+  // A file named like the name a listing shows for a member (an alias) is
+  // that member's copy.
+  const std::vector<std::string> listed = memberDosNames(members);
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!listed[i].empty() && equalNoCase(listed[i], name)) return members[i];
   std::string inFolder;
   int count = 0;
   for (const std::string& member : members)

@@ -43,7 +43,8 @@ std::vector<std::string> listMembers(ArchiveTool tool, const std::string& archiv
 // (alias included), either without regard to case, or "*.*" for all.
 std::vector<size_t> membersNamed(const std::vector<std::string>& members, const std::string& word);
 // The member a file goes in as: an existing member of the same name (any
-// case; or the one member with that name in a folder of the archive),
+// case), the member whose listed name (alias) the file has, or the one
+// member with that name in a folder of the archive;
 // otherwise the file's own name (for ARC, which holds 8.3 names only, its
 // DOS name when it has no 8.3 name of its own).
 std::string memberNameFor(ArchiveTool tool, const std::vector<std::string>& members, const std::string& hostFile);

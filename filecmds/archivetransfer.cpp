@@ -1,5 +1,7 @@
 #include "filecmds/archivetransfer.h"
 
+#include <algorithm>
+
 #include "config/textlines.h"
 #include "filecmds/transfer.h"
 #include "filecmds/archivers.h"
@@ -105,14 +107,6 @@ void backToWindowDirectory() {
   dosChDir(path);
 }
 
-// Names of the files in dir (DOS search with attribute mask 21h).
-template <class Visit>
-void forEachFileIn(const std::string& dir, Visit visit) {
-  DosSearchRec found;
-  for (uint16_t err = dosFindFirst(dir + "*.*", attrReadOnly | attrArchive, found); err == dosOk;
-       err = dosFindNext(found))
-    if (!(found.attrib & attrDirectory)) visit(std::string(found.name));
-}
 
 const char* extensionOf(int type) {
   switch (type) {
@@ -135,9 +129,7 @@ void convertOne(const std::string& source, const std::string& destination, const
   const int sourceType = archiveKindOf(source.c_str());
   const std::string temp = temporaryDirectory();
   if (sourceType == archiveNone || !enterDirectory(temp)) return;
-  bool holdsFile = false;
-  forEachFileIn(temp, [&](const std::string&) { holdsFile = true; });
-  if (holdsFile) return;
+  if (!filesIn(temp).empty()) return;
 
   buildArchiverCommand(commandBuffer, sourceType, archiverExtract, 'x');
   commandBuffer += source;
@@ -148,7 +140,7 @@ void convertOne(const std::string& source, const std::string& destination, const
   runArchiver(false);
   // What a failed move left behind came from this extraction alone (the
   // directory was empty); the source archive still holds it.
-  forEachFileIn(temp, [&](const std::string& name) { dosDelete(temp + name); });
+  for (const std::string& name : filesIn(temp)) dosDelete(temp + name);
 
   uint16_t handle = 0;
   if (dosOpen(target, openWrite, handle) == dosOk) {
@@ -158,6 +150,29 @@ void convertOne(const std::string& source, const std::string& destination, const
 }
 
 }  // namespace
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DosSearchRec found;
+  for (uint16_t err = dosFindFirst(dir + "*.*", attrReadOnly | attrArchive, found); err == dosOk;
+       err = dosFindNext(found))
+    if (!(found.attrib & attrDirectory)) names.emplace_back(found.name);
+  return names;
+}
+
+bool renameExtracted(const std::string& dir, const std::vector<std::string>& before, const std::string& listedName,
+                     const std::string& target) {
+  std::string extracted = listedName;
+  int fresh = 0;
+  for (const std::string& name : filesIn(dir))
+    if (std::find(before.begin(), before.end(), name) == before.end()) {
+      extracted = name;
+      ++fresh;
+    }
+  if (fresh != 1) extracted = listedName;
+  if (equalsNoCase(dir + extracted, target)) return true;
+  return dosRename(dir + extracted, target) == dosOk;
+}
 
 void ArchiverBatch::append(const std::string& name) {
   if (commandBuffer.size() > batchLimit) finish();
@@ -177,13 +192,13 @@ void extractToDirectory(const std::string& archivePath, const std::string& desti
   ArchiverBatch batch;
   buildArchiverCommand(batch.head, activeState().archiveType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
   batch.head += archive + " " + target;
+  const std::vector<std::string> before = tagged ? std::vector<std::string>() : filesIn(target);
   const bool completed = extractSelected(batch, tagged, currentIndex);
 
   if (!tagged && completed) {
     FileRecord record;
     getRecord(activeWindow, currentIndex, record);
-    const std::string extracted = target + fileNameOf(record);
-    if (!equalsNoCase(extracted, destination)) dosRename(extracted, destination);
+    renameExtracted(target, before, fileNameOf(record), destination);
   }
   backToWindowDirectory();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A command longer than this is run before the next name is appended;
 // with names of at most 12 characters no line passes 123.
@@ -22,6 +23,17 @@ struct ArchiverBatch {
   // Runs what is left; the buffer is empty afterwards.
   void finish();
 };
+
+// The files of a directory (closing backslash included), by DOS name.
+std::vector<std::string> filesIn(const std::string& dir);
+// A member comes out under its real name, which in dir may show under
+// another alias than the listing's (a directory keeps the aliases of every
+// name it has held): the one file that is new in dir since before is the
+// extracted member, renamed to target (a path). Without exactly one new
+// file, dir + listedName is taken to be the member. False when the rename
+// failed.
+bool renameExtracted(const std::string& dir, const std::vector<std::string>& before, const std::string& listedName,
+                     const std::string& target);
 
 // The active window lists the archive at archivePath. Current mode
 // (tagged false): destination is the path typed, which may rename the

@@ -7,6 +7,7 @@
 #include "config/textlines.h"
 #include "filecmds/transfer.h"
 #include "filecmds/archivers.h"
+#include "filecmds/archivetransfer.h"
 #include "launch/runcommand.h"
 #include "platform/dos.h"
 #include "platform/exec.h"
@@ -125,20 +126,22 @@ MemberCopy memberCopyOf(const FileRecord& record) {
   return copy;
 }
 
-void runArchiverLine(const std::string& line) {
-  runCommand(line, runInActiveDir);
-}
-
+// The copy comes out under the member's real name; it is then given the
+// name the listing shows, which the program line, the put-back (the
+// archivers take a file named like a member's listed name for that member)
+// and the clean-up use.
 void extractMember(const MemberCopy& copy) {
   std::string line;
   buildArchiverCommand(line, copy.type, archiverExtract, 'x');
-  runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name);
+  const std::vector<std::string> before = filesIn(copy.directory);
+  runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name, /*changeDirectory=*/true);
+  renameExtracted(copy.directory, before, copy.name, copy.directory + copy.name);
 }
 
 void putMemberBack(const MemberCopy& copy) {
   std::string line;
   buildArchiverCommand(line, copy.type, archiverAdd, 'u');
-  runArchiverLine(line + copy.archive + " " + copy.directory + copy.name);
+  runArchiverLine(line + copy.archive + " " + copy.directory + copy.name, /*changeDirectory=*/true);
 }
 
 void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.directory + copy.name); }

@@ -146,6 +146,8 @@ TEST(ArchiverMembersTest, WordsFindMembersByRealNameListedNameOrAnyCase) {
 TEST(ArchiverMembersTest, AFileGoesInUnderTheSpellingOfTheMemberItReplaces) {
   const Args members = {"README.TXT", "docs/notes.txt", "a/x.txt", "b/x.txt"};
   EXPECT_EQ(memberNameFor(ArchiveTool::zip, members, "/t/readme.txt"), "README.TXT");
+  EXPECT_EQ(memberNameFor(ArchiveTool::zip, {"Long Name One.txt", "Long Name Two.txt"}, "/t/longna~2.txt"),
+            "Long Name Two.txt");
   EXPECT_EQ(memberNameFor(ArchiveTool::zip, members, "/t/NOTES.TXT"), "docs/notes.txt");
   EXPECT_EQ(memberNameFor(ArchiveTool::zip, members, "/t/x.txt"), "x.txt");  // two such: a new member
   EXPECT_EQ(memberNameFor(ArchiveTool::lzh, members, "/t/My Long Name.txt"), "My Long Name.txt");

@@ -272,21 +272,25 @@ TEST_F(Archives, ConvertingAZipToLzhKeepsItsDateAndTheSourceButNeedsAnEmptyTempo
 }
 
 TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
-  writeDated("src/Read Me Later.txt", "before", 2001);
+  writeDated("src/Read Me Later.txt", "later", 2001);
+  writeDated("src/Read Me Now.txt", "before", 2001);
   writeDated("src/other.txt", "other", 2001);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip 'Read Me Later.txt' other.txt"));
+  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip 'Read Me Later.txt' 'Read Me Now.txt' other.txt"));
   write("edit.sh", "#!/bin/sh\nprintf ' and after' >> \"$1\"\n");
   fs::permissions(root / "edit.sh", fs::perms::owner_all);
   extraSettings = "editcmd=E:\\EDIT.SH\r\n";
   Pty pty = start();
   enter(pty, " DATA     ZIP");
-  barTo(pty, rowOf(pty, " README~1 TXT"));
+  // The second of two long names: alone in the temporary directory its
+  // real name would be given the first alias there.
+  barTo(pty, rowOf(pty, " README~2 TXT"));
   pty.type("e");
   ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO", 20000)) << pty.screenText();
   pty.type("x");
   waitDone(pty);
-  EXPECT_EQ(zipMembers("c/data.zip"), "Read Me Later.txt\nother.txt\n");
-  EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Later.txt'"), "before and after");
+  EXPECT_EQ(zipMembers("c/data.zip"), "Read Me Later.txt\nRead Me Now.txt\nother.txt\n");
+  EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Now.txt'"), "before and after");
+  EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Later.txt'"), "later");
   EXPECT_TRUE(fs::is_empty(root / "qztemp"));
   quit(pty);
 }
