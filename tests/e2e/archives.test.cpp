@@ -46,6 +46,21 @@ class Archives : public VeltranoE2e {
     struct stat st;
     return stat((root / relative).c_str(), &st) == 0 ? st.st_mtime : 0;
   }
+  // Files with dates of their own in src/, put into an archive (a path
+  // below root) by zip.
+  struct Source {
+    std::string name;
+    std::string content;
+    int year;
+  };
+  void zipped(const std::string& archive, const std::vector<Source>& files) {
+    std::string names;
+    for (const Source& file : files) {
+      writeDated("src/" + file.name, file.content, file.year);
+      names += " '" + file.name + "'";
+    }
+    ASSERT_TRUE(shell("src", "zip -q '" + host(archive) + "'" + names));
+  }
   // Runs a shell line in a folder below root, standard input closed.
   bool shell(const std::string& relative, const std::string& line) const {
     return std::system(("cd '" + (root / relative).string() + "' && (" + line + ") <&- >/dev/null 2>&1").c_str()) ==
@@ -109,10 +124,9 @@ class Archives : public VeltranoE2e {
 };
 
 TEST_F(Archives, MembersComeOutCurrentRenamedTaggedAndAllTagged) {
-  writeDated("src/readme.txt", "read me\r\n", 2001);
-  writeDated("src/Long Member Name.txt", "long name", 2002);
-  writeDated("src/b.dat", std::string(5000, 'b'), 2003);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip readme.txt 'Long Member Name.txt' b.dat"));
+  zipped("c/data.zip", {{"readme.txt", "read me\r\n", 2001},
+                        {"Long Member Name.txt", "long name", 2002},
+                        {"b.dat", std::string(5000, 'b'), 2003}});
   Pty pty = start();
   enter(pty, " DATA     ZIP");
 
@@ -192,10 +206,9 @@ TEST_F(Archives, FilesGoIntoANewZipWithTheCommentAndIntoAnExistingOneWithout) {
 }
 
 TEST_F(Archives, MembersGoFromAZipIntoAnLzhAndAreDeleted) {
-  writeDated("src/a.txt", "alpha", 2001);
-  writeDated("src/b.txt", "beta", 2002);
-  writeDated("src/c.txt", "gamma", 2003);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip a.txt b.txt c.txt"));
+  zipped("c/data.zip", {{"a.txt", "alpha", 2001},
+                        {"b.txt", "beta", 2002},
+                        {"c.txt", "gamma", 2003}});
   Pty pty = start();
   enter(pty, " DATA     ZIP");
   tagRow(pty, " A        TXT");
@@ -226,9 +239,8 @@ TEST_F(Archives, MembersGoFromAZipIntoAnLzhAndAreDeleted) {
 }
 
 TEST_F(Archives, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
-  writeDated("src/old.txt", "archived, older", 2001);
-  writeDated("src/new.txt", "archived, newer", 2005);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip old.txt new.txt"));
+  zipped("c/data.zip", {{"old.txt", "archived, older", 2001},
+                        {"new.txt", "archived, newer", 2005}});
   writeDated("d/old.txt", "on disk, newer", 2003);
   writeDated("d/new.txt", "on disk, older", 2003);
   Pty pty = start();
@@ -245,9 +257,8 @@ TEST_F(Archives, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
 }
 
 TEST_F(Archives, ConvertingAZipToLzhKeepsItsDateAndTheSourceButNeedsAnEmptyTemporaryDirectory) {
-  writeDated("src/a.txt", "alpha", 2001);
-  writeDated("src/Long Name.txt", "long", 2002);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip a.txt 'Long Name.txt'"));
+  zipped("c/data.zip", {{"a.txt", "alpha", 2001},
+                        {"Long Name.txt", "long", 2002}});
   setModified(root / "c/data.zip", 2004, 5, 6, 7, 8);
   const std::string source = read("c/data.zip");
   Pty pty = start();
@@ -272,10 +283,9 @@ TEST_F(Archives, ConvertingAZipToLzhKeepsItsDateAndTheSourceButNeedsAnEmptyTempo
 }
 
 TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
-  writeDated("src/Read Me Later.txt", "later", 2001);
-  writeDated("src/Read Me Now.txt", "before", 2001);
-  writeDated("src/other.txt", "other", 2001);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip 'Read Me Later.txt' 'Read Me Now.txt' other.txt"));
+  zipped("c/data.zip", {{"Read Me Later.txt", "later", 2001},
+                        {"Read Me Now.txt", "before", 2001},
+                        {"other.txt", "other", 2001}});
   write("edit.sh", "#!/bin/sh\nprintf ' and after' >> \"$1\"\n");
   fs::permissions(root / "edit.sh", fs::perms::owner_all);
   extraSettings = "editcmd=E:\\EDIT.SH\r\n";
@@ -327,8 +337,7 @@ TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
 TEST_F(Archives, ADamagedArchiveLosesNoFile) {
   std::string big;
   for (int i = 0; i < 30000; ++i) big += std::to_string(i * 7919 % 104729);
-  writeDated("src/big.txt", big, 2001);
-  ASSERT_TRUE(shell("src", "zip -q ../c/data.zip big.txt"));
+  zipped("c/data.zip", {{"big.txt", big, 2001}});
   Pty pty = start();
   enter(pty, " DATA     ZIP");
   fs::resize_file(root / "c/data.zip", fs::file_size(root / "c/data.zip") / 2);
