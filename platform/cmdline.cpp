@@ -206,10 +206,11 @@ std::string translateSpan(const std::string& span, bool program, const std::stri
   } else if (hasDrive(span) || span.find('\\') != std::string::npos) {
     const auto host = hostPath(span);
     out = shellQuote(host ? *host : span);
-  } else {
-    out = translateArgument(span);
+  } else if (const auto host = isPlainDosName(span) ? hostPath(span) : std::nullopt; host && hostExists(*host, false)) {
+    out = shellQuote(baseName(*host));
   }
-  return out == span ? shellQuote(span) : out;
+  // A name is never a pattern: its text goes on as it stands.
+  return out.empty() || out == span ? shellQuote(span) : out;
 }
 
 // Typed parts stay as typed; marked spans are quoted.

@@ -114,6 +114,8 @@ TEST_F(CommandLine, MarkedNamesAreAlwaysQuoted) {
       // Not found, or no name at all: the text itself, quoted all the same.
       {"ed " + m("$(ID)") + " " + m("A&B") + " " + m(""), "'ed' '$(ID)' 'A&B' ''"},
       {"ed " + m("C:\\NODIR\\$X"), "'ed' 'C:\\NODIR\\$X'"},
+      // A name is never a pattern.
+      {"ed " + m("*.TXT") + " " + m("C:\\S?B\\*.*"), "'ed' '*.TXT' 'C:\\S?B\\*.*'"},
       // Inside a typed word: the typed parts stay as typed.
       {"pkzip @" + m("C:\\LIST.LST") + " /F=" + m("`X`") + ";", "'pkzip' @" + q("list.lst") + " /F='`X`';"},
       // The program word, and a span the line ends before closing.
