@@ -60,6 +60,8 @@ class Store : public ::testing::Test {
     resetDrivers();
     resetStoreState();
     resetWindowStates();
+    // The store's size follows maxfiles, which other tests change.
+    maxfiles = defaultMaxfiles;
     storeHooks = {capturePrint, captureClear, captureExit};
     printed.clear();
     exits.clear();
