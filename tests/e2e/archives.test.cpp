@@ -23,12 +23,8 @@ class Archives : public VeltranoE2e {
  protected:
   void SetUp() override {
     VeltranoE2e::SetUp();
-    drive = root / "c";
-    otherDrives = ";D=" + (root / "d").string() + ";E=" + root.string();
-    makeDir("c");
-    makeDir("d");
     makeDir("qztemp");
-    write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\ntempdir=E:\\QZTEMP\\\r\n" + extraSettings);
+    useTwoDriveWindows("tempdir=E:\\QZTEMP\\\r\n" + extraSettings);
   }
   std::string extraSettings;
 

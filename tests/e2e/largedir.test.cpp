@@ -51,11 +51,7 @@ class LargeDirectory : public VeltranoE2e {
  protected:
   void SetUp() override {
     VeltranoE2e::SetUp();
-    drive = root / "c";
-    otherDrives = ";D=" + (root / "d").string() + ";E=" + root.string();
-    makeDir("c");
-    makeDir("d");
-    write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\n");
+    useTwoDriveWindows();
   }
 
   bool makeFiles() {

@@ -2,7 +2,7 @@
 // code and mouse event it receives, one per line. Keys with a job:
 // q quits (code 0), x exits with code 3 from inside, a aborts, k raises
 // SIGSEGV, s hands the terminal to a "child" for a moment, t switches to 50
-// rows, p runs a long job that shows its steps and, at step 5, polls for a
+// rows, p runs a long job that shows its progress and, halfway, polls for a
 // key without ever waiting for one. With the
 // argument "mouse" it asks for the mouse.
 #include <unistd.h>

@@ -67,3 +67,11 @@ void VeltranoE2e::quit(Pty& pty) {
   pty.type("y");
   EXPECT_TRUE(pty.waitForExit());
 }
+
+void VeltranoE2e::useTwoDriveWindows(const std::string& moreSettings) {
+  drive = root / "c";
+  otherDrives = ";D=" + (root / "d").string() + ";E=" + root.string();
+  makeDir("c");
+  makeDir("d");
+  write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\n" + moreSettings);
+}

@@ -30,6 +30,10 @@ class VeltranoE2e : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+  // Drives C: and D: on the folders c and d, E: on root itself, with a
+  // command list on E: that sorts by name and shows C:\ left, D:\ right
+  // (settings appended as CR LF lines).
+  void useTwoDriveWindows(const std::string& moreSettings = "");
 
   // Host files and directories by a path relative to root (or a whole one),
   // their parents made as needed.
