@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "store/store.h"
 #include "windows/archive.h"
@@ -34,6 +35,10 @@ void getShownRecord(int window, int index, FileRecord& record) {
 }
 
 void completeListings() {
+  if (!listingState.pending[0] && !listingState.pending[1]) return;
+  // What is painted goes out first: the attributes still coming belong to
+  // lines not on the screen, and the wait for them is the user's first.
+  consoleFlush();
   std::vector<DosLateChange> changed;
   for (int window = 0; window < 2; ++window) {
     std::shared_ptr<DosLateAttrs> late = std::move(listingState.pending[window]);
