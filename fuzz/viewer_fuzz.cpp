@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const CellGrid& grid = consoleGrid();
   for (int row = 1; row <= 23; ++row)
-    for (int col = 0; col < 80; ++col) check(grid.at(row, col).attr == colors[10]);
+    for (int col = 0; col < 80; ++col) check(grid.at(row, col).attr == color(colorAppsText));
   const std::string status = gridRowBytes(grid, 24);
   check(status.substr(70) == "% through ");
   check(std::atoi(status.substr(67, 3).c_str()) <= 100);

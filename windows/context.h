@@ -9,16 +9,11 @@
 
 #include "config/appmenu.h"
 #include "config/settings.h"
-#include "ui/colors.h"
 
 // The command list's values (main-program variant), read at start-up and at
 // each reconfigure.
 extern Settings settings;
 
-// The colour slots colors0 to colors14 as the settings hold them; drawing
-// reads them by name through color() (ui/colors.h), which resetContext
-// points at this table.
-inline ColorTable& colors = settings.colors;
 // The file mask in effect (at most 12 characters, default "*.*"); Shift-F10
 // changes it.
 inline std::string& fileMask = settings.filemask;

@@ -43,7 +43,7 @@ TEST_F(ClockTest, OnlyTheCharactersThatChangeAreRewritten) {
   // Positions 12 and 14, 15 and 17, 18 changed: hour digit, minutes, seconds.
   for (int i = 0; i < clockTextLength; ++i) {
     const bool changed = i == 12 || i == 14 || i == 15 || i == 17 || i == 18;
-    EXPECT_EQ(cell(messageRow, clockColumn + i).attr, changed ? colors[4] : 0x99) << i;
+    EXPECT_EQ(cell(messageRow, clockColumn + i).attr, changed ? color(colorHighlightedText) : 0x99) << i;
   }
 }
 

@@ -11,10 +11,10 @@ class DialogTest : public MainTest {};
 TEST_F(DialogTest, MessageIsCentredBetweenBlanks) {
   messageLine("twenty characters!!!", false);
   EXPECT_EQ(row(messageRow), std::string(30, ' ') + "twenty characters!!!" + std::string(30, ' '));
-  EXPECT_EQ(cell(messageRow, 29).attr, colors[3]);
-  EXPECT_EQ(cell(messageRow, 30).attr, colors[4]);
-  EXPECT_EQ(cell(messageRow, 49).attr, colors[4]);
-  EXPECT_EQ(cell(messageRow, 50).attr, colors[3]);
+  EXPECT_EQ(cell(messageRow, 29).attr, color(colorNormalMessage));
+  EXPECT_EQ(cell(messageRow, 30).attr, color(colorHighlightedText));
+  EXPECT_EQ(cell(messageRow, 49).attr, color(colorHighlightedText));
+  EXPECT_EQ(cell(messageRow, 50).attr, color(colorNormalMessage));
 }
 
 TEST_F(DialogTest, WaitingMessageGivesTheKeyAndPutsTheDescriptionBack) {
@@ -55,7 +55,7 @@ TEST_F(DialogTest, ButtonHeldWhereHoldingRepeatsDoesNotStopTheKeys) {
   EXPECT_EQ(choiceBox("Do you really want to Quit VELTRANO?", "", 9, 1, yes), 1);
   char buffer[8] = "ABCDE";
   keys({'Z', 13});
-  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, colors[4]), 13);
+  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, color(colorHighlightedText)), 13);
   EXPECT_STREQ(buffer, "ZBCDE");
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
@@ -109,7 +109,7 @@ TEST_P(LineEditing, Edit) {
   char buffer[80] = {};
   std::strcpy(buffer, c.start);
   keys(c.keys);
-  EXPECT_EQ(inputBox("Prompt", buffer, c.maxLength, 12, colors[4]), c.result);
+  EXPECT_EQ(inputBox("Prompt", buffer, c.maxLength, 12, color(colorHighlightedText)), c.result);
   EXPECT_STREQ(buffer, c.expected);
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
@@ -143,18 +143,18 @@ TEST_F(DialogTest, InputBoxButtonsAnswerClicks) {
   char buffer[16] = "ABCDE";
   const auto before = cells();
   keys({'Z', keyRight, keyRight, 'Y', 13});
-  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, colors[4]), 13);
+  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, color(colorHighlightedText)), 13);
   click(12, 18);  // Cancel: screen columns 15-24, rows 11-13
-  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, colors[4]), 27);
+  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, color(colorHighlightedText)), 27);
   EXPECT_STREQ(buffer, "ZBCYE");
   EXPECT_EQ(cells(), before);
 
   click(11, 37);  // Accept: columns 28-37
-  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, colors[4]), 13);
+  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, color(colorHighlightedText)), 13);
   click(11, 26);  // between the buttons: ignored
   click(14, 30);  // below them: ignored
   keys({13});
-  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, colors[4]), 13);
+  EXPECT_EQ(inputBox("Prompt", buffer, 5, 12, color(colorHighlightedText)), 13);
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(DialogTest, APasteIsTypedIntoTheField) {
   consoleScriptPaste("C:\\TDy");
   keys({13});
   consoleScriptPaste("TDy");
-  EXPECT_EQ(inputBox("Prompt", buffer, 10, 12, colors[4]), 13);
+  EXPECT_EQ(inputBox("Prompt", buffer, 10, 12, color(colorHighlightedText)), 13);
   EXPECT_STREQ(buffer, "C:\\TDy    ");
   EXPECT_FALSE(consoleKeyAvailable());
   EXPECT_EQ(consoleStarvedReads(), 0);
@@ -188,7 +188,7 @@ TEST_F(DialogTest, InputFieldScrollsWhenTheCursorPassesItsEdge) {
     type(typed.substr(0, c.count));
     keys({27});
     fullScreenWindow();
-    lineEdit(buffer, 63, 24, 12, 9, colors[4], true);
+    lineEdit(buffer, 63, 24, 12, 9, color(colorHighlightedText), true);
     std::string shown = typed.substr(c.firstShown, c.count - c.firstShown);
     shown.resize(24, ' ');
     EXPECT_EQ(row(9).substr(12, 24), shown) << c.count;
@@ -198,10 +198,10 @@ TEST_F(DialogTest, InputFieldScrollsWhenTheCursorPassesItsEdge) {
 
 TEST_F(DialogTest, ImpossibleFieldsAreRefused) {
   char buffer[16] = "ABC";
-  EXPECT_EQ(lineEdit(buffer, 3, 20, 70, 9, colors[4], false), 27);  // past column 80
-  EXPECT_EQ(lineEdit(buffer, 0, 10, 10, 9, colors[4], false), 27);
+  EXPECT_EQ(lineEdit(buffer, 3, 20, 70, 9, color(colorHighlightedText), false), 27);  // past column 80
+  EXPECT_EQ(lineEdit(buffer, 0, 10, 10, 9, color(colorHighlightedText), false), 27);
   char empty[4] = "";
-  EXPECT_EQ(lineEdit(empty, 3, 10, 10, 9, colors[4], false), 27);
+  EXPECT_EQ(lineEdit(empty, 3, 10, 10, 9, color(colorHighlightedText), false), 27);
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 

@@ -236,8 +236,8 @@ TEST_F(Directory, LoadWithRedrawShowsAndActivatesTheWindow) {
   loadWindow("C:\\", 1, 1);
   EXPECT_EQ(activeWindow, 1);
   EXPECT_EQ(text(3, 41, 38), std::string(17, ' ') + "C:\\" + std::string(18, ' '));
-  EXPECT_EQ(cell(4, 41).attr, colors[6]);
-  EXPECT_EQ(cell(4, 1).attr, colors[5]);
+  EXPECT_EQ(cell(4, 41).attr, color(colorSelectedFile));
+  EXPECT_EQ(cell(4, 1).attr, color(colorNormalFile));
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ TEST_F(Display, FileLineCellForCell) {
   show("C:\\");
   ASSERT_EQ(nameOf(0, 1), "NAME.EXT");
   EXPECT_EQ(listRow(0, 1), " NAME     EXT 1234567 030591 14:07aR  ");
-  EXPECT_EQ(cell(5, 1).attr, colors[5]);
+  EXPECT_EQ(cell(5, 1).attr, color(colorNormalFile));
   EXPECT_EQ(listRow(0, 0), " <DRIVES>       <DIR>                 ");
-  EXPECT_EQ(cell(4, 1).attr, colors[6]);
+  EXPECT_EQ(cell(4, 1).attr, color(colorSelectedFile));
 }
 
 TEST_F(Display, YearsShowTwoDigitsAndLaterYearsShow80) {
@@ -108,7 +108,7 @@ TEST_F(Display, FooterShowsWholeKilobytes) {
   show("C:\\SMALL");
   EXPECT_EQ(text(24, 1, 23), " dir:    0K  tag:    0K");
   EXPECT_EQ(text(24, 24, 7), "  left:");
-  EXPECT_EQ(cell(24, 1).attr, colors[9]);
+  EXPECT_EQ(cell(24, 1).attr, color(colorWindowBorders));
   show("C:\\ONEK");
   EXPECT_EQ(text(24, 1, 23), " dir:    1K  tag:    0K");
 }
@@ -148,19 +148,19 @@ TEST_F(Display, HeaderRowAndCentredTitle) {
   makeDir("WORK");
   show("C:\\WORK");
   EXPECT_EQ(text(2, 1, 38), " *.*" + std::string(10, ' ') + "DISK1" + std::string(13, ' ') + "name  ");
-  EXPECT_EQ(cell(2, 2).attr, colors[3]);
-  EXPECT_EQ(cell(2, 15).attr, colors[4]);
-  EXPECT_EQ(cell(2, 33).attr, colors[3]);
+  EXPECT_EQ(cell(2, 2).attr, color(colorNormalMessage));
+  EXPECT_EQ(cell(2, 15).attr, color(colorHighlightedText));
+  EXPECT_EQ(cell(2, 33).attr, color(colorNormalMessage));
   EXPECT_EQ(text(3, 1, 38), std::string(15, ' ') + "C:\\WORK" + std::string(16, ' '));
-  EXPECT_EQ(cell(3, 1).attr, colors[9]);
+  EXPECT_EQ(cell(3, 1).attr, color(colorWindowBorders));
 }
 
 TEST_F(Display, FrameColumns) {
   show("C:\\");
-  uint8_t edge = (colors[9] >> 4) & 0x07;
+  uint8_t edge = (color(colorWindowBorders) >> 4) & 0x07;
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(cell(row, 0), (Cell{0xDE, edge})) << row;
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(cell(row, 40), (Cell{0xDE, edge})) << row;
-  EXPECT_EQ(cell(2, 39), (Cell{' ', colors[9]}));
+  EXPECT_EQ(cell(2, 39), (Cell{' ', color(colorWindowBorders)}));
 }
 
 TEST_F(Display, LongPathIsCutToTheWindow) {
@@ -178,7 +178,7 @@ TEST_F(Display, LongPathIsCutToTheWindow) {
 TEST_F(Display, ShortListThumbFillsTheBar) {
   makeFile("A.TXT", 1);
   show("C:\\");
-  for (int row = 4; row <= 23; ++row) EXPECT_EQ(cell(row, 39), (Cell{0xDB, colors[14]})) << row;
+  for (int row = 4; row <= 23; ++row) EXPECT_EQ(cell(row, 39), (Cell{0xDB, color(colorScrollBar)})) << row;
   EXPECT_EQ(windows[0].thumbFirst, 4);
   EXPECT_EQ(windows[0].thumbLast, 23);
 }
@@ -192,7 +192,7 @@ TEST_F(Display, LongListThumbAndTrack) {
   EXPECT_EQ(windows[0].thumbLast, 7);
   uint8_t track = 0x07;  // colors9 70h with its colours exchanged
   EXPECT_EQ(cell(8, 39), (Cell{0xDB, track}));
-  EXPECT_EQ(cell(7, 39), (Cell{0xDB, colors[14]}));
+  EXPECT_EQ(cell(7, 39), (Cell{0xDB, color(colorScrollBar)}));
   goEnd();
   EXPECT_EQ(windows[0].top, 80);
   EXPECT_EQ(windows[0].thumbFirst, 20);
@@ -206,25 +206,25 @@ TEST_F(Display, LongListThumbAndTrack) {
 }
 
 TEST_F(Display, InvisibleTagColourShowsAMarker) {
-  colors[7] = 0x77;
+  settings.colors[colorMarkedFile] = 0x77;
   makeFile("A.TXT", 10);
   makeFile("B.TXT", 10);
   show("C:\\");
   gotoIndex(1, 1);
   ASSERT_EQ(toggleTag(activeRow()), 1);
-  EXPECT_EQ(cell(5, 1), (Cell{' ', colors[8]}));
+  EXPECT_EQ(cell(5, 1), (Cell{' ', color(colorSelectedMarked)}));
   moveDown();
-  EXPECT_EQ(cell(5, 1), (Cell{16, colors[5]}));
-  EXPECT_EQ(cell(5, 2), (Cell{'A', colors[5]}));
+  EXPECT_EQ(cell(5, 1), (Cell{16, color(colorNormalFile)}));
+  EXPECT_EQ(cell(5, 2), (Cell{'A', color(colorNormalFile)}));
   drawList(0);
-  EXPECT_EQ(cell(5, 1), (Cell{16, colors[5]}));
-  EXPECT_EQ(cell(5, 2), (Cell{'A', colors[5]}));
+  EXPECT_EQ(cell(5, 1), (Cell{16, color(colorNormalFile)}));
+  EXPECT_EQ(cell(5, 2), (Cell{'A', color(colorNormalFile)}));
 
   // Under the bar the marker blinks when the tagged bar colour hides text too.
-  colors[8] = 0x44;
+  settings.colors[colorSelectedMarked] = 0x44;
   moveUp();
-  EXPECT_EQ(cell(5, 1), (Cell{16, static_cast<uint8_t>(colors[5] | 0x80)}));
-  EXPECT_EQ(cell(5, 2), (Cell{'A', colors[5]}));
+  EXPECT_EQ(cell(5, 1), (Cell{16, static_cast<uint8_t>(color(colorNormalFile) | 0x80)}));
+  EXPECT_EQ(cell(5, 2), (Cell{'A', color(colorNormalFile)}));
 }
 
 TEST_F(Display, TaggedLinesInTheirColours) {
@@ -232,9 +232,9 @@ TEST_F(Display, TaggedLinesInTheirColours) {
   show("C:\\");
   gotoIndex(1, 1);
   toggleTag(activeRow());
-  EXPECT_EQ(cell(5, 2).attr, colors[8]);
+  EXPECT_EQ(cell(5, 2).attr, color(colorSelectedMarked));
   moveUp();
-  EXPECT_EQ(cell(5, 2).attr, colors[7]);
+  EXPECT_EQ(cell(5, 2).attr, color(colorMarkedFile));
   EXPECT_EQ(cell(5, 1).ch, ' ');
 }
 
@@ -246,7 +246,7 @@ TEST_F(Display, EmptyWindowShowsTheTitlePictureAndRefusesTheBar) {
   EXPECT_EQ(cell(4, 71), (Cell{' ', 0x17}));
   EXPECT_EQ(activateWindow(1), 0);
   EXPECT_EQ(activeWindow, 0);
-  EXPECT_EQ(cell(4, 1).attr, colors[6]);
+  EXPECT_EQ(cell(4, 1).attr, color(colorSelectedFile));
 }
 
 TEST_F(Display, ActivateMovesTheBarAndRefreshKeepsBothRows) {
@@ -257,19 +257,19 @@ TEST_F(Display, ActivateMovesTheBarAndRefreshKeepsBothRows) {
   ASSERT_EQ(activateWindow(1), 1);
   EXPECT_EQ(activeWindow, 1);
   EXPECT_EQ(windows[0].cursorRow, 2);
-  EXPECT_EQ(cell(6, 2).attr, colors[5]);
-  EXPECT_EQ(cell(4, 42).attr, colors[6]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorNormalFile));
+  EXPECT_EQ(cell(4, 42).attr, color(colorSelectedFile));
   moveDown();
   windows[1].cursorRow = static_cast<int16_t>(activeRow());
   refreshScreen(1, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
   EXPECT_EQ(windows[0].cursorRow, 2);
   EXPECT_EQ(windows[1].cursorRow, 1);
   EXPECT_EQ(activeRow(), 1);
-  EXPECT_EQ(cell(5, 42).attr, colors[6]);
-  EXPECT_EQ(cell(6, 2).attr, colors[5]);
+  EXPECT_EQ(cell(5, 42).attr, color(colorSelectedFile));
+  EXPECT_EQ(cell(6, 2).attr, color(colorNormalFile));
   ASSERT_EQ(activateWindow(0), 1);
   EXPECT_EQ(activeRow(), 2);
-  EXPECT_EQ(cell(6, 2).attr, colors[6]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorSelectedFile));
   EXPECT_EQ(text(0, 0, 10), " UnTagAll ");
 }
 
@@ -284,7 +284,7 @@ TEST_F(Display, ABarRowFromATallerScreenComesBackWithinTheList) {
   EXPECT_EQ(activeRow(), 19);
   EXPECT_EQ(windows[1].cursorRow, 19);
   EXPECT_EQ(text(23, 42, 4), "F119");
-  EXPECT_EQ(cell(23, 42).attr, colors[6]);
+  EXPECT_EQ(cell(23, 42).attr, color(colorSelectedFile));
   EXPECT_EQ(nameOf(1, currentIndex()), "F119");
 }
 

@@ -55,7 +55,7 @@ inline void openWindowScreen(int rows) {
   layoutWindows();
   fillDriveTable();
   fullScreenWindow();
-  screen.textAttr = colors[5];
+  screen.textAttr = color(colorNormalFile);
 }
 
 // The program's state as before a start-up, and a headless console of the

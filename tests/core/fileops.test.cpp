@@ -283,7 +283,7 @@ TEST_F(FileOps, ProgressLineNamesTheFileInWork) {
     const std::string start = std::string(" ") + c.words + " file ";
     ASSERT_EQ(rowAtDiskError.size(), 80u);
     EXPECT_EQ(rowAtDiskError, start + "C:\\DOS\\F.TXT" + std::string(80 - start.size() - 12, ' '));
-    EXPECT_EQ(cell(1, 1).attr, colors[3]);
+    EXPECT_EQ(cell(1, 1).attr, color(colorNormalMessage));
     EXPECT_TRUE(exists("DOS/F.TXT"));
   }
   dosSetCriticalErrorHandler(nullptr);

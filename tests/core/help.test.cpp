@@ -27,8 +27,8 @@ class HelpTest : public MainTest {
     EXPECT_EQ(at(23, 0, 78), "\xC8" + std::string(76, '\xCD') + "\xBC");
     EXPECT_EQ(row(24), std::string(27, ' ') + "Press any key to continue" + std::string(28, ' '));
     for (int i = 0; i < helpContentLines; ++i) EXPECT_EQ(std::string(helpContent[i]).size(), 76u) << i;
-    EXPECT_EQ(cell(5, 10).attr, colors[4]);
-    EXPECT_EQ(cell(24, 27).attr, colors[4]);
+    EXPECT_EQ(cell(5, 10).attr, color(colorHighlightedText));
+    EXPECT_EQ(cell(24, 27).attr, color(colorHighlightedText));
     // Outside the texts the screen is cleared in attribute 7.
     EXPECT_EQ(cell(0, 0), (Cell{' ', 0x07}));
     EXPECT_EQ(cell(10, 79), (Cell{' ', 0x07}));

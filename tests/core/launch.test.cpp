@@ -104,7 +104,7 @@ TEST_F(LaunchTest, EscInTheQuestionRunsNothing) {
   executeFile();
   EXPECT_EQ(logText(), "");
   EXPECT_EQ(activeRow(), row);
-  EXPECT_EQ(cell(windows[0].topRow + row, windows[0].left).attr, colors[6]) << "the bar is drawn again";
+  EXPECT_EQ(cell(windows[0].topRow + row, windows[0].left).attr, color(colorSelectedFile)) << "the bar is drawn again";
   EXPECT_TRUE(scriptUsedUp());
 }
 

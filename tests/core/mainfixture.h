@@ -27,7 +27,7 @@ class MainTest : public ::testing::Test {
     initScreen();
     mouseInit();
     layoutWindows();
-    screen.textAttr = colors[5];
+    screen.textAttr = color(colorNormalFile);
     backToActiveWindow(0);
   }
   void TearDown() override { consoleClose(); }

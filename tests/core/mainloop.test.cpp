@@ -13,14 +13,14 @@ TEST_F(CommandBarTest, LabelsFillRowZeroWithTheCurrentOneHighlighted) {
   drawCommandBar();
   EXPECT_EQ(row(0),
             " UnTagAll  Copy  Move  Delete  TagAll  Other  Apps  XEQ  Pick  List  Edit  Quit ");
-  EXPECT_EQ(cell(0, 1).attr, colors[1]);  // the highlighted UnTagAll, hot key included
-  EXPECT_EQ(cell(0, 9).attr, colors[1]);
-  EXPECT_EQ(cell(0, 10).attr, colors[0]);
-  EXPECT_EQ(cell(0, 11).attr, colors[2]);  // C of Copy
-  EXPECT_EQ(cell(0, 12).attr, colors[0]);
-  EXPECT_EQ(cell(0, 75).attr, colors[2]);  // Q of Quit
+  EXPECT_EQ(cell(0, 1).attr, color(colorMenuSelect));  // the highlighted UnTagAll, hot key included
+  EXPECT_EQ(cell(0, 9).attr, color(colorMenuSelect));
+  EXPECT_EQ(cell(0, 10).attr, color(colorMenuLine));
+  EXPECT_EQ(cell(0, 11).attr, color(colorActionKey));  // C of Copy
+  EXPECT_EQ(cell(0, 12).attr, color(colorMenuLine));
+  EXPECT_EQ(cell(0, 75).attr, color(colorActionKey));  // Q of Quit
   EXPECT_EQ(row(1), std::string(28, ' ') + "Clear all tagged files." + std::string(29, ' '));
-  EXPECT_EQ(cell(1, 30).attr, colors[3]);
+  EXPECT_EQ(cell(1, 30).attr, color(colorNormalMessage));
   EXPECT_EQ(activeRow(), 0);
   EXPECT_EQ(screen.winLeft, 1);  // back on the active window
 }
@@ -28,11 +28,11 @@ TEST_F(CommandBarTest, LabelsFillRowZeroWithTheCurrentOneHighlighted) {
 TEST_F(CommandBarTest, SelectingMovesTheHighlightAndTheDescription) {
   drawCommandBar();
   selectCommand(11);
-  EXPECT_EQ(cell(0, 0).attr, colors[0]);
-  EXPECT_EQ(cell(0, 1).attr, colors[2]);
-  EXPECT_EQ(cell(0, 2).attr, colors[0]);
-  EXPECT_EQ(cell(0, 74).attr, colors[1]);
-  EXPECT_EQ(cell(0, 75).attr, colors[1]);
+  EXPECT_EQ(cell(0, 0).attr, color(colorMenuLine));
+  EXPECT_EQ(cell(0, 1).attr, color(colorActionKey));
+  EXPECT_EQ(cell(0, 2).attr, color(colorMenuLine));
+  EXPECT_EQ(cell(0, 74).attr, color(colorMenuSelect));
+  EXPECT_EQ(cell(0, 75).attr, color(colorMenuSelect));
   const std::string quit = "End VELTRANO session and return to DOS";
   EXPECT_EQ(row(1), std::string(21, ' ') + quit + std::string(21, ' '));
   EXPECT_EQ(currentCommandKey(), 'Q');
@@ -46,7 +46,7 @@ TEST_F(CommandBarTest, TabSpaceAndShiftTabStepWithWrapping) {
   EXPECT_EQ(currentCommand, 0);
   runCommandKey(' ');
   EXPECT_EQ(currentCommand, 1);
-  EXPECT_EQ(cell(0, 11).attr, colors[1]);
+  EXPECT_EQ(cell(0, 11).attr, color(colorMenuSelect));
   for (int i = 0; i < 4; ++i) runCommandKey(keyTab);
   EXPECT_EQ(currentCommand, 5);
   EXPECT_EQ(currentCommandKey(), 'O');

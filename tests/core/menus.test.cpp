@@ -54,15 +54,15 @@ TEST_F(MenuTest, DrawingAndHighlightUseTheMenuColours) {
   EXPECT_EQ(at(0, 15, 10), "   \xB3" "Files\xB3");
   EXPECT_EQ(at(2, 15, 27), "\xB3 Backup Files ....   ^B  \xB3");
   EXPECT_EQ(at(14, 15, 27), "\xC0\xC4\xC4\xC4\xC4\xC4 <ESC> to exit \xC4\xC4\xC4\xC4\xC4\xD9");
-  EXPECT_EQ(cell(2, 20).attr, colors[0]);
+  EXPECT_EQ(cell(2, 20).attr, color(colorMenuLine));
   highlightMenuRow(2, 1, 3);
-  EXPECT_EQ(cell(3, 15).attr, colors[0]);
-  EXPECT_EQ(cell(3, 16).attr, colors[1]);
-  EXPECT_EQ(cell(3, 40).attr, colors[1]);
-  EXPECT_EQ(cell(3, 41).attr, colors[0]);
+  EXPECT_EQ(cell(3, 15).attr, color(colorMenuLine));
+  EXPECT_EQ(cell(3, 16).attr, color(colorMenuSelect));
+  EXPECT_EQ(cell(3, 40).attr, color(colorMenuSelect));
+  EXPECT_EQ(cell(3, 41).attr, color(colorMenuLine));
   highlightMenuRow(2, 3, 4);
-  EXPECT_EQ(cell(3, 20).attr, colors[0]);
-  EXPECT_EQ(cell(4, 20).attr, colors[1]);
+  EXPECT_EQ(cell(3, 20).attr, color(colorMenuLine));
+  EXPECT_EQ(cell(4, 20).attr, color(colorMenuSelect));
 }
 
 struct KeyPath {
@@ -114,7 +114,7 @@ TEST_F(MenuTest, ClosingRedrawsTheCommandBarAndPutsTheBarBack) {
   keys({keyEsc});
   EXPECT_EQ(pullDownMenus(), 0);
   EXPECT_EQ(at(0, 0, 10), " UnTagAll ");
-  EXPECT_EQ(cell(0, 1).attr, colors[1]);
+  EXPECT_EQ(cell(0, 1).attr, color(colorMenuSelect));
   EXPECT_EQ(activeRow(), 5);
   EXPECT_EQ(screen.winLeft, windows[0].left);
   EXPECT_EQ(screen.winTop, windows[0].topRow);

@@ -35,12 +35,12 @@ TEST_F(Movement, DownOnTheLastAndUpOnTheFirstEntryStay) {
   moveDown();
   EXPECT_EQ(currentIndex(), 2);
   EXPECT_EQ(windows[0].top, 0);
-  EXPECT_EQ(cell(6, 2).attr, colors[6]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorSelectedFile));
   goHome();
   moveUp();
   EXPECT_EQ(currentIndex(), 0);
-  EXPECT_EQ(cell(4, 2).attr, colors[6]);
-  EXPECT_EQ(cell(6, 2).attr, colors[5]);
+  EXPECT_EQ(cell(4, 2).attr, color(colorSelectedFile));
+  EXPECT_EQ(cell(6, 2).attr, color(colorNormalFile));
 }
 
 TEST_F(Movement, DownScrollsAtTheBottomRow) {
@@ -52,9 +52,9 @@ TEST_F(Movement, DownScrollsAtTheBottomRow) {
   EXPECT_EQ(windows[0].top, 1);
   EXPECT_EQ(activeRow(), 19);
   EXPECT_EQ(listRow(0, 19).substr(1, 6), "F10020");
-  EXPECT_EQ(cell(23, 2).attr, colors[6]);
+  EXPECT_EQ(cell(23, 2).attr, color(colorSelectedFile));
   EXPECT_EQ(listRow(0, 18).substr(1, 6), "F10019");
-  EXPECT_EQ(cell(22, 2).attr, colors[5]);
+  EXPECT_EQ(cell(22, 2).attr, color(colorNormalFile));
   for (int i = 0; i < 19; ++i) moveUp();
   moveUp();
   EXPECT_EQ(windows[0].top, 0);
@@ -85,7 +85,7 @@ TEST_F(Movement, EndOnAShortListDoesNotScroll) {
   goEnd();
   EXPECT_EQ(windows[0].top, 0);
   EXPECT_EQ(activeRow(), 4);
-  EXPECT_EQ(cell(8, 2).attr, colors[6]);
+  EXPECT_EQ(cell(8, 2).attr, color(colorSelectedFile));
   showFiles(numbered(45));
   goEnd();
   EXPECT_EQ(windows[0].top, 25);
@@ -102,10 +102,10 @@ TEST_F(Movement, GotoIndexCentresWherePossible) {
     EXPECT_EQ(windows[0].top, c.top) << c.index;
     EXPECT_EQ(activeRow(), c.row) << c.index;
     EXPECT_EQ(windows[0].cursorRow, c.row) << c.index;
-    EXPECT_EQ(cell(4 + c.row, 2).attr, colors[6]) << c.index;
+    EXPECT_EQ(cell(4 + c.row, 2).attr, color(colorSelectedFile)) << c.index;
   }
   gotoIndex(60, 0);
-  EXPECT_EQ(cell(4 + activeRow(), 2).attr, colors[5]);
+  EXPECT_EQ(cell(4 + activeRow(), 2).attr, color(colorNormalFile));
 }
 
 TEST_F(Movement, ToggleTagSkipsDirectoriesAndKeepsTheTotal) {
@@ -124,12 +124,12 @@ TEST_F(Movement, ToggleTagSkipsDirectoriesAndKeepsTheTotal) {
   EXPECT_EQ(toggleTag(3), 1);
   EXPECT_EQ(windows[0].taggedBytes, 6144);
   EXPECT_EQ(text(24, 18, 5), "    6");
-  EXPECT_EQ(cell(6, 2).attr, colors[7]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorMarkedFile));
   EXPECT_EQ(activeRow(), 0);
   EXPECT_EQ(toggleTag(2), 1);
   EXPECT_EQ(windows[0].taggedBytes, 2048);
   EXPECT_EQ(text(24, 18, 5), "    2");
-  EXPECT_EQ(cell(6, 2).attr, colors[5]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorNormalFile));
 }
 
 TEST_F(Movement, TagAllTagsFilesOnlyAndUntagAllClears) {
@@ -143,16 +143,16 @@ TEST_F(Movement, TagAllTagsFilesOnlyAndUntagAllClears) {
   EXPECT_EQ(record(0, 0).tagged + record(0, 1).tagged, 0);
   EXPECT_EQ(record(0, 2).tagged + record(0, 3).tagged, 2);
   EXPECT_EQ(text(24, 1, 23), " dir:    3K  tag:    3K");
-  EXPECT_EQ(cell(6, 2).attr, colors[7]);
-  EXPECT_EQ(cell(4, 2).attr, colors[6]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorMarkedFile));
+  EXPECT_EQ(cell(4, 2).attr, color(colorSelectedFile));
   tagAll();
   EXPECT_EQ(windows[0].taggedBytes, 4000);
   untagAll();
   EXPECT_EQ(windows[0].taggedBytes, 0);
   EXPECT_EQ(record(0, 2).tagged + record(0, 3).tagged, 0);
   EXPECT_EQ(text(24, 18, 5), "    0");
-  EXPECT_EQ(cell(6, 2).attr, colors[5]);
-  EXPECT_EQ(cell(4, 2).attr, colors[6]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorNormalFile));
+  EXPECT_EQ(cell(4, 2).attr, color(colorSelectedFile));
 }
 
 TEST_F(Movement, TagAllInTheDriveListTagsNothing) {
@@ -202,7 +202,7 @@ TEST_F(Movement, GoToNameFollowsEachKey) {
     consoleScriptKeys(keys);
     goToName();
     EXPECT_EQ(nameOf(0, currentIndex()), c.expected) << c.keys.size();
-    EXPECT_EQ(cell(4 + activeRow(), 2).attr, colors[6]);
+    EXPECT_EQ(cell(4 + activeRow(), 2).attr, color(colorSelectedFile));
   }
 }
 
@@ -276,8 +276,8 @@ TEST_F(Movement, ClickOnAnotherRowMovesTheBarAndReadsOn) {
   EXPECT_EQ(windowKeyReader(), 'Z');
   EXPECT_EQ(activeWindow, 0);
   EXPECT_EQ(activeRow(), 2);
-  EXPECT_EQ(cell(6, 2).attr, colors[6]);
-  EXPECT_EQ(cell(4, 2).attr, colors[5]);
+  EXPECT_EQ(cell(6, 2).attr, color(colorSelectedFile));
+  EXPECT_EQ(cell(4, 2).attr, color(colorNormalFile));
 
   click(5, 60, mouseRight);
   consoleScriptKeys({'Z'});
@@ -285,8 +285,8 @@ TEST_F(Movement, ClickOnAnotherRowMovesTheBarAndReadsOn) {
   EXPECT_EQ(activeWindow, 1);
   EXPECT_EQ(activeRow(), 1);
   EXPECT_EQ(windows[0].cursorRow, 2);
-  EXPECT_EQ(cell(5, 42).attr, colors[6]);
-  EXPECT_EQ(cell(6, 2).attr, colors[5]);
+  EXPECT_EQ(cell(5, 42).attr, color(colorSelectedFile));
+  EXPECT_EQ(cell(6, 2).attr, color(colorNormalFile));
 
   // Below the last entry nothing happens.
   click(15, 60);
@@ -360,7 +360,7 @@ TEST_F(Movement, ThumbDragMovesTopInWholeSteps) {
     EXPECT_EQ(windowKeyReader(), 'Z');
     EXPECT_EQ(windows[0].top, c.top) << c.row;
     EXPECT_EQ(listRow(0, 0).substr(1, 6), "F" + std::to_string(10000 + c.top));
-    EXPECT_EQ(cell(4, 2).attr, colors[6]);
+    EXPECT_EQ(cell(4, 2).attr, color(colorSelectedFile));
     EXPECT_EQ(mouse.mouseHoldMode, 0);
   }
 }

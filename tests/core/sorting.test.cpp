@@ -193,12 +193,12 @@ TEST_F(Sorting, SortCommandKeepsTheBarOnItsEntry) {
   sortCommand(sortByExt);
   EXPECT_EQ(names(0), (std::vector<std::string>{"<DRIVES>", "SUB", "B.BAT", "A.DOC", "C.TXT"}));
   EXPECT_EQ(currentIndex(), indexOf(0, "C.TXT"));
-  EXPECT_EQ(cell(4 + activeRow(), 2).attr, colors[6]);
+  EXPECT_EQ(cell(4 + activeRow(), 2).attr, color(colorSelectedFile));
   EXPECT_EQ(windows[1].top + windows[1].cursorRow, indexOf(1, "A.DOC"));
   EXPECT_EQ(text(2, 33, 4), "ext ");
   EXPECT_EQ(text(2, 73, 4), "ext ");
   EXPECT_EQ(activeWindow, 0);
-  EXPECT_EQ(cell(4 + windows[1].cursorRow, 42).attr, colors[5]);
+  EXPECT_EQ(cell(4 + windows[1].cursorRow, 42).attr, color(colorNormalFile));
 }
 
 TEST_F(Sorting, InvertMirrorsBothWindowsAndLaterSortsStayInverted) {

@@ -130,7 +130,7 @@ TEST_F(SuperDirTest, MaskedSuperDirectoryAndTheTitleFollowingTheBar) {
 
   // The title is "*" and the entry's directory, centred in colors9.
   EXPECT_EQ(titleLine(0), std::string(17, ' ') + "*C:\\" + std::string(17, ' '));
-  EXPECT_EQ(cell(3, 1).attr, colors[9]);
+  EXPECT_EQ(cell(3, 1).attr, color(colorWindowBorders));
   moveDown();
   EXPECT_EQ(title(0), "*C:\\DOS");
   EXPECT_EQ(titleLine(0).find('*'), size_t{15});
@@ -143,7 +143,7 @@ TEST_F(SuperDirTest, MaskedSuperDirectoryAndTheTitleFollowingTheBar) {
   refreshScreen(0, refreshDrawLeft | refreshDrawRight);
   EXPECT_EQ(title(0), "*C:\\DOS");
   EXPECT_EQ(listRow(0, 1).substr(0, 13), " C        TXT");
-  EXPECT_EQ(cell(5, 1).attr, colors[6]);
+  EXPECT_EQ(cell(5, 1).attr, color(colorSelectedFile));
 }
 
 TEST_F(SuperDirTest, HiddenAndMarkedDirectoriesAreNotWalked) {
@@ -275,9 +275,9 @@ TEST_F(SuperDirTest, TreeListPaintsTheTableIntoAWindow) {
   EXPECT_EQ(listRow(1, 0), padded(" C:\\"));
   EXPECT_EQ(listRow(1, 2), padded("  \xB3  \xC0\xC4\xC4" "SUB"));
   EXPECT_EQ(listRow(1, 4), std::string(38, ' '));
-  EXPECT_EQ(cell(4, 41).attr, colors[10]);
-  EXPECT_EQ(cell(8, 41).attr, colors[10]);
-  EXPECT_EQ(screen.textAttr, colors[5]);
+  EXPECT_EQ(cell(4, 41).attr, color(colorAppsText));
+  EXPECT_EQ(cell(8, 41).attr, color(colorAppsText));
+  EXPECT_EQ(screen.textAttr, color(colorNormalFile));
 }
 
 // A drive that is not ready: disk errors for the failed calls, the root in
@@ -327,7 +327,7 @@ TEST_F(SuperDirCommandTest, AsksForTheDriveAndShowsItsFiles) {
   EXPECT_EQ(activeWindow, 0);
   EXPECT_EQ(names(0).size(), 2u);
   EXPECT_EQ(title(0), "*C:\\");
-  EXPECT_EQ(cell(4, 1).attr, colors[6]);
+  EXPECT_EQ(cell(4, 1).attr, color(colorSelectedFile));
   EXPECT_EQ(consoleStarvedReads(), 0);
 }
 
@@ -362,9 +362,9 @@ TEST_F(SuperDirCommandTest, MaskChangeReReadsTheSuperDirectoryBesideTheActiveWin
   EXPECT_EQ(activeWindow, 1);
   EXPECT_EQ(names(0).size(), 3u);  // A.TXT, DOS\B.TXT, OTHER\Y.TXT
   EXPECT_EQ(title(0), "*C:\\");
-  EXPECT_EQ(cell(4, 1).attr, colors[5]);
+  EXPECT_EQ(cell(4, 1).attr, color(colorNormalFile));
   EXPECT_EQ(activeRow(), 0);
-  EXPECT_EQ(cell(4, 41).attr, colors[6]);
+  EXPECT_EQ(cell(4, 41).attr, color(colorSelectedFile));
 }
 
 TEST_F(SuperDirCommandTest, SwitchedOffNewPathKeysSwitchOffSOnTheirSide) {
@@ -452,7 +452,7 @@ TEST_F(SuperDirStartTest, StarredRightAloneGivesTheRightSuperDirectory) {
   runCommandKey(keyRight);
   EXPECT_EQ(activeWindow, 1);
   EXPECT_EQ(activeRow(), 0);
-  EXPECT_EQ(consoleGrid().at(4, 42).attr, colors[6]);
+  EXPECT_EQ(consoleGrid().at(4, 42).attr, color(colorSelectedFile));
 }
 
 }  // namespace

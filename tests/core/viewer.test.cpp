@@ -43,7 +43,7 @@ class Viewer : public ::testing::Test {
     initScreen();
     mouseInit();
     fullScreenWindow();
-    screen.textAttr = colors[5];
+    screen.textAttr = color(colorNormalFile);
   }
 
   void TearDown() override {
@@ -385,11 +385,11 @@ TEST_F(Viewer, KeyBarStatusLineAndColours) {
   const std::string name = "Viewing C:\\A.TXT";
   // 40 - (L + 8) / 2 blanks with L = 8.
   EXPECT_EQ(row(statusRow), std::string(32, ' ') + name + std::string(67 - 32 - name.size(), ' ') + "100% through ");
-  EXPECT_EQ(consoleGrid().at(0, 3).attr, colors[7]);
-  EXPECT_EQ(consoleGrid().at(statusRow, 70).attr, colors[7]);
-  EXPECT_EQ(consoleGrid().at(1, 0).attr, colors[10]);
-  EXPECT_EQ(consoleGrid().at(10, 40).attr, colors[10]);
-  EXPECT_EQ(screen.textAttr, colors[5]);
+  EXPECT_EQ(consoleGrid().at(0, 3).attr, color(colorMarkedFile));
+  EXPECT_EQ(consoleGrid().at(statusRow, 70).attr, color(colorMarkedFile));
+  EXPECT_EQ(consoleGrid().at(1, 0).attr, color(colorAppsText));
+  EXPECT_EQ(consoleGrid().at(10, 40).attr, color(colorAppsText));
+  EXPECT_EQ(screen.textAttr, color(colorNormalFile));
   EXPECT_EQ(mouse.mouseHoldMode, 0);
 }
 
