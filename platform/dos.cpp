@@ -635,6 +635,34 @@ void dosPackTime(int64_t hostSeconds, uint16_t& time, uint16_t& date) {
   date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
+void dosPackTime(DosTimePacker& packer, int64_t hostSeconds, uint16_t& time, uint16_t& date) {
+  constexpr int64_t quarterHour = 900;
+  int64_t quarter = hostSeconds - ((hostSeconds % quarterHour) + quarterHour) % quarterHour;
+  if (!packer.filled || packer.quarter != quarter) {
+    packer = DosTimePacker{.filled = true, .quarter = quarter};
+    time_t first = static_cast<time_t>(quarter);
+    time_t last = static_cast<time_t>(quarter + quarterHour - 1);
+    struct tm start {};
+    struct tm end {};
+    // A change of offset inside the quarter (not seen since 1980, but time
+    // zones are law) leaves every file of it to the full lookup.
+    if (localtime_r(&first, &start) && localtime_r(&last, &end) && start.tm_gmtoff == end.tm_gmtoff &&
+        start.tm_year >= 80 && end.tm_year <= 207) {
+      packer.steady = true;
+      packer.secondOfDay = start.tm_hour * 3600 + start.tm_min * 60 + start.tm_sec;
+      uint16_t startTime = 0;
+      dosPackTime(quarter, startTime, packer.date);
+    }
+  }
+  int64_t second = packer.secondOfDay + (hostSeconds - quarter);
+  if (!packer.steady || second >= 24 * 3600) {
+    dosPackTime(hostSeconds, time, date);  // the quarter runs into the next day
+    return;
+  }
+  time = static_cast<uint16_t>(((second / 3600) << 11) | (((second / 60) % 60) << 5) | ((second % 60) / 2));
+  date = packer.date;
+}
+
 int64_t dosUnpackTime(uint16_t time, uint16_t date) {
   struct tm tm {};
   tm.tm_year = 80 + (date >> 9);

@@ -204,6 +204,18 @@ std::string dosPathOfArgument(const std::string& argument);
 // Host time (seconds since the epoch) to DOS packed date and time in local
 // time, years clamped to 1980-2107, and back.
 void dosPackTime(int64_t hostSeconds, uint16_t& time, uint16_t& date);
+// The same for the many files of one listing, by one thread: files of a
+// directory tend to share their quarter hour, whose local time is then
+// looked up once instead of once per file (every lookup takes the C
+// library's time zone lock, on which reading threads would queue).
+struct DosTimePacker {
+  bool filled = false;
+  int64_t quarter = 0;        // start of the quarter hour held, host seconds
+  bool steady = false;        // one offset from UTC all through it
+  int32_t secondOfDay = 0;    // local time of day at its start
+  uint16_t date = 0;          // DOS date at its start
+};
+void dosPackTime(DosTimePacker& packer, int64_t hostSeconds, uint16_t& time, uint16_t& date);
 int64_t dosUnpackTime(uint16_t time, uint16_t date);
 // Today's date as DOS function 2Ah gives it.
 struct DosDate {

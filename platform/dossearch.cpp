@@ -103,7 +103,7 @@ void release(DosSearchRec& rec) {
   rec.searchSlot = -1;
 }
 
-EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool withStored) {
+EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool withStored, DosTimePacker& packer) {
   EntryInfo info;
   struct stat st;
   if (fstatat(dirFd, host, &st, 0) == 0) {
@@ -120,7 +120,7 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool w
   } else {
     return info;
   }
-  dosPackTime(st.st_mtim.tv_sec, info.time, info.date);
+  dosPackTime(packer, st.st_mtim.tv_sec, info.time, info.date);
   info.present = true;
   return info;
 }
@@ -148,21 +148,35 @@ struct InfoReading {
   std::vector<std::thread> helpers;
 };
 
+// Helper threads read through a descriptor of their own: threads sharing
+// one would pass its reference count between processors on every call.
+enum class Reader { caller, helper };
+
+int ownDirFd(Reader reader, int dirFd) {
+  return reader == Reader::helper ? openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
 // Takes chunks until every name is read; run by every reading thread.
-void readClaims(InfoReading& r) {
+void readClaims(InfoReading& r, Reader reader) {
+  int ownFd = ownDirFd(reader, r.dirFd);
+  int dirFd = ownFd >= 0 ? ownFd : r.dirFd;
+  DosTimePacker packer;
   std::unique_lock hold(r.lock);
   for (;;) {
     r.changed.wait(hold, [&] { return r.claimed < r.published || r.complete; });
-    if (r.claimed >= r.published) return;
+    if (r.claimed >= r.published) break;
     size_t from = r.claimed;
     size_t to = std::min(from + chunk, r.published);
     r.claimed = to;
     ++r.working;
     hold.unlock();
-    for (size_t i = from; i < to; ++i) r.infos[i] = infoOf(r.dirFd, *r.hostDir, r.names.cStr(i), r.withStored);
+    for (size_t i = from; i < to; ++i)
+      r.infos[i] = infoOf(dirFd, *r.hostDir, r.names.cStr(i), r.withStored, packer);
     hold.lock();
     if (--r.working == 0) r.changed.notify_all();
   }
+  hold.unlock();
+  if (ownFd >= 0) close(ownFd);
 }
 
 // Room for one more name, waiting for the readers to leave their chunks
@@ -195,7 +209,7 @@ void publish(InfoReading& r) {
   // A helper joins for every sharedFrom names, while processors are spare.
   while (r.helpers.size() < helperLimit() && r.published >= sharedFrom * (r.helpers.size() + 1)) {
     try {
-      r.helpers.emplace_back(readClaims, std::ref(r));
+      r.helpers.emplace_back(readClaims, std::ref(r), Reader::helper);
     } catch (const std::system_error&) {
       break;  // no thread to be had: those there read them all
     }
@@ -209,7 +223,7 @@ void finish(InfoReading& r) {
     r.complete = true;
   }
   r.changed.notify_all();
-  readClaims(r);
+  readClaims(r, Reader::caller);
   for (std::thread& helper : r.helpers) helper.join();
 }
 
@@ -245,18 +259,21 @@ struct DosLateAttrs {
 
 namespace {
 
-void readLateClaims(DosLateAttrs& late) {
+void readLateClaims(DosLateAttrs& late, Reader reader) {
   const size_t total = late.nameAt.size();
+  int ownFd = ownDirFd(reader, late.dirFd);
+  int dirFd = ownFd >= 0 ? ownFd : late.dirFd;
   while (!late.cancelled.load(std::memory_order_relaxed)) {
     size_t from = late.claimed.fetch_add(chunk, std::memory_order_relaxed);
-    if (from >= total) return;
+    if (from >= total) break;
     size_t to = std::min(from + chunk, total);
     for (size_t k = from; k < to; ++k) {
       uint8_t bits = 0;
-      bool has = dosStoredAttrAt(late.dirFd, late.names.cStr(late.nameAt[k]), late.hostDir, late.device, bits);
+      bool has = dosStoredAttrAt(dirFd, late.names.cStr(late.nameAt[k]), late.hostDir, late.device, bits);
       late.stored[k] = has ? bits : DosLateAttrs::noStored;
     }
   }
+  if (ownFd >= 0) close(ownFd);
 }
 
 // An attribute listed without its stored part, completed by it.
@@ -348,7 +365,7 @@ void startLate(InfoReading& reading, std::vector<uint32_t> nameAt, const std::st
   size_t helpers = std::max<size_t>(helperLimit(), 1);
   for (size_t i = 0; i < helpers; ++i) {
     try {
-      late->helpers.emplace_back(readLateClaims, std::ref(*late));
+      late->helpers.emplace_back(readLateClaims, std::ref(*late), Reader::helper);
     } catch (const std::system_error&) {
       break;  // no thread to be had: the caller reads them when it finishes
     }
@@ -502,7 +519,7 @@ uint8_t dosLateAttrOf(DosLateAttrs& late, const char* dosName, uint8_t listed) {
 void dosLateAttrsFinish(DosLateAttrs& late, std::vector<DosLateChange>& changed) {
   changed.clear();
   if (!late.joined) {
-    readLateClaims(late);  // this thread helps with what is left
+    readLateClaims(late, Reader::caller);  // this thread helps with what is left
     for (std::thread& helper : late.helpers) helper.join();
     late.helpers.clear();
     late.joined = true;

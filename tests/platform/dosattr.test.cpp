@@ -241,3 +241,41 @@ TEST(DosDates, PackAndUnpack) {
   unsetenv("TZ");
   tzset();
 }
+
+// A listing packs its files' times through a packer that keeps the local
+// time of one quarter hour: it must give what the full lookup gives, also
+// across midnight, a change to and from summer time, an offset that is not
+// a whole quarter hour, and the ends of the DOS years.
+TEST(DosDates, PackerAgreesWithFullLookup) {
+  struct Zone {
+    const char* tz;
+    int64_t from;  // host seconds around which the times are swept
+  } zones[] = {
+      {"UTC", 1700000000},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1774746000},  // 2026-03-29 01:00 UTC: summer time begins
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1792890000},  // 2026-10-25 01:00 UTC: and ends
+      {"<+0545>-5:45", 1700000000},
+      {"<-0007>0:07:30", 1700006400},               // midnight falls inside a quarter
+      {"UTC", 315532800},                           // 1980 begins
+      {"UTC", 4354819200},                          // 2107 ends
+  };
+  for (const Zone& zone : zones) {
+    setenv("TZ", zone.tz, 1);
+    tzset();
+    DosTimePacker packer;
+    // Two days in steps of 37 seconds, then back over the same times out of
+    // order, so both a new quarter and a quarter held are asked.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int64_t step = 0; step < 2 * 86400 / 37; ++step) {
+        int64_t seconds = zone.from - 86400 + (pass == 0 ? step * 37 : (step * 7919) % (2 * 86400));
+        uint16_t time, date, packedTime, packedDate;
+        dosPackTime(seconds, time, date);
+        dosPackTime(packer, seconds, packedTime, packedDate);
+        ASSERT_EQ(packedTime, time) << zone.tz << " " << seconds;
+        ASSERT_EQ(packedDate, date) << zone.tz << " " << seconds;
+      }
+    }
+  }
+  unsetenv("TZ");
+  tzset();
+}
