@@ -4,6 +4,7 @@
 # Midnight Commander, nnn and vifm in the same run; with each program's peak
 # memory. Goal: the whole run (start, first full screen, quit) in at most
 # half the time of the fastest of them, its peak memory no more than theirs.
+# Last, the floor on this machine: the bare system calls of a listing.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-7}"
@@ -12,7 +13,7 @@ sh "$root/scripts/deps.sh" mc nnn vifm
 # own, apart from the one bench/timing.sh configures without them.
 build="$root/build-bench-pty"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=ON >/dev/null
-cmake --build "$build" --target veltrano benchpty_startup > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
+cmake --build "$build" --target veltrano benchpty_startup benchprog_listfloor > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -37,4 +38,5 @@ for n in 2500 30000; do
   "$build/bench/benchpty_startup" "$runs" aaaaaaaa '\e[21~' '\r' "$d" -- "$(command -v mc)" -u "$d"
   "$build/bench/benchpty_startup" "$runs" aaaaaaaa 'q' 'y' "$d" -- "$(command -v nnn)" "$d"
   "$build/bench/benchpty_startup" "$runs" aaaaaaaa ':q\r' '' "$d" -- "$(command -v vifm)" "$d" "$d"
+  "$build/bench/benchprog_listfloor" "$runs" "$d"
 done
