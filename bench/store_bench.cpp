@@ -40,14 +40,13 @@ struct OpenStore {
     resetStoreState();
     resetWindowStates();
     storeHooks = {quiet, noClear, noExit};
-    storeKind = kind;
-    allocateStore();
+    allocateStore(kind, mainDefaultMaxfiles);
     FileRecord r;
-    for (int i = 0; i < maxfiles; ++i) {
+    for (int i = 0; i < storeMaxfiles(); ++i) {
       r.size = i;
       putRecord(i % 2, i, r);
     }
-    if (storeKind != kind) state.SkipWithError("kind not available");
+    if (storeKindInUse() != kind) state.SkipWithError("kind not available");
   }
   ~OpenStore() { releaseStore(); }
 };
@@ -59,7 +58,7 @@ void BM_GetRecord(benchmark::State& state) {
   for (auto _ : state) {
     getRecord(index & 1, index, r);
     benchmark::DoNotOptimize(r);
-    index = (index + 1) % maxfiles;
+    index = (index + 1) % storeMaxfiles();
   }
 }
 BENCHMARK(BM_GetRecord)->DenseRange(0, 3)->ArgName("kind");
@@ -71,20 +70,20 @@ void BM_PutRecord(benchmark::State& state) {
   for (auto _ : state) {
     r.size = index;
     putRecord(index & 1, index, r);
-    index = (index + 1) % maxfiles;
+    index = (index + 1) % storeMaxfiles();
   }
 }
 BENCHMARK(BM_PutRecord)->DenseRange(0, 3)->ArgName("kind");
 
 // The reference: a 24-byte copy out of an array in the program's own memory.
 void BM_ReferenceCopy(benchmark::State& state) {
-  static FileRecord array[2][defaultMaxfiles + 1];
+  static FileRecord array[2][mainDefaultMaxfiles + 1];
   FileRecord r;
   int index = 0;
   for (auto _ : state) {
     std::memcpy(&r, &array[index & 1][index], sizeof r);
     benchmark::DoNotOptimize(r);
-    index = (index + 1) % defaultMaxfiles;
+    index = (index + 1) % mainDefaultMaxfiles;
   }
 }
 BENCHMARK(BM_ReferenceCopy);

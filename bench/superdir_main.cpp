@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
   resetTreeState();
   storeHooks.print = [](const char*) {};
   // Room for every file of the tree.
-  maxfiles = 8000;
-  allocateStore();
+  allocateStore(StoreKind::EXTENDED, 8000);
 
   std::snprintf(windows[0].path, sizeof windows[0].path, "C:\\");
   showSuperDirectory(0, 0, 0);

@@ -49,7 +49,7 @@ struct Fixture {
     resetSortState();
     resetStoreState();
     storeHooks.print = [](const char*) {};
-    allocateStore();
+    allocateStore(StoreKind::EXTENDED, mainDefaultMaxfiles);
     consoleOpenHeadless(50);
     resetScreenState();
     initScreen();
@@ -96,7 +96,7 @@ BENCHMARK(BM_ReferenceListWithStat)->Unit(benchmark::kMillisecond);
 
 std::vector<FileRecord> shuffledRecords() {
   std::vector<FileRecord> records;
-  for (int i = 0; i < defaultMaxfiles; ++i) {
+  for (int i = 0; i < mainDefaultMaxfiles; ++i) {
     FileRecord r;
     char name[16];
     std::snprintf(name, sizeof name, "N%d.TXT", i * 7919 % 100000);

@@ -21,7 +21,6 @@ void resetProgramState() {
   dialogHooks.boxClosed = backToActiveWindow;
   resetContext();
   resetStoreState();
-  maxfiles = defaultMaxfiles;
   resetWindowStates();
   resetSortState();
   resetTreeState();

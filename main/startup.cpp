@@ -157,7 +157,6 @@ bool configureAndStart() {
     state.top = 0;
     state.cursorRow = 0;
   }
-  maxfiles = defaultMaxfiles;
 
   if (!program.configPath.empty()) {
     readCommandList(program.configPath, settings);
@@ -171,8 +170,6 @@ bool configureAndStart() {
       program.startWithApps = 1;
     }
   }
-  maxfiles = settings.maxfiles;
-  storeKind = settings.memory;
   sortState.key = static_cast<int16_t>(settings.sortorder);
   pointerAttr = color(colorMouse);
   if (settings.video == VideoChoice::EGA) screen.tallMode = 1;
@@ -183,7 +180,7 @@ bool configureAndStart() {
   if (!makeTempDir()) return false;
   appMenu = emptyAppMenu(MenuVariant::mainProgram);
   if (!settings.apps.empty()) readAppMenu(settings.apps, appMenu);
-  allocateStore();
+  allocateStore(settings.memory, settings.maxfiles);
   print("\n\t\tReading Directories....Please Wait");
   // Ends the line on the terminal's own screen, where the shell resumes.
   print("\n");

@@ -11,9 +11,6 @@
 #include "platform/xms.h"
 #include "screen/screen.h"
 
-StoreKind storeKind = StoreKind::EXTENDED;
-int16_t maxfiles = defaultMaxfiles;
-
 namespace {
 
 constexpr uint32_t recordBytes = sizeof(FileRecord);
@@ -32,6 +29,8 @@ constexpr StoreHooks defaultHooks = {printStdout, clearWindow, exitProgram};
 // The store in use; valid between allocateStore and releaseStore.
 struct StoreState {
   bool allocated = false;
+  StoreKind kind = StoreKind::EXTENDED;
+  int16_t maxfiles = mainDefaultMaxfiles;
   uint16_t xmsHandle = 0;
   XmsMove readMove;
   XmsMove writeMove;
@@ -50,14 +49,14 @@ void fatal(const char* message, int code) {
   storeHooks.exit(code);
 }
 
-uint32_t blockBytes() { return (static_cast<uint32_t>(maxfiles) + 1) * recordBytes; }
+uint32_t blockBytes() { return (static_cast<uint32_t>(store.maxfiles) + 1) * recordBytes; }
 
 bool tryExtended() {
   if (!xmsPresent()) {
     storeHooks.print("\n\t\tEXTENDED memory manager not present");
     return false;
   }
-  uint32_t kilobytes = ((static_cast<uint32_t>(maxfiles) + 1) * 48) / 1024 + 1;
+  uint32_t kilobytes = ((static_cast<uint32_t>(store.maxfiles) + 1) * 48) / 1024 + 1;
   uint16_t handle = 0;
   uint8_t error = 0;
   if (xmsAllocate(static_cast<uint16_t>(kilobytes), handle, error) != 1 || handle == 0) {
@@ -80,7 +79,7 @@ bool tryExpanded() {
     storeHooks.print("\n\t\tEXPANDED memory manager not present");
     return false;
   }
-  store.pagesPerWindow = static_cast<uint16_t>((maxfiles - 1) / recordsPerPage + 1);
+  store.pagesPerWindow = static_cast<uint16_t>((store.maxfiles - 1) / recordsPerPage + 1);
   uint16_t pages = static_cast<uint16_t>(2 * store.pagesPerWindow);
   uint16_t unallocated = 0, total = 0;
   if (emsGetPageCounts(unallocated, total) != emsOk || unallocated < pages) {
@@ -144,7 +143,7 @@ bool tryDisk() {
   // Writing both files to full size proves the disk has room for them.
   const FileRecord zero{};
   bool reserved = true;
-  for (int i = 0; i < maxfiles && reserved; ++i) {
+  for (int i = 0; i < store.maxfiles && reserved; ++i) {
     for (int w = 0; w < 2 && reserved; ++w) {
       uint16_t done = 0;
       reserved = dosWrite(store.files[w], &zero, recordBytes, done) == dosOk && done == recordBytes;
@@ -180,7 +179,7 @@ void emsPlace(int window, int index, uint16_t& page, uint16_t& offset) {
 }
 
 uint32_t xmsOffset(int window, int index) {
-  return ((static_cast<uint32_t>(maxfiles) + 1) * static_cast<uint32_t>(window) + static_cast<uint32_t>(index)) *
+  return ((static_cast<uint32_t>(store.maxfiles) + 1) * static_cast<uint32_t>(window) + static_cast<uint32_t>(index)) *
          recordBytes;
 }
 
@@ -188,12 +187,13 @@ uint32_t xmsOffset(int window, int index) {
 
 StoreHooks storeHooks = defaultHooks;
 
-void allocateStore() {
+void allocateStore(StoreKind preferred, int16_t maxfiles) {
+  store.maxfiles = maxfiles;
   bool tried[4] = {};
-  StoreKind candidate = storeKind;
+  StoreKind candidate = preferred;
   for (;;) {
     if (tryKind(candidate)) {
-      storeKind = candidate;
+      store.kind = candidate;
       store.allocated = true;
       return;
     }
@@ -207,7 +207,7 @@ void allocateStore() {
 }
 
 void getRecord(int window, int index, FileRecord& record) {
-  switch (storeKind) {
+  switch (store.kind) {
     case StoreKind::EXTENDED: {
       uint8_t error = 0;
       store.readMove.sourceOffset = xmsOffset(window, index);
@@ -240,7 +240,7 @@ void getRecord(int window, int index, FileRecord& record) {
 }
 
 void putRecord(int window, int index, const FileRecord& record) {
-  switch (storeKind) {
+  switch (store.kind) {
     case StoreKind::EXTENDED: {
       uint8_t error = 0;
       store.writeMove.destOffset = xmsOffset(window, index);
@@ -275,7 +275,7 @@ void putRecord(int window, int index, const FileRecord& record) {
 void releaseStore() {
   if (!store.allocated) return;
   store.allocated = false;
-  switch (storeKind) {
+  switch (store.kind) {
     case StoreKind::EXTENDED: {
       uint8_t error = 0;
       xmsFree(store.xmsHandle, error);
@@ -298,8 +298,10 @@ void releaseStore() {
   store = StoreState{};
 }
 
+int16_t storeMaxfiles() { return store.maxfiles; }
+StoreKind storeKindInUse() { return store.kind; }
+
 void resetStoreState() {
   storeHooks = defaultHooks;
-  storeKind = StoreKind::EXTENDED;
   store = StoreState{};
 }

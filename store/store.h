@@ -7,20 +7,20 @@
 #include "config/settings.h"
 #include "store/record.h"
 
-// Records per window, the parent or drive-list line included; set from the
-// settings before allocateStore.
-extern int16_t maxfiles;
-constexpr int16_t defaultMaxfiles = 2499;
-
-// The preferred kind before allocateStore ("memory=" of the command list),
-// the kind in use after it.
-extern StoreKind storeKind;
-
-// Tries storeKind, then the untried kinds in order EXTENDED, EXPANDED, DOS,
-// DISK, printing one start-up line per attempt. When every kind fails the
-// program ends with exitNoStore.
-void allocateStore();
+// Makes room for maxfiles records per window, the parent or drive-list line
+// included. Tries the preferred kind ("memory=" of the command list), then
+// the untried kinds in order EXTENDED, EXPANDED, DOS, DISK, printing one
+// start-up line per attempt. When every kind fails the program ends with
+// exitNoStore.
+void allocateStore(StoreKind preferred, int16_t maxfiles);
 void releaseStore();
+
+// The store's records per window and the kind in use, as allocateStore set
+// them (mainDefaultMaxfiles and EXTENDED while no store is allocated).
+// Reading stops at storeMaxfiles() - 1, so a listing never outgrows its
+// store.
+int16_t storeMaxfiles();
+StoreKind storeKindInUse();
 
 void getRecord(int window, int index, FileRecord& record);
 void putRecord(int window, int index, const FileRecord& record);
@@ -38,8 +38,8 @@ struct StoreHooks {
   void (*exit)(int code);
 };
 extern StoreHooks storeHooks;
-// Puts the default hooks back, storeKind to EXTENDED, and forgets any
-// store without releasing it (tests).
+// Puts the default hooks back and forgets any store without releasing it
+// (tests).
 void resetStoreState();
 
 // Exit codes of the store.

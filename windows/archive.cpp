@@ -54,7 +54,7 @@ int readArchive(const char* path, int window, int type) {
     addBytes(bytes, record.size);
     putRecord(window, ++count, record);
     // Names depend only on the members before them: the rest can wait.
-    return count < maxfiles - 1;
+    return count < storeMaxfiles() - 1;
   });
   dosClose(handle);
   if (result == WalkResult::notArchive) return 0;

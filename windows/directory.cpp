@@ -160,7 +160,7 @@ void readDirectory(int window) {
     if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
     bool directory = (found.attrib & attrDirectory) != 0;
     if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
-    if (count >= maxfiles - 1) continue;
+    if (count >= storeMaxfiles() - 1) continue;
     ++count;
     if (!directory) addBytes(state.dirBytes, found.size);
     putRecord(window, count, listedRecord(found));
@@ -207,7 +207,7 @@ void buildDriveList(int window) {
   std::strcpy(state.path, "<DRIVES>");
   startListing(state);
   int index = 0;
-  for (int drive = 0; drive < driveTableSize && index < maxfiles - 1; ++drive) {
+  for (int drive = 0; drive < driveTableSize && index < storeMaxfiles() - 1; ++drive) {
     if (!driveTable[drive]) continue;
     FileRecord record;
     packName(record, "[ ]");

@@ -82,8 +82,7 @@ TEST_F(ArchiveWindow, EveryTypeAndTheFileMask) {
 TEST_F(ArchiveWindow, NoMoreThanMaxfilesLessOne) {
   archive({"E.TXT", "D.TXT", "C.TXT", "B.TXT", "A.TXT"}, "zip -q P.ZIP E.TXT D.TXT C.TXT B.TXT A.TXT");
   releaseStore();
-  maxfiles = 4;
-  openStore();
+  openStore(4);
   loadWindow("C:\\P.ZIP", 0, 0);
   // The first three in the archive, sorted.
   EXPECT_EQ(names(0), (std::vector<std::string>{"<PARENT>", "C.TXT", "D.TXT", "E.TXT"}));

@@ -160,8 +160,7 @@ TEST_F(Directory, TotalsPastTwoGigabytesStayAtTheLimit) {
 
 TEST_F(Directory, MaxfilesCutsTheListingSilently) {
   releaseStore();
-  maxfiles = 4;
-  openStore();
+  openStore(4);
   for (const char* name : {"A1", "A2", "A3", "A4", "A5", "A6"}) makeFile(name, 100);
   loadWindow("C:\\", 0, 0);
   EXPECT_EQ(windows[0].lastIndex, 3);

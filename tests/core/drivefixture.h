@@ -39,11 +39,10 @@ inline void mapDrivesFromC(const std::string& drives) {
 }
 
 // The record store in extended memory, its messages dropped.
-inline void openExtendedStore() {
+inline void openExtendedStore(int16_t maxfiles = mainDefaultMaxfiles) {
   resetStoreState();
   storeHooks.print = [](const char*) {};
-  storeKind = StoreKind::EXTENDED;
-  allocateStore();
+  allocateStore(StoreKind::EXTENDED, maxfiles);
 }
 
 // A headless console of the given height with both windows laid out as

@@ -139,6 +139,24 @@ TEST_F(StartupTest, CommandListFileFromTheArgumentOrTheCurrentDirectory) {
   EXPECT_EQ(row(2).substr(33, 4), "size");
 }
 
+TEST_F(StartupTest, StoreKindAndSizeComeFromEachReadingOfTheCommandList) {
+  for (int i = 0; i < 120; ++i) write("c/F" + std::to_string(i), "");
+  write("c/comlist.txt", "memory=DOS\nmaxfiles=100\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(storeKindInUse(), StoreKind::DOS);
+  EXPECT_EQ(storeMaxfiles(), 100);
+  EXPECT_EQ(windows[0].lastIndex, 99);
+
+  // A second reading (RECONFIGURE) of a file without the keys goes back to
+  // the defaults, not to the earlier values.
+  releaseStore();
+  write("c/comlist.txt", "sortorder=bysize\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(storeKindInUse(), StoreKind::EXTENDED);
+  EXPECT_EQ(storeMaxfiles(), mainDefaultMaxfiles);
+  EXPECT_EQ(windows[0].lastIndex, 122);
+}
+
 TEST_F(StartupTest, AllFeaturesOffWithoutMenuIsNothingToDo) {
   write("c/comlist.txt", "off=536870911\n");
   EXPECT_FALSE(start());

@@ -60,8 +60,6 @@ class Store : public ::testing::Test {
     resetDrivers();
     resetStoreState();
     resetWindowStates();
-    // The store's size follows maxfiles, which other tests change.
-    maxfiles = defaultMaxfiles;
     storeHooks = {capturePrint, captureClear, captureExit};
     printed.clear();
     exits.clear();
@@ -182,10 +180,9 @@ TEST_F(Store, TryOrderPrintsOneLinePerAttempt) {
     resetDrivers();
     if (c.driveCMissing) setDriveC(driveC / "missing");
     printed.clear();
-    storeKind = c.preferred;
-    allocateStore();
+    allocateStore(c.preferred, mainDefaultMaxfiles);
     EXPECT_EQ(printed, c.lines);
-    EXPECT_EQ(storeKind, c.used);
+    EXPECT_EQ(storeKindInUse(), c.used);
     EXPECT_TRUE(exits.empty());
     releaseStore();
     setDriveC(driveC);
@@ -197,20 +194,19 @@ TEST_F(Store, AllFourFailingStopsTheProgram) {
   knob("VELTRANO_EMS_PAGES", "0");
   knob("VELTRANO_DOS_MEMORY_KB", "0");
   setDriveC(driveC / "missing");
-  storeKind = StoreKind::DISK;
-  allocateStore();
+  allocateStore(StoreKind::DISK, mainDefaultMaxfiles);
   EXPECT_EQ(printed.rfind(diskCannot + xmsAbsent + emsAbsent + dosShort, 0), 0u) << printed;
   EXPECT_NE(printed.find("Program halted"), std::string::npos);
   EXPECT_EQ(exits, std::vector<int>{exitNoStore});
 }
 
 TEST_F(Store, EveryKindKeepsTheWindowsApart) {
-  maxfiles = 700;  // two expanded pages per window
+  const int16_t maxfiles = 700;  // two expanded pages per window
   for (StoreKind kind : {StoreKind::EXTENDED, StoreKind::EXPANDED, StoreKind::DOS, StoreKind::DISK}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    storeKind = kind;
-    allocateStore();
-    ASSERT_EQ(storeKind, kind);
+    allocateStore(kind, maxfiles);
+    ASSERT_EQ(storeKindInUse(), kind);
+    ASSERT_EQ(storeMaxfiles(), maxfiles);
     const int indices[] = {0, 1, 681, 682, maxfiles - 1};
     for (int window : {0, 1}) {
       for (int index : indices) putRecord(window, index, marked(window, index));
@@ -229,9 +225,8 @@ TEST_F(Store, EveryKindKeepsTheWindowsApart) {
 }
 
 TEST_F(Store, ExtendedWindowOneStartsAfterMaxfilesPlusOneRecords) {
-  maxfiles = 100;
-  allocateStore();
-  ASSERT_EQ(storeKind, StoreKind::EXTENDED);
+  allocateStore(StoreKind::EXTENDED, 100);
+  ASSERT_EQ(storeKindInUse(), StoreKind::EXTENDED);
   EXPECT_EQ(xmsFreeKb(), 4096u - ((101u * 48u) / 1024u + 1u));
   FileRecord r = marked(1, 0);
   putRecord(1, 0, r);
@@ -253,9 +248,7 @@ TEST_F(Store, ExpandedPagesPerWindow) {
     uint16_t pages;
   };
   for (Case c : {Case{682, 2}, Case{683, 4}, Case{2499, 8}}) {
-    maxfiles = c.maxfiles;
-    storeKind = StoreKind::EXPANDED;
-    allocateStore();
+    allocateStore(StoreKind::EXPANDED, c.maxfiles);
     uint16_t unallocated = 0, total = 0;
     ASSERT_EQ(emsGetPageCounts(unallocated, total), emsOk);
     EXPECT_EQ(total - unallocated, c.pages) << c.maxfiles;
@@ -263,10 +256,8 @@ TEST_F(Store, ExpandedPagesPerWindow) {
   }
   // With 683 the last index of window 0 opens its second page, and window 1
   // starts on page 2.
-  maxfiles = 683;
-  storeKind = StoreKind::EXPANDED;
   resetDrivers();
-  allocateStore();
+  allocateStore(StoreKind::EXPANDED, 683);
   putRecord(0, 682, marked(0, 682));
   putRecord(1, 0, marked(1, 0));
   for (auto [page, window, index] : {std::tuple{1, 0, 682}, std::tuple{2, 1, 0}}) {
@@ -284,10 +275,8 @@ TEST_F(Store, ExpandedPagesPerWindow) {
 }
 
 TEST_F(Store, ConventionalRecordAcrossA64KBoundaryIsCopiedWhole) {
-  maxfiles = 3000;
-  storeKind = StoreKind::DOS;
-  allocateStore();
-  ASSERT_EQ(storeKind, StoreKind::DOS);
+  allocateStore(StoreKind::DOS, 3000);
+  ASSERT_EQ(storeKindInUse(), StoreKind::DOS);
   // Index 2730 occupies bytes 65520 to 65543 of its block.
   FileRecord r = marked(1, 2730);
   putRecord(1, 2730, r);
@@ -299,10 +288,8 @@ TEST_F(Store, ConventionalRecordAcrossA64KBoundaryIsCopiedWhole) {
 }
 
 TEST_F(Store, DiskFilesHoldRecordsAtIndexTimes24AndGoOnRelease) {
-  maxfiles = 100;
-  storeKind = StoreKind::DISK;
-  allocateStore();
-  ASSERT_EQ(storeKind, StoreKind::DISK);
+  allocateStore(StoreKind::DISK, 100);
+  ASSERT_EQ(storeKindInUse(), StoreKind::DISK);
   EXPECT_EQ(printed, diskReserving);
   // The reservation leaves both files empty again.
   EXPECT_EQ(fs::file_size(driveC / "mtmp1@0"), 0u);
@@ -320,8 +307,6 @@ TEST_F(Store, DiskFilesHoldRecordsAtIndexTimes24AndGoOnRelease) {
 }
 
 TEST_F(Store, DiskTooSmallDeletesBothFilesClearsAndFallsThrough) {
-  maxfiles = 100;
-  storeKind = StoreKind::DISK;
   // The files may grow to 50 records, the reservation needs 100 each.
   struct rlimit old;
   getrlimit(RLIMIT_FSIZE, &old);
@@ -329,12 +314,12 @@ TEST_F(Store, DiskTooSmallDeletesBothFilesClearsAndFallsThrough) {
   small.rlim_cur = 50 * 24;
   auto oldSignal = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  allocateStore();
+  allocateStore(StoreKind::DISK, 100);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldSignal);
   EXPECT_EQ(printed, diskReserving + xmsUsed);
   EXPECT_EQ(clears, 1);
-  EXPECT_EQ(storeKind, StoreKind::EXTENDED);
+  EXPECT_EQ(storeKindInUse(), StoreKind::EXTENDED);
   EXPECT_FALSE(fs::exists(driveC / "mtmp1@0"));
   EXPECT_FALSE(fs::exists(driveC / "mtmp1@1"));
 }
@@ -351,8 +336,7 @@ TEST_F(Store, ExpandedReleaseRetriesFiveTimesThenExits10) {
   };
   for (const Case& c : cases) {
     knob("VELTRANO_EMS_RELEASE_FAILS", c.fails);
-    storeKind = StoreKind::EXPANDED;
-    allocateStore();
+    allocateStore(StoreKind::EXPANDED, mainDefaultMaxfiles);
     printed.clear();
     exits.clear();
     releaseStore();
@@ -363,8 +347,7 @@ TEST_F(Store, ExpandedReleaseRetriesFiveTimesThenExits10) {
 
 TEST_F(Store, FailedExpandedTransfersExit18And19) {
   knob("VELTRANO_EMS_MOVE_FAILS_AFTER", "1");
-  storeKind = StoreKind::EXPANDED;
-  allocateStore();
+  allocateStore(StoreKind::EXPANDED, mainDefaultMaxfiles);
   printed.clear();
   putRecord(0, 0, marked(0, 0));
   EXPECT_TRUE(exits.empty());

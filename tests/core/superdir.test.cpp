@@ -218,7 +218,8 @@ TEST_F(SuperDirTest, DirectoriesFoundWhile50ArePendingAreNotEntered) {
 }
 
 TEST_F(SuperDirTest, RecordsStopAtMaxfiles) {
-  maxfiles = 5;
+  releaseStore();
+  openStore(5);
   for (int f = 0; f < 3; ++f) makeFile("F" + std::to_string(f) + ".TXT", 100);
   for (int f = 0; f < 3; ++f) makeFile("SUB/G" + std::to_string(f) + ".TXT", 100);
   show("C:\\");

@@ -54,7 +54,7 @@ class WindowTest : public ::testing::Test {
     fs::remove_all(driveC, ignored);
   }
 
-  static void openStore() { openExtendedStore(); }
+  static void openStore(int16_t maxfiles = mainDefaultMaxfiles) { openExtendedStore(maxfiles); }
 
   void makeFile(const std::string& relative, size_t size, Stamp stamp = {}) {
     fs::path path = driveC / relative;
