@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "config/appmenu.h"
 #include "filecmds/transfer.h"
+#include "launch/archivemember.h"
 #include "launch/runcommand.h"
 #include "platform/cmdline.h"
 #include "platform/dos.h"
@@ -39,8 +41,8 @@ constexpr int tickMs = 55;
 // A command that does not fit is refused: cut, it would be another command.
 const char* const tooLongMessage = "Command line too long to run.  Press any key to continue.";
 const char* const listFileMessage = "Unable to write the list file qzlist.dat.  Press any key to continue.";
-const char* const archiveMessage =
-    "An archive member cannot be handed to a menu command.  Press any key to continue.";
+// The parent line of an archive listing names no member to extract.
+const char* const notMemberMessage = "No archive member under the bar.  Press any key to continue.";
 
 // --- Placeholders ---------------------------------------------------------------
 
@@ -182,6 +184,74 @@ std::string markOfferedName(const std::string& parameters, const std::string& na
 
 bool equalsNoCase(const std::string& a, const char* b) { return dosUpperCase(a) == dosUpperCase(b); }
 
+// A "!" with at least one code after it: the command names the tagged files.
+bool namesTaggedFiles(const std::string& text) {
+  const size_t bang = findMarker(text, '!');
+  return bang != std::string::npos && readCodes(text, bang + 1).any();
+}
+
+// --- Archive members ------------------------------------------------------------
+
+// The archivers run in the active window's directory; the entry's command,
+// its list file and whatever runs after it keep the directory the entry
+// made current.
+struct KeptDirectory {
+  int drive = dosGetDrive();
+  std::string dir;
+  KeptDirectory() { dosGetCurDir(drive, dir); }
+  ~KeptDirectory() {
+    dosSelectDrive(drive);
+    dosChDir("\\" + dir);
+  }
+  KeptDirectory(const KeptDirectory&) = delete;
+  KeptDirectory& operator=(const KeptDirectory&) = delete;
+};
+
+// The members of an archive listing that an entry hands its program, as
+// copies in the temporary directory. When the entry is done with them,
+// whether it ran or was refused, every copy is removed; after a run each
+// one is first put back, since the program may have changed it.
+struct MemberCopies {
+  std::vector<MemberCopy> copies;
+  bool ran = false;
+
+  // Extracts the record's member unless its copy is out already. False,
+  // with the message shown, when no copy came out.
+  bool add(const FileRecord& record) {
+    const MemberCopy copy = memberCopyOf(record);
+    for (const MemberCopy& out : copies)
+      if (out.name == copy.name) return true;
+    const KeptDirectory kept;
+    if (!extractMember(copy)) {
+      reportExtractFailure(copy);
+      return false;
+    }
+    copies.push_back(copy);
+    return true;
+  }
+
+  ~MemberCopies() {
+    if (copies.empty()) return;
+    const KeptDirectory kept;
+    for (const MemberCopy& copy : copies) {
+      if (ran) putMemberBack(copy);
+      removeMemberCopy(copy);
+    }
+  }
+};
+
+// Every tagged member of the active window's archive, extracted for the
+// list file, which then names the copies. False when one did not come out.
+bool extractTagged(MemberCopies& members) {
+  const WindowState& state = activeState();
+  for (int index = 0; index <= state.lastIndex; ++index) {
+    FileRecord record;
+    getRecord(activeWindow, index, record);
+    if (record.tagged && !members.add(record)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int expandCurrentFile(const std::string& text, std::string& output, size_t limit, bool markName) {
@@ -283,6 +353,9 @@ void runMenuEntry(int index) {
     return;
   }
 
+  const bool inArchive = active.archiveType != archiveNone;
+  MemberCopies members;
+  if (inArchive && namesTaggedFiles(entry.command) && !extractTagged(members)) return;
   std::string listed, line;
   if (expandTaggedList(entry.command, listed) == expansionRefused) return;
   usesFile |= expandCurrentFile(listed, line, responseLength) == expansionSubstituted;
@@ -296,9 +369,14 @@ void runMenuEntry(int index) {
   }
   if (!parameters.empty()) line += " " + parameters;
 
-  if (usesFile && active.archiveType != 0) {
-    messageLine(archiveMessage, true);
-    return;
+  if (usesFile && inArchive) {
+    FileRecord record;
+    getRecord(activeWindow, active.top + active.cursorRow, record);
+    if (record.attrib & attrDirectory) {
+      messageLine(notMemberMessage, true);
+      return;
+    }
+    if (!members.add(record)) return;
   }
 
   commandBuffer = line;
@@ -309,6 +387,7 @@ void runMenuEntry(int index) {
                                 (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
   commandBuffer.clear();
+  members.ran = true;
 }
 
 // --- The chooser ----------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "config/textlines.h"
 #include "filecmds/transfer.h"
 #include "filecmds/archivers.h"
-#include "filecmds/archivetransfer.h"
+#include "launch/archivemember.h"
 #include "launch/runcommand.h"
 #include "platform/dos.h"
 #include "platform/exec.h"
@@ -103,49 +103,6 @@ bool isListingLine(const FileRecord& record) {
          (std::memcmp(record.name, "<PARENT>", 8) == 0 || std::memcmp(record.name, "<DRIVES>", 8) == 0);
 }
 
-// A member of an archive listing is used as a copy in the temporary
-// directory: extracted before, put back after a run or an edit (the
-// archiver takes it only when it changed), and deleted.
-struct MemberCopy {
-  bool active = false;
-  std::string archive;
-  std::string directory;  // the temporary directory, closing backslash included
-  std::string name;
-  int type = archiveNone;
-};
-
-MemberCopy memberCopyOf(const FileRecord& record) {
-  MemberCopy copy;
-  const WindowState& state = activeState();
-  if (state.archiveType == archiveNone) return copy;
-  copy.active = true;
-  copy.archive = state.path;
-  copy.directory = withBackslash(upperCase(settings.tempdir));
-  copy.name = fileNameOf(record);
-  copy.type = state.archiveType;
-  return copy;
-}
-
-// The copy comes out under the member's real name; it is then given the
-// name the listing shows, which the program line, the put-back (the
-// archivers take a file named like a member's listed name for that member)
-// and the clean-up use.
-void extractMember(const MemberCopy& copy) {
-  std::string line;
-  buildArchiverCommand(line, copy.type, archiverExtract, 'x');
-  const std::vector<std::string> before = filesIn(copy.directory);
-  runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name, /*changeDirectory=*/true);
-  renameExtracted(copy.directory, before, copy.name, copy.directory + copy.name);
-}
-
-void putMemberBack(const MemberCopy& copy) {
-  std::string line;
-  buildArchiverCommand(line, copy.type, archiverAdd, 'u');
-  runArchiverLine(line + copy.archive + " " + copy.directory + copy.name, /*changeDirectory=*/true);
-}
-
-void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.directory + copy.name); }
-
 bool isDirectoryOrDrive(const FileRecord& record) {
   return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
 }
@@ -178,11 +135,15 @@ void executeFile() {
   if (commandBuffer.empty()) return;
 
   const std::string programLine = commandBuffer;
-  if (member.active) extractMember(member);
+  commandBuffer.clear();
+  if (member.active && !extractMember(member)) {
+    refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
+    reportExtractFailure(member);
+    return;
+  }
   setCursorVisible(true);
   runCommand(programLine, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
-  commandBuffer.clear();
   if (member.active) {
     putMemberBack(member);
     removeMemberCopy(member);
@@ -205,7 +166,13 @@ void editOrListFile(bool edit) {
 
   const int keptTreeValid = treeValid;
   const MemberCopy member = memberCopyOf(record);
-  if (member.active) extractMember(member);
+  if (member.active && !extractMember(member)) {
+    // The archiver's run cleared the tree's validity; looking changes no disk.
+    if (!edit) treeValid = static_cast<int16_t>(keptTreeValid);
+    refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
+    reportExtractFailure(member);
+    return;
+  }
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
   appendDosPath(commandBuffer, (member.active ? member.directory : directoryOf(record)) + fileNameOf(record));
 

@@ -307,4 +307,19 @@ TEST_F(ArchiveRouteTest, AnEditedMemberIsExtractedEditedPutBackAndItsCopyRemoved
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
+TEST_F(ArchiveRouteTest, AMemberThatDoesNotComeOutIsNeitherEditedNorPutBack) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+  settings.editcmd = "edt";
+  // No extractor, and a copy left over from before under the member's name:
+  // it must not pass for the member.
+  fs::remove(bin / "pkunzip");
+  write("c/qztemp/readme.txt", "left over");
+  keys({'x'});  // the message
+  editOrListFile(true);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(read("c/data.zip"), "zip");
+  EXPECT_TRUE(allKeysUsed());
+}
+
 }  // namespace

@@ -4,12 +4,14 @@
 // log, so that what a program really received is what the test reads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/testdir.h"
 #include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
@@ -87,12 +89,15 @@ class AppsMenu : public VeltranoE2e {
     return pty.waitUntil([&] { return logText().find(text) != std::string::npos; });
   }
 
-  // The entry has run and the menu is back; Esc leaves it.
+  // The entry has run and the menu is back; Esc leaves it. A program
+  // running (the entry's, or an archiver's) has the normal screen, which
+  // shows no title either.
   void leaveMenu(Pty& pty, const std::string& title) {
     ASSERT_TRUE(pty.waitUntil([&] { return pty.altScreen() && cells(pty, 4, 41, 38).find(title) != std::string::npos; }))
         << pty.screenText();
     pty.type(keys::esc);
-    ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 4, 41, 38).find(title) == std::string::npos; }))
+    ASSERT_TRUE(
+        pty.waitUntil([&] { return pty.altScreen() && cells(pty, 4, 41, 38).find(title) == std::string::npos; }))
         << pty.screenText();
   }
 
@@ -391,6 +396,147 @@ TEST_F(AppsMenu, PickerRefusesTheDirectoryTheOtherWindowShows) {
   pty.type(keys::enter);
   ASSERT_TRUE(pty.waitForText("C:\\DOS")) << pty.screenText();
   ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:"; })) << pty.screenText();
+  quit(pty);
+}
+
+// Entries over the members of a ZIP archive in C:\DATA, made by zip: the
+// programs get copies extracted into C:\qztemp, changed copies go back
+// into the archive, and every copy is removed afterwards.
+class MemberEntries : public AppsMenu {
+ protected:
+  void SetUp() override {
+    AppsMenu::SetUp();
+    makeDir("c/work");
+    makeDir("c/data");
+    // Writes each file it is given, then its contents, to the log.
+    tool("look", "{ echo \"look cwd=$(pwd)\"; for f in \"$@\"; do printf '[%s]=' \"$f\"; cat \"$f\"; echo; done; }");
+    // Appends to the file it is given, as an editor would.
+    tool("change", "printf ' and after' >> \"$1\"; echo changed");
+    // For each file of the list file it is given: its path and contents to
+    // the log, then a "+" appended to it.
+    tool("each",
+         "echo \"each cwd=$(pwd)\"; while IFS= read -r f; do printf '%s=' \"$f\"; cat \"$f\"; echo;"
+         " printf '+' >> \"$f\"; done < \"${1#@}\"");
+  }
+
+  void tool(const std::string& name, const std::string& body) const {
+    write(bin / name, "#!/bin/sh\n{ " + body + "; } >> '" + log.string() + "'\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+
+  // C:\DATA\DATA.ZIP holding the files (name, contents), dated 2001.
+  void zipped(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string names;
+    for (const auto& [name, content] : files) {
+      write(root / "src" / name, content);
+      setModified(root / "src" / name, 2001, 3, 4, 10, 20);
+      names += " '" + name + "'";
+    }
+    ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && zip -q '" + host("data/data.zip") + "'" + names +
+                           " >/dev/null 2>&1 <&-")
+                              .c_str()),
+              0);
+  }
+  // What the real unzip reads from the archive: a member's contents, or
+  // with an empty name the list of members.
+  std::string unzipped(const std::string& member) const {
+    const std::string out = (root / "unzipped").string();
+    const std::string line = member.empty() ? "unzip -Z1 '" + host("data/data.zip") + "'"
+                                            : "unzip -p '" + host("data/data.zip") + "' '" + member + "'";
+    std::system((line + " >'" + out + "' 2>/dev/null <&-").c_str());
+    std::string text = read(out);
+    fs::remove(out);
+    return text;
+  }
+
+  // VELTRANO on C:\DATA with the archive opened in the left window.
+  Pty openArchive() {
+    Pty pty = start("leftdir=C:\\DATA\r\n", "DATA     ZIP");
+    goTo(pty, "DATA");
+    pty.type("x");
+    EXPECT_TRUE(pty.waitForText("<PARENT>")) << pty.screenText();
+    return pty;
+  }
+
+  bool temporaryDirectoryEmpty() const { return fs::is_empty(root / "c/qztemp"); }
+
+  // The entry's program has logged text, the entry is done with the copies
+  // (the last step removes them, after everything was put back), and the
+  // menu is left.
+  void entryDone(Pty& pty, const std::string& title, const std::string& text) {
+    ASSERT_TRUE(waitForLog(pty, text)) << pty.screenText();
+    ASSERT_TRUE(pty.waitUntil([&] { return temporaryDirectoryEmpty(); })) << pty.screenText();
+    leaveMenu(pty, title);
+  }
+};
+
+TEST_F(MemberEntries, TheCurrentMemberIsHandedAsItsCopyAndPutBackWhenChanged) {
+  zipped({{"readme.txt", "member text"}, {"other.txt", "other"}});
+  menu("Tools", {{"Look", "C:\\WORK", "look @:\\^.^"}, {"Change", ".", "change @:\\^.^"}});
+  Pty pty = openArchive();
+  goTo(pty, "README");
+
+  // The program reads the copy, in the directory the entry names.
+  choose(pty, "Tools", 1);
+  entryDone(pty, "Tools", "member text");
+  EXPECT_EQ(logText(), "look cwd=" + host("work") + "\n[" + host("qztemp/readme.txt") + "]=member text\n");
+  EXPECT_EQ(unzipped("readme.txt"), "member text");
+
+  // A changed copy goes back as the same member; the others stay.
+  choose(pty, "Tools", 2);
+  entryDone(pty, "Tools", "changed");
+  EXPECT_EQ(unzipped("readme.txt"), "member text and after");
+  EXPECT_EQ(unzipped("other.txt"), "other");
+  EXPECT_EQ(unzipped(""), "readme.txt\nother.txt\n");
+  quit(pty);
+}
+
+TEST_F(MemberEntries, TheListFileNamesCopiesOfTheTaggedMembers) {
+  zipped({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}});
+  menu("Lists", {{"Each", "C:\\WORK", "each @!:\\^.^"}});
+  Pty pty = openArchive();
+  for (const char* name : {"A", "C"}) {
+    goTo(pty, name);
+    pty.type(keys::f(9));
+  }
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.cellAt(rowOf(pty, " C "), 2).attr() == 0x4E; })) << pty.screenText();
+
+  choose(pty, "Lists", 1);
+  entryDone(pty, "Lists", "gamma");
+  EXPECT_EQ(logText(), "each cwd=" + host("work") + "\n" + host("qztemp/a.txt") + "=alpha\n" +
+                           host("qztemp/c.txt") + "=gamma\n");
+  EXPECT_EQ(read(drive / "work/qzlist.dat"), host("qztemp/a.txt") + "\n" + host("qztemp/c.txt") + "\n");
+  EXPECT_EQ(unzipped("a.txt"), "alpha+");
+  EXPECT_EQ(unzipped("b.txt"), "beta");
+  EXPECT_EQ(unzipped("c.txt"), "gamma+");
+  quit(pty);
+}
+
+TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
+  zipped({{"readme.txt", "member text"}});
+  menu("Tools", {{"Change", ".", "change @:\\^.^"}});
+  Pty pty = openArchive();
+
+  // The parent line names no member.
+  pty.type(keys::home);
+  choose(pty, "Tools", 1);
+  ASSERT_TRUE(pty.waitForText("No archive member under the bar.  Press any key to continue.")) << pty.screenText();
+  pty.type("x");
+  leaveMenu(pty, "Tools");
+
+  // The archive damaged after it was listed, and a copy left over from
+  // before in the temporary directory: the program never gets to it.
+  goTo(pty, "README");
+  fs::resize_file(host("data/data.zip"), fs::file_size(host("data/data.zip")) / 2);
+  const std::string damaged = read(host("data/data.zip"));
+  write(root / "c/qztemp/readme.txt", "left over");
+  choose(pty, "Tools", 1);
+  ASSERT_TRUE(pty.waitForText("Unable to extract README.TXT from the archive.  Press any key to continue."))
+      << pty.screenText();
+  pty.type("x");
+  leaveMenu(pty, "Tools");
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_EQ(read(host("data/data.zip")), damaged);
   quit(pty);
 }
 

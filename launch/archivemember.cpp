@@ -1,0 +1,64 @@
+#include "launch/archivemember.h"
+
+#include <vector>
+
+#include "config/textlines.h"
+#include "filecmds/archivetransfer.h"
+#include "filecmds/transfer.h"
+#include "platform/dos.h"
+#include "ui/dialogs.h"
+#include "windows/context.h"
+#include "windows/display.h"
+#include "windows/state.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  uint8_t attrib = 0;
+  return dosGetAttr(path, attrib) == dosOk;
+}
+
+}  // namespace
+
+MemberCopy memberCopyOf(const FileRecord& record) {
+  MemberCopy copy;
+  const WindowState& state = activeState();
+  if (state.archiveType == archiveNone) return copy;
+  copy.active = true;
+  copy.archive = state.path;
+  copy.directory = withBackslash(upperCase(settings.tempdir));
+  copy.name = fileNameOf(record);
+  copy.type = state.archiveType;
+  return copy;
+}
+
+// The copy comes out under the member's real name; it is then given the
+// name the listing shows, which the program line, the put-back (the
+// archivers take a file named like a member's listed name for that member)
+// and the clean-up use. A file of that name is removed first, so that only
+// the archiver can have put one there: a left-over copy must never pass for
+// the member when the archive cannot be read.
+bool extractMember(const MemberCopy& copy) {
+  const std::string path = copy.directory + copy.name;
+  dosDelete(path);
+  if (exists(path)) return false;
+  std::string line;
+  buildArchiverCommand(line, copy.type, archiverExtract, 'x');
+  const std::vector<std::string> before = filesIn(copy.directory);
+  runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name, /*changeDirectory=*/true);
+  return renameExtracted(copy.directory, before, copy.name, path) && exists(path);
+}
+
+void putMemberBack(const MemberCopy& copy) {
+  std::string line;
+  buildArchiverCommand(line, copy.type, archiverAdd, 'u');
+  runArchiverLine(line + copy.archive + " " + copy.directory + copy.name, /*changeDirectory=*/true);
+}
+
+void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.directory + copy.name); }
+
+void reportExtractFailure(const MemberCopy& copy) {
+  const std::string text = "Unable to extract " + copy.name + " from the archive.  Press any key to continue.";
+  messageLine(text.c_str(), true);
+  backToActiveWindow(activeState().cursorRow);
+}

@@ -1,0 +1,34 @@
+// A member of an archive listing used as a file by run, edit and list and by
+// the application menu's entries: the program works on a copy in the
+// temporary directory, extracted before, put back afterwards where the
+// program may have changed it (the archiver takes it only when it is newer
+// than the member), and deleted.
+#pragma once
+
+#include <string>
+
+#include "filecmds/archivers.h"
+#include "store/record.h"
+
+struct MemberCopy {
+  bool active = false;  // the active window lists an archive
+  std::string archive;
+  std::string directory;  // the temporary directory, closing backslash included
+  std::string name;       // as the listing shows it
+  int type = archiveNone;
+};
+
+// The copy of the active window's record; not active outside archive listings.
+MemberCopy memberCopyOf(const FileRecord& record);
+
+// Extracts the member into the temporary directory under its listed name,
+// replacing a file of that name left there. False when no copy came out (a
+// damaged archive, a missing temporary directory, a left-over file that
+// cannot be replaced): nothing may then run on the copy or be put back.
+bool extractMember(const MemberCopy& copy);
+void putMemberBack(const MemberCopy& copy);
+void removeMemberCopy(const MemberCopy& copy);
+
+// The message line for an extraction that failed; waits for a key, then
+// leaves the output window on the active window's bar.
+void reportExtractFailure(const MemberCopy& copy);
