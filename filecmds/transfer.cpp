@@ -191,7 +191,11 @@ void transferPlain(const std::string& sourceDir, const std::string& destination,
 void transferCommand(int kind) {
   const int window = activeWindow;
   const int other = 1 - window;
-  const int savedRow = activeRow();
+  // A refused or cancelled transfer leaves with the output window back on
+  // the active window at the bar's row; a transfer puts it back before the
+  // repaint.
+  OutputWindowKept kept;
+  const int savedRow = kept.row();
   WindowState& state = windows[window];
   state.cursorRow = static_cast<int16_t>(savedRow);
   const int current = state.top + savedRow;
@@ -202,19 +206,13 @@ void transferCommand(int kind) {
   const KindWords& words = kindWords[kind];
 
   const SelectionMode mode = chooseSelection(words.verb, tagged, record, notTransferable);
-  if (mode == selectNothing) {
-    backToActiveWindow(savedRow);
-    return;
-  }
+  if (mode == selectNothing) return;
   const std::string sourceDir = sourceDirectory(window);
   std::string offered = defaultDestination(other);
   int newType = archiveNone;
   if (kind == transferConvert) {
     newType = askArchiveType();
-    if (newType == archiveNone) {
-      backToActiveWindow(savedRow);
-      return;
-    }
+    if (newType == archiveNone) return;
   }
   char prompt[64];
   if (mode == selectTagged) {
@@ -227,10 +225,7 @@ void transferCommand(int kind) {
 
   char buffer[maxDestination + 1];
   std::snprintf(buffer, sizeof buffer, "%-*.*s", maxDestination, maxDestination, offered.c_str());
-  if (inputBox(prompt, buffer, maxDestination, destinationField, color(colorHighlightedText)) != keyEnter) {
-    backToActiveWindow(savedRow);
-    return;
-  }
+  if (inputBox(prompt, buffer, maxDestination, destinationField, color(colorHighlightedText)) != keyEnter) return;
   if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
   std::string destination = upperCase(buffer);
   // Conversions name only the directory the new archives go to.
@@ -265,7 +260,7 @@ void transferCommand(int kind) {
   activeWindow = static_cast<int16_t>(window);
   if (equalsNoCase(destination, offered) && windows[other].path[0] != 0) modes |= refreshReadWindow(other);
   if (kind == transferMove) modes |= refreshReadWindow(window);
-  backToActiveWindow(savedRow);
+  kept.restore();
   if (modes != 0) {
     refreshScreen(window, modes);
     // Reading the other window puts the live bar row at 0; this window's

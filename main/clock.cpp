@@ -38,7 +38,7 @@ void updateClockText(char* shown, const char* now) {
 }
 
 void showClock() {
-  const int savedRow = activeRow();
+  const OutputWindowKept kept;
   fullScreenWindow();
   gotoXY(0, messageRow);
   putString(color(colorNormalMessage), std::string(80, ' ').c_str());
@@ -62,5 +62,4 @@ void showClock() {
 
   fullScreenWindow();
   showCommandDescription();
-  backToActiveWindow(savedRow);
 }

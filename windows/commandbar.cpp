@@ -62,14 +62,13 @@ void showCommandDescription() {
 }
 
 void selectCommand(int n) {
-  const int savedRow = activeRow();
+  const OutputWindowKept kept;
   fullScreenWindow();
   drawLabel(currentCommand);
   currentCommand = static_cast<int16_t>(n);
   showCommandDescription();
   gotoXY(commandBar[n].column, commandBarRow);
   putString(color(colorMenuSelect), commandBar[n].label);
-  backToActiveWindow(savedRow);
 }
 
 void drawCommandBar() {

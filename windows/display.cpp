@@ -100,14 +100,23 @@ void backToActiveWindow(int row) {
   setActiveRow(row);
 }
 
+OutputWindowKept::OutputWindowKept() : OutputWindowKept(activeByThen) {}
+
+OutputWindowKept::OutputWindowKept(int window) : window_(window), row_(activeRow()) {}
+
+void OutputWindowKept::restore() {
+  if (restored_) return;
+  restored_ = true;
+  setOutputToWindow(window_ == activeByThen ? activeWindow : window_);
+  setActiveRow(row_);
+}
+
 void writeTaggedTotal(int window) {
-  int row = activeRow();
+  const OutputWindowKept kept(window);
   fullScreenWindow();
   // The whole footer again, not the number alone: a directory total past
   // 99999K moves the tag total from its usual column.
   writeFooter(window);
-  setOutputToWindow(window);
-  setActiveRow(row);
 }
 
 void updateHoldZones() {
@@ -253,7 +262,7 @@ void drawTitle(int window, const char* text) {
 
 void drawFrame(int window) {
   const WindowState& state = windows[window];
-  int row = activeRow();
+  const OutputWindowKept kept(window);
   uint8_t frame = color(colorWindowBorders);
   uint8_t edge = (color(colorWindowBorders) >> 4) & 0x07;
   fullScreenWindow();
@@ -274,8 +283,6 @@ void drawFrame(int window) {
   }
   cell(state.left - 1, state.bottomRow + 1, edge, rightHalfBlock);
   putString(frame, blanks);
-  setOutputToWindow(window);
-  setActiveRow(row);
 }
 
 void drawScrollBar(int window, uint8_t colour) {
@@ -301,7 +308,7 @@ void drawScrollBar(int window, uint8_t colour) {
     state.thumbFirst = static_cast<int16_t>(last - length + 1);
   }
 
-  int row = activeRow();
+  const OutputWindowKept kept;
   {
     const PointerHidden hidden;
     CellGrid& grid = consoleGrid();
@@ -311,7 +318,6 @@ void drawScrollBar(int window, uint8_t colour) {
       grid.set(line, column, Cell{fullBlock, onThumb ? thumb : track});
     }
   }
-  backToActiveWindow(row);
   updateHoldZones();
 }
 

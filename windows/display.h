@@ -60,6 +60,30 @@ void layoutWindows();
 void setOutputToWindow(int window);
 // Output window back on the active window, cursor at column 0 of row.
 void backToActiveWindow(int row);
+
+// For drawing outside a window (the message line, frames, footers, the
+// command bar) without losing the bar: takes the cursor's row now, and when
+// it goes out of scope, or at restore() when more is drawn in the window
+// after, sets the output window back with the cursor at column 0 of it.
+class OutputWindowKept {
+ public:
+  // Back to the window that is active by then.
+  OutputWindowKept();
+  // Back to `window`.
+  explicit OutputWindowKept(int window);
+  ~OutputWindowKept() { restore(); }
+  OutputWindowKept(const OutputWindowKept&) = delete;
+  OutputWindowKept& operator=(const OutputWindowKept&) = delete;
+
+  int row() const { return row_; }
+  void restore();
+
+ private:
+  static constexpr int activeByThen = -1;
+  int window_;
+  int row_;
+  bool restored_ = false;
+};
 // Rewrites the window's footer with its new "tag:" total.
 void writeTaggedTotal(int window);
 // The screen library's hold zones from both WindowStates.

@@ -288,6 +288,33 @@ TEST_F(Display, ABarRowFromATallerScreenComesBackWithinTheList) {
   EXPECT_EQ(nameOf(1, currentIndex()), "F119");
 }
 
+TEST_F(Display, OutputWindowKeptGoesBackOnceToItsWindowAndRow) {
+  setOutputToWindow(0);
+  setActiveRow(3);
+  {
+    const OutputWindowKept kept;
+    fullScreenWindow();
+    gotoXY(10, 20);
+    activeWindow = 1;
+  }
+  // The window active by then, at the row the cursor had.
+  EXPECT_EQ(screen.winLeft, windows[1].left);
+  EXPECT_EQ(screen.winTop, windows[1].topRow);
+  EXPECT_EQ(screen.curX, 0);
+  EXPECT_EQ(activeRow(), 3);
+
+  {
+    OutputWindowKept kept(0);
+    fullScreenWindow();
+    kept.restore();
+    EXPECT_EQ(screen.winLeft, windows[0].left);
+    // Drawn after the early restore: the end of the scope leaves it be.
+    setActiveRow(5);
+  }
+  EXPECT_EQ(screen.winLeft, windows[0].left);
+  EXPECT_EQ(activeRow(), 5);
+}
+
 TEST_F(Display, RefreshRereadsByModeBits) {
   makeFile("A.TXT", 1);
   show("C:\\");
