@@ -2,6 +2,7 @@
 
 #include "installer/form.h"
 #include "screen/screen.h"
+#include "ui/glyphs.h"
 
 namespace {
 
@@ -228,9 +229,12 @@ std::vector<std::string> optionHelpLines(int item) {
 void showOptionHelp(int item) {
   fullScreenWindow();
   gotoXY(0, topRow);
-  std::string box = "\xC9" + std::string(pageWidth, '\xCD') + "\xBB\n";
-  for (const std::string& line : optionHelpLines(item)) box += "\xBA" + line + "\xBA\n";
-  box += "\xC8" + std::string(28, '\xCD') + "Press any key to continue" + std::string(25, '\xCD') + "\xBC";
+  const char edge = glyphChar(doubleHorizontal);
+  const char side = glyphChar(doubleVertical);
+  std::string box = glyphChar(doubleTopLeft) + std::string(pageWidth, edge) + glyphChar(doubleTopRight) + "\n";
+  for (const std::string& line : optionHelpLines(item)) box += side + line + side + "\n";
+  box += glyphChar(doubleBottomLeft) + std::string(28, edge) + "Press any key to continue" + std::string(25, edge) +
+         glyphChar(doubleBottomRight);
   putString(pageAttr, box.c_str());
   readKey();
 }

@@ -18,7 +18,6 @@ constexpr int32_t bufferSize = static_cast<int32_t>(copyBufferSize);
 constexpr int32_t halfBuffer = bufferSize / 2;
 constexpr int lineBytes = 80;  // the margin a line movement makes sure of
 constexpr int hexBytes = 16;
-constexpr KeyCode keyCtrlLeft = 0x7300;
 constexpr int searchMax = 80;
 
 // One call's state. The file's bytes live in the program's copy buffer, the

@@ -10,6 +10,7 @@
 #include "screen/screen.h"
 #include "store/store.h"
 #include "ui/dialogs.h"
+#include "ui/glyphs.h"
 #include "ui/keys.h"
 #include "windows/context.h"
 #include "windows/directory.h"
@@ -81,11 +82,11 @@ void makeTreeLine(DirEntry& entry, const char* pattern, int depth) {
     const bool more = walk.siblings[level] != 0;
     if (j % 3 == 0) {
       if (level == depth)
-        line += more ? '\xC3' : '\xC0';
+        line += glyphChar(more ? singleRightTee : singleBottomLeft);
       else
-        line += more ? '\xB3' : ' ';
+        line += more ? glyphChar(singleVertical) : ' ';
     } else {
-      line += level == depth ? '\xC4' : ' ';
+      line += level == depth ? glyphChar(singleHorizontal) : ' ';
     }
   }
   line.resize(treeLineWidth, ' ');
