@@ -1,5 +1,5 @@
 // The archive routes of copy, move, back up, convert and delete, and a
-// member used by run, edit and list, with recording programs in place of
+// member used by run, edit, list and menu entries, with recording programs in place of
 // the archivers: the command lines each route runs (in batches none longer
 // than 123 characters), where they run, and what the routes themselves do
 // to the disk around them.
@@ -11,6 +11,8 @@
 #include "filecmds/fileops.h"
 #include "filecmds/transfer.h"
 #include "filecmds/archivers.h"
+#include "config/appmenu.h"
+#include "launch/appsmenu.h"
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
 #include "platform/names.h"
@@ -320,6 +322,42 @@ TEST_F(ArchiveRouteTest, AMemberThatDoesNotComeOutIsNeitherEditedNorPutBack) {
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(read("c/data.zip"), "zip");
   EXPECT_TRUE(allKeysUsed());
+}
+
+TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT", "C.TXT"});
+  for (int i = 0; i < 3; ++i) tagMember(i);
+  readAppMenuText("T\r\n E\r\n  C:\\\r\n  edt @!:\\^.^\r\n", appMenu);
+  // An extractor that cannot get B.TXT out.
+  write("bin/pkunzip", "#!/bin/sh\necho \"pkunzip|$4\" >> '" + log.string() +
+                           "'\n[ \"$4\" = B.TXT ] || echo member > \"$3/$(echo \"$4\" | tr A-Z a-z)\"\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  keys({'x'});  // the message
+  runMenuEntry(1);
+  Calls made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", "A.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"pkunzip", "B.TXT"}));
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+
+  // Every member out: the program gets the list of the copies, each copy
+  // goes back, and none is left.
+  fs::remove(log);
+  recorder("pkunzip");
+  runMenuEntry(1);
+  made = calls();
+  ASSERT_EQ(made.size(), 7u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(made[i][0], "pkunzip");
+  EXPECT_EQ(made[3], (std::vector<std::string>{"edt", host("c"), "@" + host("c/qzlist.dat")}));
+  for (int i = 0; i < 3; ++i) {
+    const std::string copy = host("c/qztemp/") + static_cast<char>('a' + i) + ".txt";
+    EXPECT_EQ(made[4 + i], (std::vector<std::string>{"pkzip", made[4 + i][1], "-u", host("c/data.zip"), copy}));
+  }
+  EXPECT_EQ(read("c/qzlist.dat"),
+            host("c/qztemp/a.txt") + "\n" + host("c/qztemp/b.txt") + "\n" + host("c/qztemp/c.txt") + "\n");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
 }  // namespace
