@@ -193,9 +193,9 @@ WalkResult walkZip(BlockReader& in, const std::function<bool(const ArchiveMember
   CentralDirectory central;
   bool centralRead = false;
   uint64_t pos = 0;
+  ArchiveMember member;  // its name's room kept from member to member
   for (;;) {
     if (!in.get(pos, h, 30)) return WalkResult::damaged;
-    ArchiveMember member;
     member.offset = pos;
     member.time = le16(h + 10);
     member.date = le16(h + 12);
@@ -230,17 +230,17 @@ WalkResult walkZip(BlockReader& in, const std::function<bool(const ArchiveMember
 // --- LZH ------------------------------------------------------------------
 
 // The name and directory extended headers (types 01h and 02h) of a level 1
-// or 2 header, from at up to limit; false when one does not fit.
+// or 2 header, from at up to limit; false when one does not fit. header is
+// room to read each into, kept from member to member.
 bool readExtendedHeaders(BlockReader& in, uint64_t at, uint64_t limit, uint16_t size, std::string& name,
-                         std::string& dir) {
-  std::string header;
+                         std::string& dir, std::string& header) {
   while (size != 0) {
     if (size < 3 || at > limit || size > limit - at || !in.getString(at, size, header)) return false;
-    const std::string data = header.substr(1, size - 3);
+    const std::string_view data = std::string_view(header).substr(1, size - 3);
     if (header[0] == 0x01) {
-      name = data;
+      name.assign(data);
     } else if (header[0] == 0x02) {
-      dir = data;
+      dir.assign(data);
       std::replace(dir.begin(), dir.end(), '\xFF', '/');
       if (!dir.empty() && dir.back() != '/') dir += '/';
     }
@@ -254,6 +254,11 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
   uint64_t pos = 0;
   bool first = true;
   const WalkResult bad = WalkResult::notArchive;
+  // Kept from member to member, so that their room is taken once.
+  ArchiveMember member;
+  std::string name;
+  std::string dir;
+  std::string header;
   for (;;) {
     uint8_t h[26];
     // The archive ends with a zero byte, or simply at the end of the file.
@@ -263,11 +268,10 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
     if (h[2] != '-' || h[6] != '-') return first ? bad : WalkResult::damaged;
     const uint8_t level = h[20];
     const uint32_t packed = le32(h + 7);  // at level 1 with the extended headers
-    ArchiveMember member;
     member.offset = pos;
     member.size = le32(h + 11);
-    std::string name;
-    std::string dir;
+    name.clear();
+    dir.clear();
     uint64_t next;
     if (level == 0 || level == 1) {
       const uint64_t basicEnd = pos + 2 + h[0];
@@ -281,7 +285,7 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
       if (level == 1) {
         uint8_t size[2];
         if (!in.get(basicEnd - 2, size, 2) ||
-            !readExtendedHeaders(in, basicEnd, basicEnd + packed, le16(size), name, dir))
+            !readExtendedHeaders(in, basicEnd, basicEnd + packed, le16(size), name, dir, header))
           return WalkResult::damaged;
       }
       next = basicEnd + packed;
@@ -289,13 +293,15 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
       const uint16_t total = le16(h);
       if (total < 26 || !in.get(pos, h, 26)) return first ? bad : WalkResult::damaged;
       dosPackTime(le32(h + 15), member.time, member.date);
-      if (!readExtendedHeaders(in, pos + 26, pos + total, le16(h + 24), name, dir)) return WalkResult::damaged;
+      if (!readExtendedHeaders(in, pos + 26, pos + total, le16(h + 24), name, dir, header))
+        return WalkResult::damaged;
       next = pos + total + packed;
     } else {
       return first ? bad : WalkResult::damaged;
     }
     std::replace(name.begin(), name.end(), '\\', '/');
-    member.name = dir + name;
+    member.name.assign(dir);
+    member.name += name;
     if (std::memcmp(h + 2, "-lhd-", 5) == 0 && !member.name.empty() && member.name.back() != '/')
       member.name += '/';
     if (!visit(member)) return WalkResult::stopped;
@@ -345,12 +351,9 @@ WalkResult walkArchiveFile(int type, const std::string& hostPath, std::vector<Ar
 
 std::string nextMemberName(MemberNames& names, std::string_view realName) {
   if (realName.empty() || realName.back() == '/' || realName.back() == '\\') return {};
-  HostNames one;
-  one.add(realName);
-  std::vector<uint32_t> ids;
   // Every earlier member is still there: a plain name never passes on.
-  assignDosNames(names.table, one, [](std::string_view) { return true; }, ids);
-  return ids[0] == noName ? std::string() : std::string(namesDos(names.table, ids[0]));
+  const uint32_t id = assignDosName(names.table, realName);
+  return id == noName ? std::string() : std::string(namesDos(names.table, id));
 }
 
 std::vector<std::string> memberDosNames(const std::vector<std::string>& realNames) {

@@ -63,7 +63,7 @@ int unicodeToCp437(uint32_t cp) {
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, 0 when invalid.
-size_t decodeUtf8(const std::string& s, size_t i, uint32_t& cp) {
+size_t decodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
   const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
   uint8_t c = b(i);
   size_t len;
@@ -89,63 +89,78 @@ size_t decodeUtf8(const std::string& s, size_t i, uint32_t& cp) {
   return len;
 }
 
-// The host name in CP437 with every character that has no equivalent (or
-// is not UTF-8) replaced by "_": the raw material of an alias.
-std::string lossyCp437(const std::string& host) {
-  std::string out;
-  for (size_t i = 0; i < host.size();) {
+// One part (base or extension) of an alias from host bytes, into out: every
+// character with no CP437 equivalent (or not UTF-8) as "_", no blanks or
+// dots, characters DOS refuses as "_", capitals; at most limit of them.
+// Its length.
+size_t aliasPart(std::string_view text, char* out, size_t limit) {
+  size_t length = 0;
+  for (size_t i = 0; i < text.size() && length < limit;) {
     uint32_t cp = 0;
-    size_t len = decodeUtf8(host, i, cp);
-    int c = len ? unicodeToCp437(cp) : -1;
-    out += c < 0 ? '_' : static_cast<char>(c);
+    const size_t len = decodeUtf8(text, i, cp);
+    const int converted = len ? unicodeToCp437(cp) : -1;
     i += len ? len : 1;
-  }
-  return out;
-}
-
-// One part (base or extension) of an alias: no blanks or dots, characters
-// DOS refuses as "_", capitals.
-std::string aliasPart(const std::string& text, size_t limit) {
-  std::string out;
-  for (char ch : text) {
-    auto c = static_cast<uint8_t>(ch);
+    const auto c = static_cast<uint8_t>(converted < 0 ? '_' : converted);
     if (c == ' ' || c == '.') continue;
-    out += static_cast<char>(isDosNameChar(c) ? cp437Upper(c) : '_');
-    if (out.size() == limit) break;
+    out[length++] = static_cast<char>(isDosNameChar(c) ? cp437Upper(c) : '_');
   }
-  return out;
+  return length;
 }
 
 // What an alias is made of: the name's base and its last extension, as
 // DOS allows them, worked out once a host name.
 struct AliasParts {
-  std::string base;
-  std::string ext;
+  char base[8];
+  char ext[3];
+  uint8_t baseLen = 0;
+  uint8_t extLen = 0;
 };
 
 AliasParts aliasParts(std::string_view host) {
   // An archive member's path: the alias is made from its last part. Host
   // names of a directory never hold a slash.
   if (size_t slash = host.rfind('/'); slash != std::string_view::npos) host.remove_prefix(slash + 1);
-  std::string name = lossyCp437(std::string(host));
-  size_t start = name.find_first_not_of('.');
-  name = start == std::string::npos ? std::string() : name.substr(start);
-  size_t dot = name.rfind('.');
+  // A dot byte is always a dot of its own in UTF-8 (never inside a
+  // sequence, nor taken into a broken one), so the name can be cut at its
+  // dots before it is converted.
+  size_t start = host.find_first_not_of('.');
+  host = start == std::string_view::npos ? std::string_view() : host.substr(start);
+  size_t dot = host.rfind('.');
   AliasParts parts;
-  parts.base = aliasPart(dot == std::string::npos ? name : name.substr(0, dot), 8);
-  parts.ext = dot == std::string::npos ? std::string() : aliasPart(name.substr(dot + 1), 3);
-  if (parts.base.empty()) parts.base = "_";
+  parts.baseLen = static_cast<uint8_t>(aliasPart(host.substr(0, dot), parts.base, sizeof parts.base));
+  if (dot != std::string_view::npos)
+    parts.extLen = static_cast<uint8_t>(aliasPart(host.substr(dot + 1), parts.ext, sizeof parts.ext));
+  if (parts.baseLen == 0) parts.base[parts.baseLen++] = '_';
   return parts;
 }
 
 // The key under which aliases of the same basis are numbered.
-std::string aliasBasis(const AliasParts& parts) { return parts.base.substr(0, 6) + "." + parts.ext; }
+std::string aliasBasis(const AliasParts& parts) {
+  std::string basis(parts.base, std::min<size_t>(parts.baseLen, 6));
+  basis += '.';
+  basis.append(parts.ext, parts.extLen);
+  return basis;
+}
 
-// The alias for number n ("MYREPO~1.TXT").
-std::string aliasFor(const AliasParts& parts, uint32_t n) {
-  std::string tail = "~" + std::to_string(n);
-  std::string alias = parts.base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;
-  return parts.ext.empty() ? alias : alias + "." + parts.ext;
+// The alias for number n ("MYREPO~1.TXT"), into out; its length.
+size_t aliasFor(const AliasParts& parts, uint32_t n, char (&out)[12]) {
+  char tail[8];
+  size_t tailLen = sizeof tail;
+  do {
+    tail[--tailLen] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 && tailLen > 1);
+  tail[--tailLen] = '~';
+  const size_t digits = sizeof tail - tailLen;
+  const size_t baseLen = std::min<size_t>(parts.baseLen, 8 - std::min<size_t>(digits, 7));
+  size_t length = 0;
+  for (size_t i = 0; i < baseLen; ++i) out[length++] = parts.base[i];
+  for (size_t i = tailLen; i < sizeof tail; ++i) out[length++] = tail[i];
+  if (parts.extLen != 0) {
+    out[length++] = '.';
+    for (size_t i = 0; i < parts.extLen; ++i) out[length++] = parts.ext[i];
+  }
+  return length;
 }
 
 // The plain DOS name of a host name, or "" when it needs an alias.
@@ -223,6 +238,26 @@ uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, 
   return id;
 }
 
+// A new entry giving host the first free alias of its basis.
+uint32_t addAlias(DirNames& table, std::string_view host) {
+  const AliasParts parts = aliasParts(host);
+  const std::string basis = aliasBasis(parts);
+  const auto counted = table.nextAlias.find(basis);
+  uint32_t next = counted == table.nextAlias.end() ? 1 : counted->second;
+  growIndexes(table, 1);  // the slots found below stay where they are
+  const size_t hostSlot = slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
+  for (; next <= 999999; ++next) {
+    char alias[12];
+    const std::string_view dos(alias, aliasFor(parts, next, alias));
+    const size_t dosSlot = slotOf(table.byDos, dos, [&](uint32_t id) { return namesDos(table, id); });
+    if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;
+    // Most bases give one alias only: their count starts once ~1 is taken.
+    if (next > 1) table.nextAlias.insert_or_assign(counted, basis, next + 1);
+    return addEntry(table, host, dos, true, hostSlot, dosSlot);
+  }
+  return noName;
+}
+
 }  // namespace
 
 bool hostToCp437(const std::string& host, std::string& cp437) {
@@ -260,6 +295,7 @@ std::string cp437ToHost(const std::string& cp437) {
 
 uint8_t cp437Upper(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+  if (c < 0x80) return c;
   for (auto [lower, upper] : casePairs)
     if (c == lower) return upper;
   return c;
@@ -284,11 +320,16 @@ std::string dosLowerCase(const std::string& text) {
   return out;
 }
 
-bool isDosNameChar(uint8_t c) {
-  if (c < 0x20 || c == 0x7F) return false;
-  static constexpr std::string_view refused = " \"*+,./:;<=>?[\\]|";
-  return refused.find(static_cast<char>(c)) == std::string_view::npos;
-}
+// Every byte DOS takes in a file name, looked up once a character because
+// names are checked character by character by the thousand.
+constexpr std::array<bool, 256> dosNameChars = [] {
+  std::array<bool, 256> table{};
+  for (size_t c = 0x20; c < table.size(); ++c) table[c] = c != 0x7F;
+  for (char refused : std::string_view(" \"*+,./:;<=>?[\\]|")) table[static_cast<uint8_t>(refused)] = false;
+  return table;
+}();
+
+bool isDosNameChar(uint8_t c) { return dosNameChars[c]; }
 
 bool isValid83(std::string_view name) {
   size_t dot = name.find('.');
@@ -410,19 +451,20 @@ void assignDosNames(DirNames& table, const HostNames& names,
     }
     ids[i] = addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
-  for (size_t i : needAlias) {
-    std::string_view host = names[i];
-    AliasParts parts = aliasParts(host);
-    uint32_t& next = table.nextAlias[aliasBasis(parts)];
-    if (next == 0) next = 1;
-    for (; next <= 999999; ++next) {
-      std::string alias = aliasFor(parts, next);
-      growIndexes(table, 1);
-      size_t dosSlot = slotOf(table.byDos, alias, dosKey);
-      if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;
-      ids[i] = addEntry(table, host, alias, true, slotOf(table.byHost, host, hostKey), dosSlot);
-      ++next;
-      break;
-    }
+  for (size_t i : needAlias) ids[i] = addAlias(table, names[i]);
+}
+
+
+uint32_t assignDosName(DirNames& table, std::string_view host) {
+  growIndexes(table, 1);  // the slots found below stay where they are
+  const size_t hostSlot = slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
+  if (uint32_t known = table.byHost[hostSlot]; known && !(table.entries[known - 1].flags & entryLost)) return known - 1;
+  const std::string plain = plainName(host);
+  if (!plain.empty()) {
+    const size_t dosSlot = slotOf(table.byDos, plain, [&](uint32_t id) { return namesDos(table, id); });
+    // Every holder stays, so a plain name already held is never handed on.
+    if (uint32_t holder = table.byDos[dosSlot]; !holder || (table.entries[holder - 1].flags & entryLost))
+      return addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
+  return addAlias(table, host);
 }

@@ -74,7 +74,9 @@ struct DirNames {
   std::vector<uint32_t> byHost;
   std::vector<uint32_t> byDos;
   // Next alias number to try for a basis ("MYREPO.TXT"), so that many long
-  // names sharing a prefix do not search from ~1 every time.
+  // names sharing a prefix do not search from ~1 every time. A DOS name
+  // once held stays held, so every alias below the count is taken and the
+  // search gives what one from ~1 would. A basis with no count starts at ~1.
   std::unordered_map<std::string, uint32_t> nextAlias;
   // Modification time of the directory when it was last read whole;
   // scanned is false until it was.
@@ -113,3 +115,9 @@ DirNames& namesTableOf(const std::string& hostDir);
 // no name. Valid 8.3 names are claimed before aliases are made, in host order.
 void assignDosNames(DirNames& table, const HostNames& names,
                     const std::function<bool(std::string_view)>& isPresent, std::vector<uint32_t>& ids);
+// Gives one more host name its DOS name among names that all stay (an
+// archive's members, one by one in archive order): the entry it already
+// has, else its plain name unless that is held, else an alias. The same
+// as assignDosNames with a batch of one name and isPresent always true;
+// noName when no alias is left.
+uint32_t assignDosName(DirNames& table, std::string_view host);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "windows/context.h"
 #include "windows/state.h"
@@ -39,36 +40,37 @@ int readArchive(const char* path, int window, int type) {
   uint16_t handle = 0;
   if (dosOpen(path, openRead, handle) != dosOk) return 0;
   MemberNames names;
-  int count = 0;
+  // The listing is made and sorted in memory and goes to the store once the
+  // walk has proved the file an archive, so a file that is not one leaves
+  // the window's records alone.
+  std::vector<FileRecord> records(1);
+  records.reserve(static_cast<size_t>(std::max<int16_t>(storeMaxfiles(), 1)));
+  packName(records[0], "<PARENT>");
+  records[0].attrib = attrDirectory;
   int32_t bytes = 0;
-  // A member is written only once the first header has proved the file an
-  // archive, so a file that is not one leaves the window's records alone.
   const WalkResult result = walkArchive(type, handleInput(handle), [&](const ArchiveMember& member) {
     const std::string dosName = nextMemberName(names, member.name);
     if (dosName.empty() || !matchMask(fileMask.c_str(), dosName.c_str())) return true;
-    FileRecord record;
+    FileRecord& record = records.emplace_back();
     packName(record, dosName.c_str());
     record.time = member.time;
     record.date = member.date;
     record.size = static_cast<int32_t>(std::min<uint64_t>(member.size, INT32_MAX));
     addBytes(bytes, record.size);
-    putRecord(window, ++count, record);
     // Names depend only on the members before them: the rest can wait.
-    return count < storeMaxfiles() - 1;
+    return records.size() < static_cast<size_t>(storeMaxfiles());
   });
   dosClose(handle);
+  names = MemberNames{};  // its memory back before the sort takes some
   if (result == WalkResult::notArchive) return 0;
 
-  FileRecord parent;
-  packName(parent, "<PARENT>");
-  parent.attrib = attrDirectory;
-  putRecord(window, 0, parent);
+  const std::vector<int> order = sortedOrder(records);
+  for (size_t i = 0; i < records.size(); ++i) putRecord(window, static_cast<int>(i), records[static_cast<size_t>(order[i])]);
   WindowState& state = windows[window];
   startListing(state);
   state.dirBytes = bytes;
-  state.lastIndex = static_cast<int16_t>(count);
+  state.lastIndex = static_cast<int16_t>(records.size() - 1);
   setActiveRow(0);
   readFreeSpace(path[0] - 'A', state);
-  sortWindow(window);
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "windows/sorting.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -25,56 +26,74 @@ namespace {
 
 bool isDirectory(const FileRecord& record) { return (record.attrib & attrDirectory) != 0; }
 
-int fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+uint8_t fold(char c) { return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
 
-// Folded byte comparison of the stored, blank-padded fields.
-int compareText(const char* x, const char* y, int length) {
-  for (int i = 0; i < length; ++i) {
-    int a = fold(static_cast<uint8_t>(x[i]));
-    int b = fold(static_cast<uint8_t>(y[i]));
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return 0;
+// A record's place under one rule as one number: two records compare under
+// the rule exactly as their keys compare, so the quicksort compares two
+// integers where it would compare fields byte by byte. The key's bytes, most
+// significant first: whether the record is a file (directories first), then
+// the fields the rule reads, text folded to lower case; the last two bytes
+// hold the record's index and take no part in comparing.
+struct SortKey {
+  uint64_t high = 0;
+  uint64_t low = 0;
+
+  int index() const { return static_cast<int>(low & 0xFFFF); }
+};
+
+int compareKeys(const SortKey& x, const SortKey& y) {
+  if (x.high != y.high) return x.high < y.high ? -1 : 1;
+  const uint64_t a = x.low >> 16;
+  const uint64_t b = y.low >> 16;
+  return a == b ? 0 : a < b ? -1 : 1;
 }
 
-// "1" for a directory, "2" for anything else, before the compared field.
-int comparePrefixed(const FileRecord& x, const FileRecord& y, bool byExt) {
-  int kindX = isDirectory(x) ? 1 : 2;
-  int kindY = isDirectory(y) ? 1 : 2;
-  if (kindX != kindY) return kindX < kindY ? -1 : 1;
-  int first = byExt ? compareText(x.ext, y.ext, 3) : compareText(x.name, y.name, 8);
-  if (first != 0) return first;
-  return byExt ? compareText(x.name, y.name, 8) : compareText(x.ext, y.ext, 3);
-}
-
-int directoriesFirst(const FileRecord& x, const FileRecord& y) {
-  if (isDirectory(x) && !isDirectory(y)) return -1;
-  if (isDirectory(y) && !isDirectory(x)) return 1;
-  return 0;
-}
-
-int compareOrdered(int key, const FileRecord& x, const FileRecord& y) {
+SortKey keyOf(int16_t key, const FileRecord& record, int index) {
+  uint8_t bytes[14] = {};
+  size_t at = 0;
+  const auto put = [&](uint8_t byte) { bytes[at++] = byte; };
+  const auto putText = [&](const char* text, int length) {
+    for (int i = 0; i < length; ++i) put(fold(text[i]));
+  };
+  put(isDirectory(record) ? 0 : 1);
   switch (key) {
-    case sortByName: return comparePrefixed(x, y, false);
-    case sortByExt: return comparePrefixed(x, y, true);
-    default: break;
-  }
-  int kinds = directoriesFirst(x, y);
-  if (kinds != 0) return kinds;
-  switch (key) {
-    case sortBySize:
-      if (x.size != y.size) return x.size < y.size ? -1 : 1;
-      return 0;
-    case sortByDate:
-      if (x.date != y.date) return x.date > y.date ? -1 : 1;
-      if (x.time != y.time) return x.time > y.time ? -1 : 1;
-      return 0;
+    case sortByName:
+      putText(record.name, 8);
+      putText(record.ext, 3);
+      break;
+    case sortByExt:
+      putText(record.ext, 3);
+      putText(record.name, 8);
+      break;
+    case sortBySize: {
+      // Signed order as unsigned: the sign bit flipped.
+      const uint32_t size = static_cast<uint32_t>(record.size) ^ 0x80000000u;
+      for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<uint8_t>(size >> shift));
+      break;
+    }
+    case sortByDate: {
+      // Newest first: the complements of date and time ascending.
+      const auto date = static_cast<uint16_t>(~record.date);
+      const auto time = static_cast<uint16_t>(~record.time);
+      for (uint16_t field : {date, time}) {
+        put(static_cast<uint8_t>(field >> 8));
+        put(static_cast<uint8_t>(field));
+      }
+      break;
+    }
     case sortByPath:
-      if (x.dirIndex != y.dirIndex) return x.dirIndex < y.dirIndex ? -1 : 1;
-      if (int names = compareText(x.name, y.name, 8); names != 0) return names;
-      return compareText(x.ext, y.ext, 3);
-    default: return 0;
+      put(record.dirIndex);
+      putText(record.name, 8);
+      putText(record.ext, 3);
+      break;
+    default:
+      break;
   }
+  SortKey sortKey;
+  for (size_t i = 0; i < 8; ++i) sortKey.high = sortKey.high << 8 | bytes[i];
+  for (size_t i = 8; i < 14; ++i) sortKey.low = sortKey.low << 8 | bytes[i];
+  sortKey.low = sortKey.low << 16 | static_cast<uint16_t>(index);
+  return sortKey;
 }
 
 void exchange(int window, int i, int j) {
@@ -86,43 +105,37 @@ void exchange(int window, int i, int j) {
   putRecord(window, j, first);
 }
 
-// One sort of one window: the window the rules fetch from, the key and
-// direction they follow, and the pivot they compare with.
+// One sort of one window's records, held in memory as their keys: one read
+// and at most one write of each record in the store, where the sort would
+// read two records a comparison. The direction the rules follow, and the
+// pivot they compare with.
 struct SortRun {
-  int window;
-  int16_t key;
+  std::vector<SortKey>& keys;
   bool invert;
-  FileRecord pivot{};
+  SortKey pivot{};
 
   // The rule for a record against the pivot: negative when it belongs
   // before it.
-  int ruleFor(const FileRecord& record) const {
-    if (key == sortNone) return directoriesFirst(record, pivot);
-    return invert ? compareOrdered(key, pivot, record) : compareOrdered(key, record, pivot);
+  int rule(int index) const {
+    const SortKey& key = keys[static_cast<size_t>(index)];
+    return invert ? compareKeys(pivot, key) : compareKeys(key, pivot);
   }
 
-  int rule(int index) const {
-    FileRecord record;
-    getRecord(window, index, record);
-    return ruleFor(record);
-  }
+  void exchange(int i, int j) { std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]); }
 
   bool inOrder(int lo, int hi);
   void sortRange(int lo, int hi);
-  void sortRangeNone(int lo, int hi) const;
+  void sortRangeNone(int lo, int hi);
 };
 
-// Whether every record of the range belongs at or before the next one.
-// Each record is fetched once: the one just compared becomes the pivot for
-// the record before it.
+// Whether every record of the range belongs at or before the next one:
+// each record in turn is the pivot for the record before it.
 bool SortRun::inOrder(int lo, int hi) {
   if (hi <= lo) return true;
-  getRecord(window, hi, pivot);
-  FileRecord record;
+  pivot = keys[static_cast<size_t>(hi)];
   for (int k = hi - 1; k >= lo; --k) {
-    getRecord(window, k, record);
-    if (ruleFor(record) > 0) return false;
-    pivot = record;
+    if (rule(k) > 0) return false;
+    pivot = keys[static_cast<size_t>(k)];
   }
   return true;
 }
@@ -142,11 +155,11 @@ void SortRun::sortRange(int lo, int hi) {
   bool headInOrder = false;
   while (hi > lo) {
     if (!headInOrder) headInOrder = inOrder(lo, hi - 1);
-    getRecord(window, hi, pivot);
+    pivot = keys[static_cast<size_t>(hi)];
     if (headInOrder) {
       if (rule(hi - 1) <= 0) return;
       if (rule(lo) > 0) {
-        exchange(window, lo, hi);
+        exchange(lo, hi);
         ++lo;
         continue;
       }
@@ -157,9 +170,9 @@ void SortRun::sortRange(int lo, int hi) {
     do {
       while (j > i && rule(i) <= 0) ++i;
       while (j > i && rule(j) >= 0) --j;
-      if (j > i) exchange(window, i, j);
+      if (j > i) exchange(i, j);
     } while (j > i);
-    exchange(window, i, hi);
+    exchange(i, hi);
     if (hi - i > i - lo) {
       sortRange(lo, i - 1);
       lo = i + 1;
@@ -167,6 +180,29 @@ void SortRun::sortRange(int lo, int hi) {
       sortRange(i + 1, hi);
       hi = i - 1;
     }
+  }
+}
+
+// The "none" rule only tells directories from everything else, so the
+// quicksort's steps can be followed without its scans: a pivot that is not a
+// directory stays where it is (everything compares 0 or less with it) and the
+// range shrinks by one; a directory pivot changes place with the first
+// non-directory before it, leaving only directories (an unchanged range) on
+// its left. Same exchanges, same order, in linear time rather than quadratic
+// for a directory of plain files.
+void SortRun::sortRangeNone(int lo, int hi) {
+  // A directory's key starts with a zero byte.
+  auto directory = [&](int i) { return keys[static_cast<size_t>(i)].high >> 56 == 0; };
+  while (hi > lo) {
+    if (!directory(hi)) {
+      --hi;
+      continue;
+    }
+    int i = lo;
+    while (i < hi && directory(i)) ++i;
+    if (i == hi) return;
+    exchange(i, hi);
+    lo = i + 1;
   }
 }
 
@@ -199,43 +235,32 @@ void asActive(int window, Show show) {
 
 int otherWindow() { return 1 - activeWindow; }
 
-// The "none" rule only tells directories from everything else, so the
-// quicksort's steps can be followed without its scans: a pivot that is not a
-// directory stays where it is (everything compares 0 or less with it) and the
-// range shrinks by one; a directory pivot changes place with the first
-// non-directory before it, leaving only directories (an unchanged range) on
-// its left. Same exchanges, same order, in linear time rather than quadratic
-// for a directory of plain files.
-void SortRun::sortRangeNone(int lo, int hi) const {
-  std::vector<uint8_t> directory(static_cast<size_t>(hi + 1));
-  FileRecord record;
-  for (int i = lo; i <= hi; ++i) {
-    getRecord(window, i, record);
-    directory[static_cast<size_t>(i)] = isDirectory(record) ? 1 : 0;
-  }
-  while (hi > lo) {
-    if (!directory[static_cast<size_t>(hi)]) {
-      --hi;
-      continue;
-    }
-    int i = lo;
-    while (i < hi && directory[static_cast<size_t>(i)]) ++i;
-    if (i == hi) return;
-    exchange(window, i, hi);
-    std::swap(directory[static_cast<size_t>(i)], directory[static_cast<size_t>(hi)]);
-    lo = i + 1;
-  }
-}
-
 }  // namespace
 
-void sortWindow(int window) {
-  SortRun run{window, sortState.key, sortState.invert != 0};
-  if (run.key == sortNone) {
-    run.sortRangeNone(0, windows[window].lastIndex);
+std::vector<int> sortedOrder(const std::vector<FileRecord>& records) {
+  std::vector<SortKey> keys;
+  keys.reserve(records.size());
+  for (const FileRecord& record : records)
+    keys.push_back(keyOf(sortState.key, record, static_cast<int>(keys.size())));
+  SortRun run{keys, sortState.invert != 0};
+  const int last = static_cast<int>(records.size()) - 1;
+  if (sortState.key == sortNone) {
+    run.sortRangeNone(0, last);
   } else {
-    run.sortRange(0, windows[window].lastIndex);
+    run.sortRange(0, last);
   }
+  std::vector<int> order(records.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index();
+  return order;
+}
+
+void sortWindow(int window) {
+  const int last = windows[window].lastIndex;
+  std::vector<FileRecord> records(static_cast<size_t>(std::max(last + 1, 0)));
+  for (int i = 0; i <= last; ++i) getRecord(window, i, records[static_cast<size_t>(i)]);
+  const std::vector<int> order = sortedOrder(records);
+  for (int i = 0; i <= last; ++i)
+    if (order[static_cast<size_t>(i)] != i) putRecord(window, i, records[static_cast<size_t>(order[static_cast<size_t>(i)])]);
 }
 
 void sortCommand(int16_t key) {

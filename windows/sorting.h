@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "store/record.h"
 
 enum : int16_t {
   sortNone = 0,
@@ -26,6 +29,10 @@ const char* sortName(int key);
 
 // Sorts records 0 to lastIndex of the window by the current key.
 void sortWindow(int window);
+// Where sortWindow would put records held in memory, for a listing made in
+// memory before it goes to the store: the index in records of the record
+// for each place.
+std::vector<int> sortedOrder(const std::vector<FileRecord>& records);
 
 // F7, F8, Shift-F7, Shift-F8, "B": sort both windows by the new key,
 // keeping each bar on its entry.

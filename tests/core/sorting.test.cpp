@@ -1,7 +1,9 @@
 // Sorting in the record store: the six rules, the invert flag, the exact
 // placement of ties by the quicksort, and the sort commands.
 #include <algorithm>
+#include <cctype>
 #include <random>
+#include <string>
 
 #include "windowfixture.h"
 #include "windows/state.h"
@@ -119,36 +121,91 @@ struct Reference {
   }
 };
 
-int sizeRule(const FileRecord& r, const FileRecord& p) {
-  bool rd = r.attrib & attrDirectory;
-  bool pd = p.attrib & attrDirectory;
-  if (rd != pd) return rd ? -1 : 1;
-  return r.size < p.size ? -1 : r.size > p.size ? 1 : 0;
-}
-
-int invertedSizeRule(const FileRecord& r, const FileRecord& p) { return sizeRule(p, r); }
-
-int noneRule(const FileRecord& r, const FileRecord& p) {
+int kindRule(const FileRecord& r, const FileRecord& p) {
   bool rd = r.attrib & attrDirectory;
   bool pd = p.attrib & attrDirectory;
   return rd && !pd ? -1 : pd && !rd ? 1 : 0;
 }
 
+int sizeRule(const FileRecord& r, const FileRecord& p) {
+  if (int kinds = kindRule(r, p)) return kinds;
+  return r.size < p.size ? -1 : r.size > p.size ? 1 : 0;
+}
+
+int dateRule(const FileRecord& r, const FileRecord& p) {
+  if (int kinds = kindRule(r, p)) return kinds;
+  if (r.date != p.date) return r.date > p.date ? -1 : 1;
+  return r.time > p.time ? -1 : r.time < p.time ? 1 : 0;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Extension then name, or name then extension, without regard to case.
+int extRule(const FileRecord& r, const FileRecord& p) {
+  if (int kinds = kindRule(r, p)) return kinds;
+  std::string a = lower(std::string(r.ext, 3) + std::string(r.name, 8));
+  std::string b = lower(std::string(p.ext, 3) + std::string(p.name, 8));
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int nameRule(const FileRecord& r, const FileRecord& p) {
+  if (int kinds = kindRule(r, p)) return kinds;
+  std::string a = lower(std::string(r.name, 8) + std::string(r.ext, 3));
+  std::string b = lower(std::string(p.name, 8) + std::string(p.ext, 3));
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// Each rule with the invert flag: the record and the pivot change sides.
+template <int (*rule)(const FileRecord&, const FileRecord&)>
+int inverted(const FileRecord& r, const FileRecord& p) {
+  return rule(p, r);
+}
+
+// What a listing shows, the size telling apart records of one name.
+std::vector<std::string> shown(const std::vector<FileRecord>& records) {
+  std::vector<std::string> lines;
+  for (const FileRecord& r : records) {
+    char name[13];
+    unpackName(r, name);
+    lines.push_back(std::string(name) + " " + std::to_string(r.size));
+  }
+  return lines;
+}
+
 TEST_F(Sorting, TiesLandWhereTheQuicksortLeavesThem) {
   std::mt19937 random(7);
-  const std::pair<int16_t, int (*)(const FileRecord&, const FileRecord&)> rules[] = {
-      {sortBySize, sizeRule}, {sortNone, noneRule}};
+  using Rule = int (*)(const FileRecord&, const FileRecord&);
+  struct Case {
+    int16_t key;
+    Rule plain;
+    Rule inverse;
+  } rules[] = {
+      {sortBySize, sizeRule, inverted<sizeRule>},
+      {sortNone, kindRule, kindRule},
+      {sortByDate, dateRule, inverted<dateRule>},
+      {sortByExt, extRule, inverted<extRule>},
+      {sortByName, nameRule, inverted<nameRule>},
+  };
+  // Names and extensions from a few, so that an archive's members of one
+  // name (and files of one extension, date or size) tie; "_" sorts before
+  // letters of either case.
+  const char* const bases[] = {"N", "n2", "_X", "B"};
+  const char* const exts[] = {"", "TXT", "txt", "_A", "Z"};
   for (int invert = 0; invert < 2; ++invert) {
-    for (const auto& [key, plainRule] : rules) {
+    for (const Case& c : rules) {
       for (int round = 0; round < 20; ++round) {
         std::vector<FileRecord> records;
         int count = 1 + static_cast<int>(random() % 300);
         for (int i = 0; i < count; ++i) {
-          std::string name = "N" + std::to_string(i);
+          std::string name = std::string(bases[random() % 4]) + "." + exts[random() % 5];
           records.push_back(makeRecord(name.c_str(), random() % 4 == 0 ? attrDirectory : 0,
-                                       static_cast<int32_t>(random() % 5)));
+                                       static_cast<int32_t>(random() % 5) - 1, static_cast<uint16_t>(random() % 3),
+                                       static_cast<uint16_t>(random() % 3)));
         }
-        const auto referenceRule = key == sortNone || !invert ? plainRule : invertedSizeRule;
+        const Rule referenceRule = invert ? c.inverse : c.plain;
         // Lists in order, in reverse order or with one entry out of place,
         // and lists of one size, take the same steps.
         if (round % 5 == 1 || round % 5 == 3 || round % 5 == 4) {
@@ -161,18 +218,14 @@ TEST_F(Sorting, TiesLandWhereTheQuicksortLeavesThem) {
           for (FileRecord& r : records) r.size = 3;
         }
         putAll(0, records);
-        sortState.key = key;
+        sortState.key = c.key;
         sortState.invert = static_cast<int16_t>(invert);
         sortWindow(0);
         Reference reference{records, referenceRule, {}};
         reference.range(0, count - 1);
-        std::vector<std::string> expected;
-        for (const FileRecord& r : reference.records) {
-          char name[13];
-          unpackName(r, name);
-          expected.push_back(name);
-        }
-        ASSERT_EQ(names(0), expected) << "key " << key << " invert " << invert << " round " << round;
+        std::vector<std::string> listed;
+        for (int i = 0; i < count; ++i) listed.push_back(shown({record(0, i)})[0]);
+        ASSERT_EQ(listed, shown(reference.records)) << "key " << c.key << " invert " << invert << " round " << round;
       }
     }
   }

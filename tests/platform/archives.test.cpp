@@ -212,3 +212,28 @@ TEST(ArchiveNames, AsTheListingShowsThem) {
     EXPECT_EQ(memberDosNames(firstPart), std::vector<std::string>(dos.begin(), dos.begin() + static_cast<long>(k)));
   }
 }
+
+TEST(ArchiveNames, AliasNumbersPassNamesAlreadyHeld) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> real;
+    std::vector<std::string> dos;
+  } cases[] = {
+      {"a plain name holds ~1 and ~4",
+       {"myrepo~1.txt", "My Report.txt", "My Repo 2.txt", "myrepo~4.txt", "My Repo 3.txt"},
+       {"MYREPO~1.TXT", "MYREPO~2.TXT", "MYREPO~3.TXT", "MYREPO~4.TXT", "MYREPO~5.TXT"}},
+      {"an alias holds the name a later plain name wants",
+       {"My Report.txt", "myrepo~1.txt", "My Repo 2.txt"},
+       {"MYREPO~1.TXT", "MYREPO~2.TXT", "MYREPO~3.TXT"}},
+      {"each long name alone on its basis",
+       {"one long name", "two long names", "docs/one long name"},
+       {"ONELON~1", "TWOLON~1", "ONELON~2"}},
+      {"~10 held; bases that differ after six characters share the numbers",
+       {"longn~10.tex", "long name 1.text", "long name 2.text", "long name 3.text", "long name 4.text",
+        "longnaXY.text", "long name 6.text", "long name 7.text", "long name 8.text", "long name 9.text",
+        "long name 10.text"},
+       {"LONGN~10.TEX", "LONGNA~1.TEX", "LONGNA~2.TEX", "LONGNA~3.TEX", "LONGNA~4.TEX", "LONGNA~5.TEX",
+        "LONGNA~6.TEX", "LONGNA~7.TEX", "LONGNA~8.TEX", "LONGNA~9.TEX", "LONGN~11.TEX"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(memberDosNames(c.real), c.dos) << c.what;
+}
