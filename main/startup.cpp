@@ -171,7 +171,7 @@ bool configureAndStart() {
     }
   }
   sortState.key = static_cast<int16_t>(settings.sortorder);
-  pointerAttr = color(colorMouse);
+  mouse.pointerAttr = color(colorMouse);
   if (settings.video == VideoChoice::EGA) screen.tallMode = 1;
 
   // The screen is taken over only after every start-up line is written, so

@@ -6,7 +6,6 @@
 
 MouseState mouse;
 MouseHoldZones holdZones;
-uint8_t pointerAttr = 0x2E;
 
 namespace {
 
@@ -49,7 +48,7 @@ void drawPointer() {
   if (onGrid(mouse.drawnRow, mouse.drawnCol)) {
     CellGrid& grid = consoleGrid();
     mouse.savedCell = grid.at(mouse.drawnRow, mouse.drawnCol);
-    grid.set(mouse.drawnRow, mouse.drawnCol, Cell{mouse.savedCell.ch, pointerAttr});
+    grid.set(mouse.drawnRow, mouse.drawnCol, Cell{mouse.savedCell.ch, mouse.pointerAttr});
   }
   gotoXY(screen.curX, screen.curY);
 }

@@ -65,6 +65,9 @@ struct MouseState {
   int16_t wheel = 0;
   Cell savedCell;
   int16_t drawnRow = 0, drawnCol = 0;
+  // The pointer's colour: the main program sets its colour slot colors13
+  // at start-up.
+  uint8_t pointerAttr = 0x2E;
 };
 extern MouseState mouse;
 
@@ -80,9 +83,6 @@ struct MouseHoldZones {
   int16_t thumbLast[2] = {-1, -1};
 };
 extern MouseHoldZones holdZones;
-
-// The pointer's colour (colour slot colors13 of the main program).
-extern uint8_t pointerAttr;
 
 // A wheel notch scrolls a list by wheelLines lines: the list's Up or Down
 // key, once at the notch and wheelLines - 1 times more from takeWheelKey,

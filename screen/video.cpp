@@ -286,5 +286,4 @@ void resetScreenState() {
   bios = VideoBios{};
   mouse = MouseState{};
   holdZones = MouseHoldZones{};
-  pointerAttr = 0x2E;
 }

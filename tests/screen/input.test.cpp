@@ -157,7 +157,7 @@ TEST_F(InputTest, PointerRecoloursItsCellAndRestoresTheOneItLeft) {
 }
 
 TEST_F(InputTest, OutputUnderThePointerKeepsItsSavedCellCurrent) {
-  pointerAttr = 0x4F;
+  mouse.pointerAttr = 0x4F;
   script({{4, 2, 0}});
   mousePoll();
   showPointer();
