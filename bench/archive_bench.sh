@@ -3,7 +3,8 @@
 # of 5,000 (F5 with the archive's path, in an 80 x 25 pseudo-terminal, until
 # the listing shows) against `unzip -l` and `lhasa l` of the same files in
 # the same run, with VELTRANO's peak memory (VmHWM). Goal: the listing in at
-# most half their time, memory within the record store's bounds.
+# most half their time, memory within the record store's bounds. Last, the
+# listing's own cost measured in process (benchprog_archive).
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-7}"
@@ -12,7 +13,7 @@ sh "$root/scripts/deps.sh"
 # own, apart from the one bench/timing.sh configures without them.
 build="${BUILD:-$root/build-bench-pty}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=ON >/dev/null
-cmake --build "$build" --target veltrano benchpty_archive > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
+cmake --build "$build" --target veltrano benchpty_archive benchprog_archive > "$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -55,3 +56,7 @@ for kind in ZIP LZH; do
     "$build/veltrano" 'C:\COMLIST.TXT'
   echo "$ref    $(best_ms $ref "$f") ms (best of $runs, output to /dev/null)"
 done
+# The listing alone, in process: what entering costs apart from starting,
+# painting and the terminal.
+echo "== in process, median and best of $runs"
+"$build/bench/benchprog_archive" "$runs" "$work" BIG.ZIP BIG.LZH

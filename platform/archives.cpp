@@ -259,6 +259,7 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
   std::string name;
   std::string dir;
   std::string header;
+  DosTimePacker times;  // members made together share their quarter hour
   for (;;) {
     uint8_t h[26];
     // The archive ends with a zero byte, or simply at the end of the file.
@@ -292,7 +293,7 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
     } else if (level == 2) {
       const uint16_t total = le16(h);
       if (total < 26 || !in.get(pos, h, 26)) return first ? bad : WalkResult::damaged;
-      dosPackTime(le32(h + 15), member.time, member.date);
+      dosPackTime(times, le32(h + 15), member.time, member.date);
       if (!readExtendedHeaders(in, pos + 26, pos + total, le16(h + 24), name, dir, header))
         return WalkResult::damaged;
       next = pos + total + packed;

@@ -206,6 +206,21 @@ void SortRun::sortRangeNone(int lo, int hi) {
   }
 }
 
+// Where no two keys tie, only one order is sorted, wherever the quicksort
+// would take its steps: a faster sort finds it. Sorts keys so and says
+// true, or puts them back in their first order and says false when two
+// tie, for the quicksort's own steps to place the tie.
+bool sortUntied(std::vector<SortKey>& keys, bool invert) {
+  std::sort(keys.begin(), keys.end(),
+            [invert](const SortKey& x, const SortKey& y) { return (invert ? compareKeys(y, x) : compareKeys(x, y)) < 0; });
+  auto tied = [](const SortKey& x, const SortKey& y) { return compareKeys(x, y) == 0; };
+  if (std::adjacent_find(keys.begin(), keys.end(), tied) == keys.end()) return true;
+  std::vector<SortKey> first(keys.size());
+  for (const SortKey& key : keys) first[static_cast<size_t>(key.index())] = key;
+  keys.swap(first);
+  return false;
+}
+
 // The entry under a window's bar, found again after its window changed.
 struct BarEntry {
   int index;
@@ -240,13 +255,15 @@ int otherWindow() { return 1 - activeWindow; }
 std::vector<int> sortedOrder(const std::vector<FileRecord>& records) {
   std::vector<SortKey> keys;
   keys.reserve(records.size());
-  for (const FileRecord& record : records)
-    keys.push_back(keyOf(sortState.key, record, static_cast<int>(keys.size())));
+  for (const FileRecord& record : records) keys.push_back(keyOf(sortState.key, record, static_cast<int>(keys.size())));
   SortRun run{keys, sortState.invert != 0};
   const int last = static_cast<int>(records.size()) - 1;
+  // Rules that read the whole name leave no two records of a listing tied
+  // unless an archive holds a member twice.
+  const bool wholeName = sortState.key == sortByName || sortState.key == sortByExt || sortState.key == sortByPath;
   if (sortState.key == sortNone) {
     run.sortRangeNone(0, last);
-  } else {
+  } else if (!wholeName || !sortUntied(keys, run.invert)) {
     run.sortRange(0, last);
   }
   std::vector<int> order(records.size());
