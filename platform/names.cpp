@@ -180,72 +180,44 @@ std::string plainName(std::string_view host) {
 
 enum EntryFlags : uint8_t { entryAlias = 1, entryLost = 2 };
 
-uint32_t hashOf(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
+size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-// The two indexes of a table: host name -> entry, DOS name -> entry.
-enum class Side { host, dos };
-
-const std::vector<uint32_t>& indexOf(const DirNames& table, Side side) {
-  return side == Side::host ? table.byHost : table.byDos;
-}
-
-std::string_view keyOf(const DirNames& table, Side side, uint32_t id) {
-  return side == Side::host ? namesHost(table, id) : namesDos(table, id);
-}
-
-uint32_t hashOf(const DirNames& table, Side side, uint32_t id) {
-  const DirNames::Entry& e = table.entries[id];
-  return side == Side::host ? e.hostHash : e.dosHash;
-}
-
-// Where a key is in an index, or the free slot it would take, with its hash.
-struct Slot {
-  size_t at;
-  uint32_t hash;
-};
-
-// The slot of a key with a given hash; a slot whose entry has another
-// hash is passed without its name being compared.
-Slot slotOf(const DirNames& table, Side side, std::string_view key, uint32_t hash) {
-  const std::vector<uint32_t>& index = indexOf(table, side);
-  const size_t mask = index.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const uint32_t slot = index[at];
-    if (slot == 0 || (hashOf(table, side, slot - 1) == hash && keyOf(table, side, slot - 1) == key)) return {at, hash};
-  }
-}
-
-Slot slotOf(const DirNames& table, Side side, std::string_view key) { return slotOf(table, side, key, hashOf(key)); }
-
-// The first free slot for a hash: a key known to be absent, or an entry
-// moved to a larger index.
-size_t freeSlot(const std::vector<uint32_t>& index, uint32_t hash) {
-  const size_t mask = index.size() - 1;
-  size_t at = hash & mask;
-  while (index[at] != 0) at = (at + 1) & mask;
-  return at;
+// The slot of key in an index: where it is, or the free slot it would take.
+template <typename KeyOf>
+size_t slotOf(const std::vector<uint32_t>& index, std::string_view key, KeyOf keyOf) {
+  size_t mask = index.size() - 1;
+  for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask)
+    if (index[at] == 0 || keyOf(index[at] - 1) == key) return at;
 }
 
 // Both indexes sized for entries.size() + more names at no more than half
-// full, so probes stay short. The entries keep their hashes, so growing
-// reads no name.
+// full, so probes stay short.
 void growIndexes(DirNames& table, size_t more) {
   size_t want = 16;
   while (want < 2 * (table.entries.size() + more)) want *= 2;
   if (table.byHost.size() >= want) return;
-  for (Side side : {Side::host, Side::dos}) {
-    std::vector<uint32_t>& index = side == Side::host ? table.byHost : table.byDos;
+  auto rebuild = [&](std::vector<uint32_t>& index, auto keyOf) {
     std::vector<uint32_t> old = std::move(index);
     index.assign(want, 0);
     for (uint32_t slot : old)
-      if (slot) index[freeSlot(index, hashOf(table, side, slot - 1))] = slot;
-  }
+      if (slot) index[slotOf(index, keyOf(slot - 1), keyOf)] = slot;
+  };
+  rebuild(table.byHost, [&](uint32_t id) { return namesHost(table, id); });
+  rebuild(table.byDos, [&](uint32_t id) { return namesDos(table, id); });
+}
+
+// The slot of a key known to be absent: the first free one.
+size_t freeSlot(const std::vector<uint32_t>& index, std::string_view key) {
+  size_t mask = index.size() - 1;
+  size_t at = hashOf(key) & mask;
+  while (index[at] != 0) at = (at + 1) & mask;
+  return at;
 }
 
 // A new entry giving host the DOS name dos, put in the given slots of the
 // indexes (found after the indexes last grew).
-uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, bool alias, Slot hostSlot,
-                  Slot dosSlot) {
+uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, bool alias, size_t hostSlot,
+                  size_t dosSlot) {
   DirNames::Entry entry;
   entry.host = static_cast<uint32_t>(table.pool.size());
   entry.hostLen = static_cast<uint16_t>(host.size());
@@ -259,12 +231,10 @@ uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, 
   }
   entry.dosLen = static_cast<uint8_t>(dos.size());
   entry.flags = alias ? entryAlias : 0;
-  entry.hostHash = hostSlot.hash;
-  entry.dosHash = dosSlot.hash;
   auto id = static_cast<uint32_t>(table.entries.size());
   table.entries.push_back(entry);
-  table.byHost[hostSlot.at] = id + 1;
-  table.byDos[dosSlot.at] = id + 1;
+  table.byHost[hostSlot] = id + 1;
+  table.byDos[dosSlot] = id + 1;
   return id;
 }
 
@@ -275,12 +245,12 @@ uint32_t addAlias(DirNames& table, std::string_view host) {
   const auto counted = table.nextAlias.find(basis);
   uint32_t next = counted == table.nextAlias.end() ? 1 : counted->second;
   growIndexes(table, 1);  // the slots found below stay where they are
-  const Slot hostSlot = slotOf(table, Side::host, host);
+  const size_t hostSlot = slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
   for (; next <= 999999; ++next) {
     char alias[12];
     const std::string_view dos(alias, aliasFor(parts, next, alias));
-    const Slot dosSlot = slotOf(table, Side::dos, dos);
-    if (uint32_t holder = table.byDos[dosSlot.at]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;
+    const size_t dosSlot = slotOf(table.byDos, dos, [&](uint32_t id) { return namesDos(table, id); });
+    if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;
     // Most bases give one alias only: their count starts once ~1 is taken.
     if (next > 1) table.nextAlias.insert_or_assign(counted, basis, next + 1);
     return addEntry(table, host, dos, true, hostSlot, dosSlot);
@@ -428,13 +398,13 @@ std::string_view namesDos(const DirNames& table, uint32_t id) {
 
 uint32_t namesFindHost(const DirNames& table, std::string_view host) {
   if (table.byHost.empty()) return noName;
-  uint32_t slot = table.byHost[slotOf(table, Side::host, host).at];
+  uint32_t slot = table.byHost[slotOf(table.byHost, host, [&](uint32_t i) { return namesHost(table, i); })];
   return slot == 0 || (table.entries[slot - 1].flags & entryLost) ? noName : slot - 1;
 }
 
 uint32_t namesFindDos(const DirNames& table, std::string_view dos) {
   if (table.byDos.empty()) return noName;
-  uint32_t slot = table.byDos[slotOf(table, Side::dos, dos).at];
+  uint32_t slot = table.byDos[slotOf(table.byDos, dos, [&](uint32_t i) { return namesDos(table, i); })];
   return slot == 0 || (table.entries[slot - 1].flags & entryLost) ? noName : slot - 1;
 }
 
@@ -449,16 +419,16 @@ void assignDosNames(DirNames& table, const HostNames& names,
   ids.assign(names.size(), noName);
   std::vector<size_t> needAlias;
   std::unordered_set<std::string_view> inBatch;
+  auto hostKey = [&](uint32_t id) { return namesHost(table, id); };
+  auto dosKey = [&](uint32_t id) { return namesDos(table, id); };
   // A directory's first reading meets no known host: each name is looked
   // for once, under its DOS name.
   bool fresh = table.entries.empty();
   for (size_t i = 0; i < names.size(); ++i) {
     std::string_view host = names[i];
     growIndexes(table, 1);  // the slots found below stay where they are
-    const uint32_t hostHash = hashOf(host);
-    const Slot hostSlot = fresh ? Slot{freeSlot(table.byHost, hostHash), hostHash}
-                                : slotOf(table, Side::host, host, hostHash);
-    if (uint32_t known = table.byHost[hostSlot.at]; known && !(table.entries[known - 1].flags & entryLost)) {
+    size_t hostSlot = fresh ? freeSlot(table.byHost, host) : slotOf(table.byHost, host, hostKey);
+    if (uint32_t known = table.byHost[hostSlot]; known && !(table.entries[known - 1].flags & entryLost)) {
       ids[i] = known - 1;
       continue;
     }
@@ -467,8 +437,8 @@ void assignDosNames(DirNames& table, const HostNames& names,
       needAlias.push_back(i);
       continue;
     }
-    const Slot dosSlot = slotOf(table, Side::dos, plain);
-    if (uint32_t holder = table.byDos[dosSlot.at]; holder && !(table.entries[holder - 1].flags & entryLost)) {
+    size_t dosSlot = slotOf(table.byDos, plain, dosKey);
+    if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) {
       // A plain name passes to a new spelling only when its holder is gone.
       std::string_view held = namesHost(table, holder - 1);
       if (inBatch.empty())
@@ -487,13 +457,13 @@ void assignDosNames(DirNames& table, const HostNames& names,
 
 uint32_t assignDosName(DirNames& table, std::string_view host) {
   growIndexes(table, 1);  // the slots found below stay where they are
-  const Slot hostSlot = slotOf(table, Side::host, host);
-  if (uint32_t known = table.byHost[hostSlot.at]; known && !(table.entries[known - 1].flags & entryLost)) return known - 1;
+  const size_t hostSlot = slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
+  if (uint32_t known = table.byHost[hostSlot]; known && !(table.entries[known - 1].flags & entryLost)) return known - 1;
   const std::string plain = plainName(host);
   if (!plain.empty()) {
-    const Slot dosSlot = slotOf(table, Side::dos, plain);
+    const size_t dosSlot = slotOf(table.byDos, plain, [&](uint32_t id) { return namesDos(table, id); });
     // Every holder stays, so a plain name already held is never handed on.
-    if (uint32_t holder = table.byDos[dosSlot.at]; !holder || (table.entries[holder - 1].flags & entryLost))
+    if (uint32_t holder = table.byDos[dosSlot]; !holder || (table.entries[holder - 1].flags & entryLost))
       return addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
   return addAlias(table, host);

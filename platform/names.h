@@ -66,9 +66,6 @@ struct DirNames {
     uint16_t hostLen = 0;
     uint8_t dosLen = 0;
     uint8_t flags = 0;
-    // Of both names, so that the indexes grow without reading names.
-    uint32_t hostHash = 0;
-    uint32_t dosHash = 0;
   };
   std::string pool;
   std::vector<Entry> entries;

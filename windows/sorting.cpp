@@ -39,6 +39,7 @@ struct SortKey {
   uint64_t low = 0;
 
   int index() const { return static_cast<int>(low & 0xFFFF); }
+  void setIndex(int index) { low = (low & ~uint64_t{0xFFFF}) | static_cast<uint16_t>(index); }
 };
 
 int compareKeys(const SortKey& x, const SortKey& y) {
@@ -190,9 +191,8 @@ void SortRun::sortRange(int lo, int hi) {
 // non-directory before it, leaving only directories (an unchanged range) on
 // its left. Same exchanges, same order, in linear time rather than quadratic
 // for a directory of plain files.
-void SortRun::sortRangeNone(int lo, int hi) {
-  // A directory's key starts with a zero byte.
-  auto directory = [&](int i) { return keys[static_cast<size_t>(i)].high >> 56 == 0; };
+template <typename IsDirectory, typename Exchange>
+void noneRuleSteps(int lo, int hi, IsDirectory directory, Exchange exchange) {
   while (hi > lo) {
     if (!directory(hi)) {
       --hi;
@@ -204,6 +204,13 @@ void SortRun::sortRangeNone(int lo, int hi) {
     exchange(i, hi);
     lo = i + 1;
   }
+}
+
+void SortRun::sortRangeNone(int lo, int hi) {
+  // A directory's key starts with a zero byte.
+  noneRuleSteps(
+      lo, hi, [&](int i) { return keys[static_cast<size_t>(i)].high >> 56 == 0; },
+      [&](int i, int j) { exchange(i, j); });
 }
 
 // Where no two keys tie, only one order is sorted, wherever the quicksort
@@ -219,6 +226,20 @@ bool sortUntied(std::vector<SortKey>& keys, bool invert) {
   for (const SortKey& key : keys) first[static_cast<size_t>(key.index())] = key;
   keys.swap(first);
   return false;
+}
+
+// Sorts keys made for the current rule as the quicksort would leave them.
+void sortKeys(std::vector<SortKey>& keys) {
+  SortRun run{keys, sortState.invert != 0};
+  const int last = static_cast<int>(keys.size()) - 1;
+  // Rules that read the whole name leave no two records of a listing tied
+  // unless an archive holds a member twice.
+  const bool wholeName = sortState.key == sortByName || sortState.key == sortByExt || sortState.key == sortByPath;
+  if (sortState.key == sortNone) {
+    run.sortRangeNone(0, last);
+  } else if (!wholeName || !sortUntied(keys, run.invert)) {
+    run.sortRange(0, last);
+  }
 }
 
 // The entry under a window's bar, found again after its window changed.
@@ -256,16 +277,7 @@ std::vector<int> sortedOrder(const std::vector<FileRecord>& records) {
   std::vector<SortKey> keys;
   keys.reserve(records.size());
   for (const FileRecord& record : records) keys.push_back(keyOf(sortState.key, record, static_cast<int>(keys.size())));
-  SortRun run{keys, sortState.invert != 0};
-  const int last = static_cast<int>(records.size()) - 1;
-  // Rules that read the whole name leave no two records of a listing tied
-  // unless an archive holds a member twice.
-  const bool wholeName = sortState.key == sortByName || sortState.key == sortByExt || sortState.key == sortByPath;
-  if (sortState.key == sortNone) {
-    run.sortRangeNone(0, last);
-  } else if (!wholeName || !sortUntied(keys, run.invert)) {
-    run.sortRange(0, last);
-  }
+  sortKeys(keys);
   std::vector<int> order(records.size());
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index();
   return order;
@@ -273,11 +285,48 @@ std::vector<int> sortedOrder(const std::vector<FileRecord>& records) {
 
 void sortWindow(int window) {
   const int last = windows[window].lastIndex;
-  std::vector<FileRecord> records(static_cast<size_t>(std::max(last + 1, 0)));
-  for (int i = 0; i <= last; ++i) getRecord(window, i, records[static_cast<size_t>(i)]);
-  const std::vector<int> order = sortedOrder(records);
-  for (int i = 0; i <= last; ++i)
-    if (order[static_cast<size_t>(i)] != i) putRecord(window, i, records[static_cast<size_t>(order[static_cast<size_t>(i)])]);
+  FileRecord record;
+  if (sortState.key == sortNone) {
+    // One byte a record is all the rule reads; the records change places in
+    // the store.
+    std::vector<uint8_t> directory(static_cast<size_t>(std::max(last + 1, 0)));
+    for (int i = 0; i <= last; ++i) {
+      getRecord(window, i, record);
+      directory[static_cast<size_t>(i)] = isDirectory(record) ? 1 : 0;
+    }
+    noneRuleSteps(
+        0, last, [&](int i) { return directory[static_cast<size_t>(i)] != 0; },
+        [&](int i, int j) {
+          exchange(window, i, j);
+          std::swap(directory[static_cast<size_t>(i)], directory[static_cast<size_t>(j)]);
+        });
+    return;
+  }
+  // Only the keys are held in memory, not the records.
+  std::vector<SortKey> keys;
+  keys.reserve(static_cast<size_t>(std::max(last + 1, 0)));
+  for (int i = 0; i <= last; ++i) {
+    getRecord(window, i, record);
+    keys.push_back(keyOf(sortState.key, record, i));
+  }
+  sortKeys(keys);
+  // Each record moves once, round the cycles of the new order: the first
+  // record of a cycle waits aside while the others move up behind it. A
+  // place filled is marked by its key naming the place itself.
+  FileRecord waiting;
+  for (int start = 0; start <= last; ++start) {
+    if (keys[static_cast<size_t>(start)].index() == start) continue;
+    getRecord(window, start, waiting);
+    int at = start;
+    for (int from = keys[static_cast<size_t>(at)].index(); from != start; from = keys[static_cast<size_t>(at)].index()) {
+      getRecord(window, from, record);
+      putRecord(window, at, record);
+      keys[static_cast<size_t>(at)].setIndex(at);
+      at = from;
+    }
+    putRecord(window, at, waiting);
+    keys[static_cast<size_t>(at)].setIndex(at);
+  }
 }
 
 void sortCommand(int16_t key) {

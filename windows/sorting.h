@@ -1,5 +1,7 @@
-// Sorting a window in the record store: a recursive quicksort over
-// getRecord/putRecord with one of six rules, and the sort commands.
+// Sorting a window in the record store by one of six rules, and the sort
+// commands. Ties land where a recursive quicksort over the records leaves
+// them; the sort runs on the records' keys in memory, and each record
+// moves once in the store.
 #pragma once
 
 #include <cstdint>
