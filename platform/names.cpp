@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -111,12 +112,12 @@ size_t aliasPart(std::string_view text, char* out, size_t limit) {
 // DOS allows them, worked out once a host name.
 struct AliasParts {
   char base[8];
-  char ext[3];
-  uint8_t baseLen = 0;
-  uint8_t extLen = 0;
+  char ext[4];
+  uint32_t baseLen = 0;
+  uint32_t extLen = 0;
 };
 
-AliasParts aliasParts(std::string_view host) {
+void aliasParts(std::string_view host, AliasParts& parts) {
   // An archive member's path: the alias is made from its last part. Host
   // names of a directory never hold a slash.
   if (size_t slash = host.rfind('/'); slash != std::string_view::npos) host.remove_prefix(slash + 1);
@@ -126,12 +127,10 @@ AliasParts aliasParts(std::string_view host) {
   size_t start = host.find_first_not_of('.');
   host = start == std::string_view::npos ? std::string_view() : host.substr(start);
   size_t dot = host.rfind('.');
-  AliasParts parts;
-  parts.baseLen = static_cast<uint8_t>(aliasPart(host.substr(0, dot), parts.base, sizeof parts.base));
-  if (dot != std::string_view::npos)
-    parts.extLen = static_cast<uint8_t>(aliasPart(host.substr(dot + 1), parts.ext, sizeof parts.ext));
+  parts.baseLen = static_cast<uint32_t>(aliasPart(host.substr(0, dot), parts.base, sizeof parts.base));
+  parts.extLen = 0;
+  if (dot != std::string_view::npos) parts.extLen = static_cast<uint32_t>(aliasPart(host.substr(dot + 1), parts.ext, 3));
   if (parts.baseLen == 0) parts.base[parts.baseLen++] = '_';
-  return parts;
 }
 
 // The key under which aliases of the same basis are numbered.
@@ -145,20 +144,21 @@ std::string aliasBasis(const AliasParts& parts) {
 // The alias for number n ("MYREPO~1.TXT"), into out; its length.
 size_t aliasFor(const AliasParts& parts, uint32_t n, char (&out)[12]) {
   char tail[8];
-  size_t tailLen = sizeof tail;
+  size_t tailStart = sizeof tail;
   do {
-    tail[--tailLen] = static_cast<char>('0' + n % 10);
+    tail[--tailStart] = static_cast<char>('0' + n % 10);
     n /= 10;
-  } while (n != 0 && tailLen > 1);
-  tail[--tailLen] = '~';
-  const size_t digits = sizeof tail - tailLen;
-  const size_t baseLen = std::min<size_t>(parts.baseLen, 8 - std::min<size_t>(digits, 7));
-  size_t length = 0;
-  for (size_t i = 0; i < baseLen; ++i) out[length++] = parts.base[i];
-  for (size_t i = tailLen; i < sizeof tail; ++i) out[length++] = tail[i];
+  } while (n != 0 && tailStart > 1);
+  tail[--tailStart] = '~';
+  const size_t tailLen = sizeof tail - tailStart;
+  const size_t baseLen = std::min<size_t>(parts.baseLen, 8 - std::min<size_t>(tailLen, 7));
+  std::memcpy(out, parts.base, baseLen);
+  std::memcpy(out + baseLen, tail + tailStart, tailLen);
+  size_t length = baseLen + tailLen;
   if (parts.extLen != 0) {
     out[length++] = '.';
-    for (size_t i = 0; i < parts.extLen; ++i) out[length++] = parts.ext[i];
+    std::memcpy(out + length, parts.ext, parts.extLen);
+    length += parts.extLen;
   }
   return length;
 }
@@ -190,28 +190,29 @@ size_t slotOf(const std::vector<uint32_t>& index, std::string_view key, KeyOf ke
     if (index[at] == 0 || keyOf(index[at] - 1) == key) return at;
 }
 
-// Both indexes sized for entries.size() + more names at no more than half
-// full, so probes stay short.
-void growIndexes(DirNames& table, size_t more) {
-  size_t want = 16;
-  while (want < 2 * (table.entries.size() + more)) want *= 2;
-  if (table.byHost.size() >= want) return;
-  auto rebuild = [&](std::vector<uint32_t>& index, auto keyOf) {
-    std::vector<uint32_t> old = std::move(index);
-    index.assign(want, 0);
-    for (uint32_t slot : old)
-      if (slot) index[slotOf(index, keyOf(slot - 1), keyOf)] = slot;
-  };
-  rebuild(table.byHost, [&](uint32_t id) { return namesHost(table, id); });
-  rebuild(table.byDos, [&](uint32_t id) { return namesDos(table, id); });
-}
-
 // The slot of a key known to be absent: the first free one.
 size_t freeSlot(const std::vector<uint32_t>& index, std::string_view key) {
   size_t mask = index.size() - 1;
   size_t at = hashOf(key) & mask;
   while (index[at] != 0) at = (at + 1) & mask;
   return at;
+}
+
+// Both indexes sized for entries.size() + more names at no more than half
+// full, so probes stay short.
+void growIndexes(DirNames& table, size_t more) {
+  size_t want = 16;
+  while (want < 2 * (table.entries.size() + more)) want *= 2;
+  if (table.byHost.size() >= want) return;
+  // The names of an index differ, so each takes the first free slot.
+  auto rebuild = [&](std::vector<uint32_t>& index, auto keyOf) {
+    std::vector<uint32_t> old = std::move(index);
+    index.assign(want, 0);
+    for (uint32_t slot : old)
+      if (slot) index[freeSlot(index, keyOf(slot - 1))] = slot;
+  };
+  rebuild(table.byHost, [&](uint32_t id) { return namesHost(table, id); });
+  rebuild(table.byDos, [&](uint32_t id) { return namesDos(table, id); });
 }
 
 // A new entry giving host the DOS name dos, put in the given slots of the
@@ -238,14 +239,14 @@ uint32_t addEntry(DirNames& table, std::string_view host, std::string_view dos, 
   return id;
 }
 
-// A new entry giving host the first free alias of its basis.
-uint32_t addAlias(DirNames& table, std::string_view host) {
-  const AliasParts parts = aliasParts(host);
+// A new entry giving host the first free alias of its basis; hostSlot is
+// host's slot, found after the indexes last grew, with room for one more.
+uint32_t addAlias(DirNames& table, std::string_view host, size_t hostSlot) {
+  AliasParts parts;
+  aliasParts(host, parts);
   const std::string basis = aliasBasis(parts);
   const auto counted = table.nextAlias.find(basis);
   uint32_t next = counted == table.nextAlias.end() ? 1 : counted->second;
-  growIndexes(table, 1);  // the slots found below stay where they are
-  const size_t hostSlot = slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
   for (; next <= 999999; ++next) {
     char alias[12];
     const std::string_view dos(alias, aliasFor(parts, next, alias));
@@ -451,7 +452,10 @@ void assignDosNames(DirNames& table, const HostNames& names,
     }
     ids[i] = addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
-  for (size_t i : needAlias) ids[i] = addAlias(table, names[i]);
+  for (size_t i : needAlias) {
+    growIndexes(table, 1);  // the slot found below stays where it is
+    ids[i] = addAlias(table, names[i], slotOf(table.byHost, names[i], hostKey));
+  }
 }
 
 
@@ -466,5 +470,5 @@ uint32_t assignDosName(DirNames& table, std::string_view host) {
     if (uint32_t holder = table.byDos[dosSlot]; !holder || (table.entries[holder - 1].flags & entryLost))
       return addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
-  return addAlias(table, host);
+  return addAlias(table, host, hostSlot);
 }
