@@ -218,8 +218,11 @@ void SortRun::sortRangeNone(int lo, int hi) {
 // true, or puts them back in their first order and says false when two
 // tie, for the quicksort's own steps to place the tie.
 bool sortUntied(std::vector<SortKey>& keys, bool invert) {
-  std::sort(keys.begin(), keys.end(),
-            [invert](const SortKey& x, const SortKey& y) { return (invert ? compareKeys(y, x) : compareKeys(x, y)) < 0; });
+  auto before = [invert](const SortKey& x, const SortKey& y) {
+    return (invert ? compareKeys(y, x) : compareKeys(x, y)) < 0;
+  };
+  // A window sorted again by its own rule is looked through once.
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
   auto tied = [](const SortKey& x, const SortKey& y) { return compareKeys(x, y) == 0; };
   if (std::adjacent_find(keys.begin(), keys.end(), tied) == keys.end()) return true;
   std::vector<SortKey> first(keys.size());
