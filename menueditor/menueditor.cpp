@@ -42,7 +42,7 @@ constexpr FormField formFields[menuFieldCount] = {
     {"Application Name", 6, menuNameSize, 38},
     {"Initial Directory", 9, menuDirectorySize, 38},
     {"Password", 12, menuPasswordSize, 8},
-    {"Application Specification", 15, commandFieldSize, 38},
+    {"Application Command", 15, commandFieldSize, 38},
     {"Prompt String", 18, menuPromptSize, 38},
     {"Default Response", 21, menuResponseSize, 38},
 };

@@ -92,7 +92,7 @@ TEST_F(MenuEditorTest, TheFormCellForCell) {
       "Password",
       "[secret  ]",
       "",
-      "Application Specification",
+      "Application Command",
       "[" + std::string(38, 'e') + "]",
       "",
       "Prompt String",
