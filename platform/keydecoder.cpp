@@ -186,6 +186,31 @@ constexpr size_t maxSequence = 64;
 constexpr int pasteStart = 200;
 constexpr std::string_view pasteEnd = "\x1b[201~";
 
+// One character at s[0], a byte 80h-FFh: UTF-8, or Latin-1 where the
+// terminal's locale is not UTF-8. Returns the bytes it takes, or needMore
+// when s ends inside it; code is its code page 437 code, -1 when the code
+// page lacks it or the bytes are no character.
+size_t highChar(std::string_view s, bool utf8, int& code) {
+  code = -1;
+  auto lead = static_cast<uint8_t>(s[0]);
+  if (!utf8) {
+    code = unicodeToCp437(lead);
+    return 1;
+  }
+  size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead >= 0xF5) return 1;  // not a lead byte
+  char32_t ch = lead & (0x3F >> (length - 1));
+  for (size_t k = 1; k < length; ++k) {
+    if (k >= s.size()) return needMore;
+    auto next = static_cast<uint8_t>(s[k]);
+    if ((next & 0xC0) != 0x80) return 1;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+  if (!overlong) code = unicodeToCp437(ch);
+  return length;
+}
+
 // The text of a paste: characters of code page 437 without the control
 // characters, so that no line end or Esc of it can act as a key.
 std::string pasteText(std::string_view bytes, bool utf8) {
@@ -197,21 +222,11 @@ std::string pasteText(std::string_view bytes, bool utf8) {
       ++i;
       continue;
     }
-    if (!utf8) {
-      const int ch = unicodeToCp437(lead);
-      if (ch >= 0x80) text += static_cast<char>(ch);
-      ++i;
-      continue;
-    }
-    const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
-    char32_t ch = lead & (0x3F >> (length - 1));
-    size_t k = 1;
-    for (; k < length && i + k < bytes.size() && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80; ++k)
-      ch = (ch << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
-    const bool whole = length > 1 && k == length && !(length == 3 && ch < 0x800) && !(length == 4 && ch < 0x10000);
-    const int code = whole ? unicodeToCp437(ch) : -1;
-    if (code >= 0x80) text += static_cast<char>(code);
-    i += k;
+    int code = -1;
+    const size_t used = highChar(bytes.substr(i), utf8, code);
+    if (used == needMore) break;  // a character cut short by the paste's end
+    if (code >= 0) text += static_cast<char>(code);
+    i += used;
   }
   return text;
 }
@@ -352,25 +367,10 @@ size_t decodeSs3(Decoding& d, std::string_view s) {
 
 // Pre: s[0] is 80h-FFh. A character outside code page 437 is dropped.
 size_t decodeHigh(Decoding& d, std::string_view s) {
-  auto lead = static_cast<uint8_t>(s[0]);
-  if (!d.decoder.utf8) {
-    int ch = unicodeToCp437(lead);
-    if (ch >= 0) d.key(ch);
-    return 1;
-  }
-  size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead >= 0xF5) return 1;  // not a lead byte
-  char32_t ch = lead & (0x3F >> (length - 1));
-  for (size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return needMore;
-    auto next = static_cast<uint8_t>(s[k]);
-    if ((next & 0xC0) != 0x80) return 1;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-  int code = overlong ? -1 : unicodeToCp437(ch);
-  if (code >= 0x80) d.key(code);
-  return length;
+  int code = -1;
+  const size_t used = highChar(s, d.decoder.utf8, code);
+  if (code >= 0) d.key(code);
+  return used;
 }
 
 size_t decodeOne(Decoding& d, std::string_view s) {
