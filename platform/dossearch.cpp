@@ -332,22 +332,14 @@ void startLate(InfoReading& reading, std::vector<uint32_t> nameAt, const std::st
                const std::vector<uint32_t>& ids, std::shared_ptr<DosLateAttrs>& late) {
   struct stat dirStat;
   dev_t device = fstat(reading.dirFd, &dirStat) == 0 ? dirStat.st_dev : 0;
-  if (ids.size() < lateFrom) {
+  const int dirFd = ids.size() < lateFrom ? -1 : fcntl(reading.dirFd, F_DUPFD_CLOEXEC, 0);
+  if (dirFd < 0) {
+    // A small listing, or no descriptor for the job: the attributes are read here.
     for (size_t k = 0; k < ids.size(); ++k) {
       EntryInfo& info = reading.infos[k];
       uint8_t bits = 0;
       if (info.present && dosStoredAttrAt(reading.dirFd, reading.names.cStr(nameAt[k]), hostDir, device, bits))
         info.attrib = withStoredBits(info.attrib, bits);
-    }
-    return;
-  }
-  int dirFd = fcntl(reading.dirFd, F_DUPFD_CLOEXEC, 0);
-  if (dirFd < 0) {
-    // No descriptor for the job: the attributes are read here after all.
-    for (size_t k = 0; k < ids.size(); ++k) {
-      uint8_t bits = 0;
-      if (dosStoredAttrAt(reading.dirFd, reading.names.cStr(nameAt[k]), hostDir, device, bits))
-        reading.infos[k].attrib = withStoredBits(reading.infos[k].attrib, bits);
     }
     return;
   }
