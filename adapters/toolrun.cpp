@@ -4,19 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "platform/clock.h"
 
-int64_t nowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+namespace {
 
 void closeBoth(int fds[2]) {
   for (int i = 0; i < 2; ++i)
@@ -74,7 +69,7 @@ ToolResult runTool(const ToolRun& run) {
     errors = err[0];
   }
 
-  const int64_t deadline = run.timeLimitSeconds > 0 ? nowMs() + run.timeLimitSeconds * 1000LL : 0;
+  const uint64_t deadline = run.timeLimitSeconds > 0 ? clockMillis() + run.timeLimitSeconds * 1000ULL : 0;
   static const std::string noLines = [] {
     std::string s;
     for (int i = 0; i < 2048; ++i) s += "n\n";
@@ -90,7 +85,7 @@ ToolResult runTool(const ToolRun& run) {
     if (errors >= 0) fds[n++] = {errors, POLLIN, 0};
     int wait = 50;
     if (deadline) {
-      const int64_t left = deadline - nowMs();
+      const int64_t left = static_cast<int64_t>(deadline - clockMillis());
       if (left <= 0) {
         kill(pid, SIGKILL);
         result.timedOut = true;
