@@ -198,6 +198,21 @@ size_t freeSlot(const std::vector<uint32_t>& index, std::string_view key) {
   return at;
 }
 
+// The slot of a host name, or of a DOS name, in the table's index of them.
+size_t hostSlotOf(const DirNames& table, std::string_view host) {
+  return slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
+}
+
+size_t dosSlotOf(const DirNames& table, std::string_view dos) {
+  return slotOf(table.byDos, dos, [&](uint32_t id) { return namesDos(table, id); });
+}
+
+// Whether the entry in an index slot holds its name: there is one, and it
+// is not lost.
+bool holdsName(const DirNames& table, uint32_t slot) {
+  return slot != 0 && !(table.entries[slot - 1].flags & entryLost);
+}
+
 // Both indexes sized for entries.size() + more names at no more than half
 // full, so probes stay short.
 void growIndexes(DirNames& table, size_t more) {
@@ -250,8 +265,8 @@ uint32_t addAlias(DirNames& table, std::string_view host, size_t hostSlot) {
   for (; next <= 999999; ++next) {
     char alias[12];
     const std::string_view dos(alias, aliasFor(parts, next, alias));
-    const size_t dosSlot = slotOf(table.byDos, dos, [&](uint32_t id) { return namesDos(table, id); });
-    if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) continue;
+    const size_t dosSlot = dosSlotOf(table, dos);
+    if (holdsName(table, table.byDos[dosSlot])) continue;
     // Most bases give one alias only: their count starts once ~1 is taken.
     if (next > 1) table.nextAlias.insert_or_assign(counted, basis, next + 1);
     return addEntry(table, host, dos, true, hostSlot, dosSlot);
@@ -399,14 +414,14 @@ std::string_view namesDos(const DirNames& table, uint32_t id) {
 
 uint32_t namesFindHost(const DirNames& table, std::string_view host) {
   if (table.byHost.empty()) return noName;
-  uint32_t slot = table.byHost[slotOf(table.byHost, host, [&](uint32_t i) { return namesHost(table, i); })];
-  return slot == 0 || (table.entries[slot - 1].flags & entryLost) ? noName : slot - 1;
+  uint32_t slot = table.byHost[hostSlotOf(table, host)];
+  return holdsName(table, slot) ? slot - 1 : noName;
 }
 
 uint32_t namesFindDos(const DirNames& table, std::string_view dos) {
   if (table.byDos.empty()) return noName;
-  uint32_t slot = table.byDos[slotOf(table.byDos, dos, [&](uint32_t i) { return namesDos(table, i); })];
-  return slot == 0 || (table.entries[slot - 1].flags & entryLost) ? noName : slot - 1;
+  uint32_t slot = table.byDos[dosSlotOf(table, dos)];
+  return holdsName(table, slot) ? slot - 1 : noName;
 }
 
 void namesReserve(DirNames& table, size_t n) {
@@ -420,16 +435,14 @@ void assignDosNames(DirNames& table, const HostNames& names,
   ids.assign(names.size(), noName);
   std::vector<size_t> needAlias;
   std::unordered_set<std::string_view> inBatch;
-  auto hostKey = [&](uint32_t id) { return namesHost(table, id); };
-  auto dosKey = [&](uint32_t id) { return namesDos(table, id); };
   // A directory's first reading meets no known host: each name is looked
   // for once, under its DOS name.
   bool fresh = table.entries.empty();
   for (size_t i = 0; i < names.size(); ++i) {
     std::string_view host = names[i];
     growIndexes(table, 1);  // the slots found below stay where they are
-    size_t hostSlot = fresh ? freeSlot(table.byHost, host) : slotOf(table.byHost, host, hostKey);
-    if (uint32_t known = table.byHost[hostSlot]; known && !(table.entries[known - 1].flags & entryLost)) {
+    size_t hostSlot = fresh ? freeSlot(table.byHost, host) : hostSlotOf(table, host);
+    if (uint32_t known = table.byHost[hostSlot]; holdsName(table, known)) {
       ids[i] = known - 1;
       continue;
     }
@@ -438,8 +451,8 @@ void assignDosNames(DirNames& table, const HostNames& names,
       needAlias.push_back(i);
       continue;
     }
-    size_t dosSlot = slotOf(table.byDos, plain, dosKey);
-    if (uint32_t holder = table.byDos[dosSlot]; holder && !(table.entries[holder - 1].flags & entryLost)) {
+    size_t dosSlot = dosSlotOf(table, plain);
+    if (uint32_t holder = table.byDos[dosSlot]; holdsName(table, holder)) {
       // A plain name passes to a new spelling only when its holder is gone.
       std::string_view held = namesHost(table, holder - 1);
       if (inBatch.empty())
@@ -454,20 +467,20 @@ void assignDosNames(DirNames& table, const HostNames& names,
   }
   for (size_t i : needAlias) {
     growIndexes(table, 1);  // the slot found below stays where it is
-    ids[i] = addAlias(table, names[i], slotOf(table.byHost, names[i], hostKey));
+    ids[i] = addAlias(table, names[i], hostSlotOf(table, names[i]));
   }
 }
 
 
 uint32_t assignDosName(DirNames& table, std::string_view host) {
   growIndexes(table, 1);  // the slots found below stay where they are
-  const size_t hostSlot = slotOf(table.byHost, host, [&](uint32_t id) { return namesHost(table, id); });
-  if (uint32_t known = table.byHost[hostSlot]; known && !(table.entries[known - 1].flags & entryLost)) return known - 1;
+  const size_t hostSlot = hostSlotOf(table, host);
+  if (uint32_t known = table.byHost[hostSlot]; holdsName(table, known)) return known - 1;
   const std::string plain = plainName(host);
   if (!plain.empty()) {
-    const size_t dosSlot = slotOf(table.byDos, plain, [&](uint32_t id) { return namesDos(table, id); });
+    const size_t dosSlot = dosSlotOf(table, plain);
     // Every holder stays, so a plain name already held is never handed on.
-    if (uint32_t holder = table.byDos[dosSlot]; !holder || (table.entries[holder - 1].flags & entryLost))
+    if (!holdsName(table, table.byDos[dosSlot]))
       return addEntry(table, host, plain, false, hostSlot, dosSlot);
   }
   return addAlias(table, host, hostSlot);
