@@ -27,13 +27,18 @@ constexpr int zipNothingToDo = 12;
 
 // --- Words and paths --------------------------------------------------------
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : text) c = lowerAscii(c);
   return text;
 }
 
-bool equalNoCase(const std::string& a, const std::string& b) { return lowerAscii(a) == lowerAscii(b); }
+// Compared without copies: names are matched against every member.
+bool equalNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
 
 bool hasDrive(const std::string& word) {
   return word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
@@ -165,6 +170,64 @@ std::string lastComponent(const std::string& member) {
 
 bool isFolderMember(const std::string& member) { return !member.empty() && member.back() == '/'; }
 
+// An archive's members and the names a listing shows for them, worked out
+// at the first need and kept: one call names many members of one archive.
+struct Listing {
+  const std::vector<std::string>& members;
+  std::vector<std::string> shown;
+  bool shownMade = false;
+};
+
+const std::vector<std::string>& shownNames(Listing& listing) {
+  if (!listing.shownMade) listing.shown = memberDosNames(listing.members);
+  listing.shownMade = true;
+  return listing.shown;
+}
+
+std::vector<size_t> membersNamed(Listing& listing, const std::string& word) {
+  const std::vector<std::string>& members = listing.members;
+  std::vector<size_t> found;
+  if (isAllWord(word)) {
+    for (size_t i = 0; i < members.size(); ++i)
+      if (!isFolderMember(members[i])) found.push_back(i);
+    return found;
+  }
+  for (size_t i = 0; i < members.size(); ++i)
+    if (members[i] == word) return {i};
+  const std::vector<std::string>& listed = shownNames(listing);
+  const std::string upper = dosUpperCase(word);
+  for (size_t i = 0; i < members.size(); ++i)
+    if (listed[i] == upper) return {i};
+  for (size_t i = 0; i < members.size(); ++i)
+    if (equalNoCase(members[i], word)) return {i};
+  return {};
+}
+
+std::string memberNameFor(ArchiveTool tool, Listing& listing, const std::string& hostFile) {
+  const std::vector<std::string>& members = listing.members;
+  const std::string name = baseName(hostFile);
+  for (const std::string& member : members)
+    if (equalNoCase(member, name)) return member;
+  // A file named like the name a listing shows for a member (an alias) is
+  // that member's copy.
+  const std::vector<std::string>& listed = shownNames(listing);
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!listed[i].empty() && equalNoCase(listed[i], name)) return members[i];
+  std::string inFolder;
+  int count = 0;
+  for (const std::string& member : members)
+    if (equalNoCase(lastComponent(member), name)) {
+      inFolder = member;
+      ++count;
+    }
+  if (count == 1) return inFolder;
+  if (tool == ArchiveTool::arc && !isValid83(name)) {
+    std::string dos;
+    if (dosFromHostPath(hostFile, dos) == dosOk) return dos.substr(dos.find_last_of('\\') + 1);
+  }
+  return name;
+}
+
 // --- Placing extracted files ------------------------------------------------
 
 int64_t mtimeOf(const std::string& path) {
@@ -226,9 +289,10 @@ std::vector<std::string> wantedMembers(const std::vector<std::string>& members, 
                                        bool& unmatched) {
   std::vector<std::string> wanted;
   std::set<size_t> seen;
+  Listing listing{members};
   unmatched = false;
   for (const std::string& word : words) {
-    const std::vector<size_t> found = membersNamed(members, word);
+    const std::vector<size_t> found = membersNamed(listing, word);
     if (found.empty()) {
       complain(word + ": no such member");
       unmatched = true;
@@ -252,25 +316,21 @@ ToolRun toolRun(ArchiveTool tool, std::vector<std::string> argv, const std::stri
   return run;
 }
 
-// The archive's members and those the call's words name; false, with the
-// reason on standard error, when the archive cannot be read.
-bool readMembers(const ArchiverCall& call, const std::string& archive, std::vector<std::string>& members,
-                 std::vector<std::string>& asked, bool& unmatched) {
+// The archive's members; false, with the reason on standard error, when
+// the archive cannot be read.
+bool readMembers(const ArchiverCall& call, const std::string& archive, std::vector<std::string>& members) {
   bool ok = false;
   members = listMembers(call.tool, archive, ok);
-  if (!ok) {
-    complain(call.archive + ": cannot read the archive, nothing changed");
-    return false;
-  }
-  asked = wantedMembers(members, call.names, unmatched);
-  return true;
+  if (!ok) complain(call.archive + ": cannot read the archive, nothing changed");
+  return ok;
 }
 
 int extract(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
-  std::vector<std::string> members, wanted;
+  std::vector<std::string> members;
+  if (!readMembers(call, archive, members)) return 1;
   bool unmatched = false;
-  if (!readMembers(call, archive, members, wanted, unmatched)) return 1;
+  const std::vector<std::string> wanted = wantedMembers(members, call.names, unmatched);
   if (!call.names.empty() && wanted.empty()) return 1;
   const std::string dir = call.directory.empty() ? currentDirectory() : absolute(call.directory);
   StageGuard stage{makeStage(dir)};
@@ -355,8 +415,9 @@ std::vector<std::string> filesNamed(const std::vector<std::string>& words, const
 std::vector<FileToAdd> filesToAdd(const ArchiverCall& call, const std::vector<std::string>& members) {
   std::vector<FileToAdd> files;
   std::set<std::string> taken;
+  Listing listing{members};
   for (const std::string& path : filesNamed(call.names, call.archive)) {
-    const std::string member = memberNameFor(call.tool, members, path);
+    const std::string member = memberNameFor(call.tool, listing, path);
     if (taken.insert(lowerAscii(member)).second) files.push_back({path, member});
   }
   return files;
@@ -450,14 +511,7 @@ bool toolSucceeded(ArchiveTool tool, const ToolResult& result, bool nothingToDoI
 int addFiles(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
   std::vector<std::string> members;
-  if (isRegularFile(archive)) {
-    bool ok = false;
-    members = listMembers(call.tool, archive, ok);
-    if (!ok) {
-      complain(call.archive + ": cannot read the archive, nothing changed");
-      return 1;
-    }
-  }
+  if (isRegularFile(archive) && !readMembers(call, archive, members)) return 1;
   const std::vector<FileToAdd> files = filesToAdd(call, members);
   if (files.empty()) return 0;
   std::vector<std::string> names;
@@ -508,9 +562,10 @@ int addFiles(const ArchiverCall& call) {
 
 int removeMembers(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
-  std::vector<std::string> members, doomed;
+  std::vector<std::string> members;
+  if (!readMembers(call, archive, members)) return 1;
   bool unmatched = false;
-  if (!readMembers(call, archive, members, doomed, unmatched)) return 1;
+  const std::vector<std::string> doomed = wantedMembers(members, call.names, unmatched);
   if (doomed.empty()) return unmatched ? 1 : 0;
   if (call.tool == ArchiveTool::zip) {
     const ToolResult result = runTool(toolRun(call.tool, removeCommand(call.tool, archive, doomed), ""));
@@ -647,45 +702,13 @@ std::vector<std::string> listMembers(ArchiveTool tool, const std::string& archiv
 }
 
 std::vector<size_t> membersNamed(const std::vector<std::string>& members, const std::string& word) {
-  std::vector<size_t> found;
-  if (isAllWord(word)) {
-    for (size_t i = 0; i < members.size(); ++i)
-      if (!isFolderMember(members[i])) found.push_back(i);
-    return found;
-  }
-  for (size_t i = 0; i < members.size(); ++i)
-    if (members[i] == word) return {i};
-  const std::vector<std::string> listed = memberDosNames(members);
-  const std::string upper = dosUpperCase(word);
-  for (size_t i = 0; i < members.size(); ++i)
-    if (listed[i] == upper) return {i};
-  for (size_t i = 0; i < members.size(); ++i)
-    if (equalNoCase(members[i], word)) return {i};
-  return {};
+  Listing listing{members};
+  return membersNamed(listing, word);
 }
 
 std::string memberNameFor(ArchiveTool tool, const std::vector<std::string>& members, const std::string& hostFile) {
-  const std::string name = baseName(hostFile);
-  for (const std::string& member : members)
-    if (equalNoCase(member, name)) return member;
-  // A file named like the name a listing shows for a member (an alias) is
-  // that member's copy.
-  const std::vector<std::string> listed = memberDosNames(members);
-  for (size_t i = 0; i < members.size(); ++i)
-    if (!listed[i].empty() && equalNoCase(listed[i], name)) return members[i];
-  std::string inFolder;
-  int count = 0;
-  for (const std::string& member : members)
-    if (equalNoCase(lastComponent(member), name)) {
-      inFolder = member;
-      ++count;
-    }
-  if (count == 1) return inFolder;
-  if (tool == ArchiveTool::arc && !isValid83(name)) {
-    std::string dos;
-    if (dosFromHostPath(hostFile, dos) == dosOk) return dos.substr(dos.find_last_of('\\') + 1);
-  }
-  return name;
+  Listing listing{members};
+  return memberNameFor(tool, listing, hostFile);
 }
 
 std::vector<std::string> addCommand(ArchiveTool tool, ArchiveAction action, const std::string& archive,
