@@ -30,13 +30,13 @@ bool isHostDir(const std::string& hostPath) {
   return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// DOS cannot make current a directory it cannot open. The kernel lets root
+// A directory DOS can make current: one it can open. The kernel lets root
 // search any directory; DOS rules hold for root too, so a directory that
 // nobody may search is refused to root as well.
-bool searchable(const std::string& hostPath) {
+bool isSearchableDir(const std::string& hostPath) {
   struct stat st;
-  return access(hostPath.c_str(), X_OK) == 0 && stat(hostPath.c_str(), &st) == 0 &&
-         (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
+         access(hostPath.c_str(), X_OK) == 0;
 }
 
 std::vector<std::string> splitDosDir(const std::string& dir) {
@@ -513,7 +513,7 @@ uint16_t dosGetCurDir(int drive, std::string& dir) {
 uint16_t dosChDir(const std::string& path) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
-  if (!p.exists || !isHostDir(hostPathOf(p)) || !searchable(hostPathOf(p)) ||
+  if (!p.exists || !isSearchableDir(hostPathOf(p)) ||
       dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
   dosState.drives[p.drive].curDir = joinParts(p.parts, p.parts.size());
