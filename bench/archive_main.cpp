@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "store/store.h"
 #include "windows/archive.h"
+#include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/sorting.h"
 #include "windows/state.h"
@@ -37,11 +38,6 @@ std::pair<double, double> timed(int runs, F f) {
   }
   std::sort(times.begin(), times.end());
   return {times[times.size() / 2], times.front()};
-}
-
-int kindOf(const std::string& name) {
-  const std::string ext = name.substr(name.rfind('.') + 1);
-  return ext == "ZIP" ? archiveZip : ext == "LZH" ? archiveLzh : ext == "ARC" ? archiveArc : archiveNone;
 }
 
 }  // namespace
@@ -66,7 +62,7 @@ int main(int argc, char** argv) {
   sortState.key = sortByName;
   for (int i = 3; i < argc; ++i) {
     const std::string name = argv[i];
-    const int type = kindOf(name);
+    const int type = archiveKindOf(name.c_str());
     const std::string path = "C:\\" + name;
     int listed = 0;
     const auto [median, best] = timed(runs, [&] {
