@@ -16,12 +16,6 @@ std::string withoutAmpersands(std::string_view text) {
   return out;
 }
 
-std::string paddedName(std::string_view text) {
-  std::string name = cutTo(text, menuNameSize);
-  name.append(menuNameSize - name.size(), ' ');
-  return name;
-}
-
 // Command, then the question and the offered answer, each after a '?'.
 void applyCommandLine(std::string_view text, MenuEntry& entry) {
   size_t mark = text.find('?');
@@ -63,7 +57,7 @@ int readLines(TextLines& lines, AppMenu& menu) {
       if (next >= records) break;
       current = next++;
       MenuEntry& entry = menu.records[current];
-      entry.name = paddedName(withoutAmpersands(std::string_view(line).substr(1)));
+      entry.name = padTo(withoutAmpersands(std::string_view(line).substr(1)), menuNameSize);
       entry.command.clear();
       entry.password.clear();
       entry.askParameters = 0;

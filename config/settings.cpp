@@ -207,12 +207,6 @@ void putLine(std::string& out, std::string_view key, std::string_view value) {
   out += "\r\n";
 }
 
-std::string padded(const char* word, size_t width) {
-  std::string text = word;
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 }  // namespace
 
 Settings defaultSettings(ConfigVariant variant) {
@@ -275,12 +269,12 @@ std::string commandListText(const Settings& s) {
   if (differs(s.filemask, "*.*")) putLine(out, "filemask=", s.filemask);
   if (!s.leftdir.empty()) putLine(out, "leftdir=", s.leftdir);
   if (!s.listcmd.empty()) putLine(out, "listcmd=", s.listcmd);
-  if (s.memory != StoreKind::EXTENDED) putLine(out, "memory=", padded(memoryWord(s.memory), 8));
+  if (s.memory != StoreKind::EXTENDED) putLine(out, "memory=", padTo(memoryWord(s.memory), 8));
   if (s.menu_on) putLine(out, "menu_on=YES", "");
   if (s.minimize) putLine(out, "minimize=on", "");
   if (differs(s.packcmd, "PACK")) putLine(out, "packcmd=", s.packcmd);
   if (!s.rightdir.empty()) putLine(out, "rightdir=", s.rightdir);
-  if (s.sortorder != SortOrder::NOSORT) putLine(out, "sortorder=", padded(sortWord(s.sortorder), 6));
+  if (s.sortorder != SortOrder::NOSORT) putLine(out, "sortorder=", padTo(sortWord(s.sortorder), 6));
   if (s.maxfiles != installerDefaultMaxfiles) putLine(out, "maxfiles=", std::to_string(s.maxfiles));
   if (differs(s.tempdir, "C:\\QZTEMP\\")) putLine(out, "tempdir=", s.tempdir);
   if (differs(s.unpackcmd, "UNPACK")) putLine(out, "unpackcmd=", s.unpackcmd);

@@ -78,6 +78,12 @@ std::string_view trimRight(std::string_view text, std::string_view set) {
 
 std::string cutTo(std::string_view text, size_t size) { return std::string(text.substr(0, size)); }
 
+std::string padTo(std::string_view text, size_t size) {
+  std::string out = cutTo(text, size);
+  out.resize(size, ' ');
+  return out;
+}
+
 uint16_t writeTextFile(const std::string& path, std::string_view text) { return dosReplaceFile(path, text); }
 
 std::string notSavedMessage(uint16_t error) {

@@ -34,6 +34,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix);
 // Removes trailing characters of the set (blanks by default).
 std::string_view trimRight(std::string_view text, std::string_view set = " ");
 std::string cutTo(std::string_view text, size_t size);
+// cutTo, then blanks up to size: text as a fixed-width field holds it.
+std::string padTo(std::string_view text, size_t size);
 
 // Writes text as the whole new contents of path, replacing the file in one
 // step so that a failure leaves the old file as it was; 0 or the DOS error.

@@ -116,12 +116,6 @@ void putAt(int column, int row, uint8_t attribute, const std::string& text) {
   putString(attribute, text.c_str());
 }
 
-std::string padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 // Switch k (1 to 29) down the first column, then the second, then the third.
 void switchPosition(int item, int& column, int& row) {
   const int k = item - optionItems;
@@ -178,13 +172,13 @@ void showValue(int item) {
     case Kind::number: text = maxfilesText(s.maxfiles); break;
     case Kind::choice: text = o.choice->words[o.choice->get(s)]; break;
   }
-  putAt(o.column, o.row, valueAttr, padded(text, static_cast<size_t>(o.width)));
+  putAt(o.column, o.row, valueAttr, padTo(text, static_cast<size_t>(o.width)));
 }
 
 // A field left as it was shown keeps its value whole: a value read from the
 // file may be longer than the field holds, and passing through must not cut it.
 KeyCode editText(const OptionItem& o) {
-  const std::string shown = padded(qzinst.settings.*o.text, static_cast<size_t>(o.held));
+  const std::string shown = padTo(qzinst.settings.*o.text, static_cast<size_t>(o.held));
   std::string buffer = shown;
   const KeyCode key = editField(buffer, o.held, o.width, o.column, o.row, o.mode, editAttr, FieldKeys::installer);
   if (key != keyEsc && buffer != shown) qzinst.settings.*o.text = std::string(trimRight(buffer));
@@ -192,7 +186,7 @@ KeyCode editText(const OptionItem& o) {
 }
 
 KeyCode editMaxfiles(const OptionItem& o) {
-  const std::string shown = padded(maxfilesText(qzinst.settings.maxfiles), 4);
+  const std::string shown = padTo(maxfilesText(qzinst.settings.maxfiles), 4);
   std::string buffer = shown;
   const KeyCode key = editField(buffer, 4, 4, o.column, o.row, fieldNumeric, editAttr, FieldKeys::installer);
   // Only digits and leading blanks can be in the buffer.
@@ -207,7 +201,7 @@ KeyCode editExtcmd(const OptionItem& o) {
   std::vector<std::string>& list = qzinst.settings.extcmd;
   for (;;) {
     showExtcmdNumber();
-    const std::string shown = padded(list[qzinst.extcmdIndex], extcmdHeld);
+    const std::string shown = padTo(list[qzinst.extcmdIndex], extcmdHeld);
     std::string buffer = shown;
     const KeyCode key = editField(buffer, static_cast<int>(extcmdHeld), o.width, o.column, o.row, fieldText,
                                   editAttr, FieldKeys::installer);

@@ -67,12 +67,6 @@ void putAt(int col, int row, uint8_t attribute, const std::string& text) {
   putString(attribute, text.c_str());
 }
 
-std::string paddedTo(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.append(width - out.size(), ' ');
-  return out;
-}
-
 MenuEntry& record(int index) { return menuEditorState.menu.records[static_cast<size_t>(index)]; }
 
 MenuEntry emptyEntry() {
@@ -96,7 +90,7 @@ std::string& textOfField(int field) {
 
 void showField(int field) {
   const FormField& f = formField(field);
-  putAt(1, f.row, valueAttr, paddedTo(textOfField(field), static_cast<size_t>(f.width)));
+  putAt(1, f.row, valueAttr, padTo(textOfField(field), static_cast<size_t>(f.width)));
 }
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
@@ -125,7 +119,7 @@ KeyCode editCurrentField() {
   const FormField& f = formField(field);
   // A field left as it was shown keeps its text whole, as the installer's
   // do: a command read from a file may be longer than the field holds.
-  const std::string shown = paddedTo(textOfField(field), f.held);
+  const std::string shown = padTo(textOfField(field), f.held);
   std::string buffer = shown;
   const KeyCode key =
       editField(buffer, static_cast<int>(f.held), f.width, 1, f.row, fieldText, editingAttr, FieldKeys::menuEditor);
@@ -139,7 +133,7 @@ KeyCode editCurrentField() {
 int previewRowOf(int index) { return previewFirstRow + index - menuEditorState.previewTop; }
 
 void drawPreviewRow(int index, uint8_t attribute) {
-  putAt(previewLeft, previewRowOf(index), attribute, paddedTo(record(index).name, menuNameSize));
+  putAt(previewLeft, previewRowOf(index), attribute, padTo(record(index).name, menuNameSize));
 }
 
 void highlight(int index) {
@@ -275,7 +269,7 @@ void openMenuFile(const std::string& argument) {
   readAppMenu(menuEditorState.path, menuEditorState.menu);
   // The reader pads what it reads; records past the last one read stay
   // empty entries.
-  for (MenuEntry& entry : menuEditorState.menu.records) entry.name = paddedTo(entry.name, menuNameSize);
+  for (MenuEntry& entry : menuEditorState.menu.records) entry.name = padTo(entry.name, menuNameSize);
 }
 
 void drawMenuForm() {
