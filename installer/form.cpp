@@ -133,7 +133,7 @@ void switchPosition(int item, int& column, int& row) {
 
 uint32_t switchBit(int item) { return 1u << (item - firstSwitchItem); }
 
-const char* switchWord(int item) { return (qzinst.settings.off & switchBit(item)) ? "OFF" : "ON "; }
+bool switchedOn(int item) { return (qzinst.settings.off & switchBit(item)) == 0; }
 
 std::string maxfilesText(int16_t value) {
   char text[16];
@@ -158,7 +158,7 @@ void showValue(int item) {
   if (item >= firstSwitchItem) {
     int column = 0, row = 0;
     switchPosition(item, column, row);
-    putAt(column, row, valueAttr, switchWord(item));
+    putAt(column, row, valueAttr, onOffWords[switchedOn(item) ? 1 : 0]);
     return;
   }
   const OptionItem& o = options[item - 1];
@@ -261,9 +261,8 @@ KeyCode editChoice(const OptionItem& o) {
 KeyCode editSwitch(int item) {
   int column = 0, row = 0;
   switchPosition(item, column, row);
-  int state = (qzinst.settings.off & switchBit(item)) ? 0 : 1;  // OFF, ON
-  const char* const words[] = {"OFF", "ON "};
-  const KeyCode key = stepChoice(column, row, words, 2, state);
+  int state = switchedOn(item) ? 1 : 0;
+  const KeyCode key = stepChoice(column, row, onOffWords, 2, state);
   if (key != keyEsc) {
     if (state == 0)
       qzinst.settings.off |= switchBit(item);

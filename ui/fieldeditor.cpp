@@ -128,7 +128,7 @@ struct Field {
       if (key < '0' || key > '9' || text[cursor] == '.') return false;
     } else {
       if (!isText(key, keys)) return false;
-      if (capitals && key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');
+      if (capitals) key = foldKey(key);
     }
     put(static_cast<char>(key));
     return true;
