@@ -157,6 +157,26 @@ TEST(ArchiverMembersTest, AFileGoesInUnderTheSpellingOfTheMemberItReplaces) {
 
 std::string adapter(const std::string& name) { return std::string(VELTRANO_BUILD_DIR) + "/adapters/" + name; }
 
+struct Kind {
+  ArchiveTool tool;
+  const char* pack;
+  const char* unpack;
+  const char* archive;
+  Args extractOption;  // the words before the archive
+};
+const Kind kinds[] = {
+    {ArchiveTool::zip, "pkzip", "pkunzip", "t.zip", {"-x"}},
+    {ArchiveTool::lzh, "lharc", "lharc", "t.lzh", {"x", "-c"}},
+    {ArchiveTool::arc, "pack", "unpack", "t.arc", {"-x"}},
+};
+Args packOption(const Kind& k, char letter) {
+  return {k.tool == ArchiveTool::lzh ? std::string(1, letter) : std::string("-") + letter};
+}
+Args concat(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 class AdapterRunTest : public ::testing::Test {
  protected:
   fs::path root, src, out;
@@ -224,6 +244,24 @@ class AdapterRunTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // k's packer with the option of that letter on archive and the files,
+  // run in dir; its exit code.
+  static int pack(const Kind& k, char letter, const fs::path& dir, const fs::path& archive, const Args& files,
+                  rlim_t fileSizeLimit = 0) {
+    return run(dir, k.pack, concat(packOption(k, letter), concat({archive.string()}, files)), fileSizeLimit);
+  }
+  // k's unpacker taking the members named (all when none) out of archive
+  // into out, run in root; its exit code.
+  int unpack(const Kind& k, const fs::path& archive, const Args& names = {}, rlim_t fileSizeLimit = 0) const {
+    return run(root, k.unpack, concat(k.extractOption, concat({archive.string(), out.string() + "/"}, names)),
+               fileSizeLimit);
+  }
+  // A folder empty again, for the next kind of archive.
+  static void emptied(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+
   static Args members(ArchiveTool tool, const fs::path& archive) {
     bool ok = false;
     Args names = listMembers(tool, archive.string(), ok);
@@ -231,26 +269,6 @@ class AdapterRunTest : public ::testing::Test {
     return names;
   }
 };
-
-struct Kind {
-  ArchiveTool tool;
-  const char* pack;
-  const char* unpack;
-  const char* archive;
-  Args extractOption;  // the words before the archive
-};
-const Kind kinds[] = {
-    {ArchiveTool::zip, "pkzip", "pkunzip", "t.zip", {"-x"}},
-    {ArchiveTool::lzh, "lharc", "lharc", "t.lzh", {"x", "-c"}},
-    {ArchiveTool::arc, "pack", "unpack", "t.arc", {"-x"}},
-};
-Args packOption(const Kind& k, char letter) {
-  return {k.tool == ArchiveTool::lzh ? std::string(1, letter) : std::string("-") + letter};
-}
-Args concat(Args a, const Args& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(AdapterRunTest, FilesGoInAndComeOutByteForByteWithTheirDates) {
   const std::string binary = [] {
@@ -260,13 +278,12 @@ TEST_F(AdapterRunTest, FilesGoInAndComeOutByteForByteWithTheirDates) {
   }();
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.pack);
-    fs::remove_all(out);
-    fs::create_directories(out);
+    emptied(out);
     write(src / "DATA.BIN", binary, 2001);
     write(src / "notes.txt", "notes\r\n", 2002);
     const fs::path archive = root / k.archive;
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "DATA.BIN", "NOTES.TXT"})), 0);
-    ASSERT_EQ(run(root, k.unpack, concat(k.extractOption, {archive.string(), out.string() + "/"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"DATA.BIN", "NOTES.TXT"}), 0);
+    ASSERT_EQ(unpack(k, archive), 0);
     ASSERT_EQ(entries(out).size(), 2u);
     for (const std::string& name : entries(out)) {
       const fs::path original = fs::exists(src / name) ? src / name : src / (name == "data.bin" ? "DATA.BIN" : "notes.txt");
@@ -283,21 +300,19 @@ TEST_F(AdapterRunTest, UpdatingFromAFileInAnotherCaseReplacesTheMember) {
     SCOPED_TRACE(k.pack);
     const fs::path archive = root / k.archive;
     write(src / "README.TXT", "old", 2001);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "README.TXT"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"README.TXT"}), 0);
     fs::remove(src / "README.TXT");
     write(src / "readme.txt", "new text", 2003);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "readme.txt"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"readme.txt"}), 0);
     const Args now = members(k.tool, archive);
     ASSERT_EQ(now.size(), 1u);
     // Out again over a file of another case, which keeps its spelling.
     write(out / "ReadMe.Txt", "mine", 2000);
-    ASSERT_EQ(run(root, k.unpack, concat(k.extractOption, {archive.string(), out.string() + "/", "README.TXT"})), 0);
+    ASSERT_EQ(unpack(k, archive, {"README.TXT"}), 0);
     EXPECT_EQ(entries(out), (Args{"ReadMe.Txt"}));
     EXPECT_EQ(read(out / "ReadMe.Txt"), "new text");
-    fs::remove_all(src);
-    fs::remove_all(out);
-    fs::create_directories(src);
-    fs::create_directories(out);
+    emptied(src);
+    emptied(out);
     fs::remove(archive);
   }
 }
@@ -309,19 +324,17 @@ TEST_F(AdapterRunTest, LongNamesComeOutUnderTheirRealNamesAndGoBackAsTheSameMemb
     const fs::path archive = root / k.archive;
     write(src / "My Long Name.txt", "first", 2001);
     write(src / "docs" / "Read Me.txt", "in a folder", 2001);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "My Long Name.txt"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"My Long Name.txt"}), 0);
     // Out by the short name the listing shows, into a temporary folder.
-    ASSERT_EQ(run(root, k.unpack, concat(k.extractOption, {archive.string(), out.string() + "/", "MYLONG~1.TXT"})), 0);
+    ASSERT_EQ(unpack(k, archive, {"MYLONG~1.TXT"}), 0);
     ASSERT_EQ(entries(out), (Args{"My Long Name.txt"}));
     write(out / "My Long Name.txt", "edited", 2004);
-    ASSERT_EQ(run(root, k.pack, concat(packOption(k, 'u'), {archive.string(), (out / "My Long Name.txt").string()})), 0);
+    ASSERT_EQ(pack(k, 'u', root, archive, {(out / "My Long Name.txt").string()}), 0);
     EXPECT_EQ(members(k.tool, archive), (Args{"My Long Name.txt"}));
-    fs::remove_all(out);
-    fs::create_directories(out);
-    ASSERT_EQ(run(root, k.unpack, concat(k.extractOption, {archive.string(), out.string() + "/"})), 0);
+    emptied(out);
+    ASSERT_EQ(unpack(k, archive), 0);
     EXPECT_EQ(read(out / "My Long Name.txt"), "edited");
-    fs::remove_all(out);
-    fs::create_directories(out);
+    emptied(out);
     fs::remove(archive);
   }
 }
@@ -333,7 +346,7 @@ TEST_F(AdapterRunTest, BackUpOutTakesOnlyNewerMembers) {
     write(src / "OLD.TXT", "archived old", 2001);
     write(src / "NEW.TXT", "archived new", 2005);
     write(src / "MISSING.TXT", "only archived", 2003);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "OLD.TXT", "NEW.TXT", "MISSING.TXT"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"OLD.TXT", "NEW.TXT", "MISSING.TXT"}), 0);
     write(out / "OLD.TXT", "disk is newer", 2003);
     write(out / "NEW.TXT", "disk is older", 2003);
     const Args newer = k.tool == ArchiveTool::lzh ? Args{archive.string(), out.string() + "/"}
@@ -342,8 +355,7 @@ TEST_F(AdapterRunTest, BackUpOutTakesOnlyNewerMembers) {
     EXPECT_EQ(read(out / "OLD.TXT"), "disk is newer");
     EXPECT_EQ(read(out / "NEW.TXT"), "archived new");
     EXPECT_EQ(read(out / "MISSING.TXT"), "only archived");
-    fs::remove_all(out);
-    fs::create_directories(out);
+    emptied(out);
     fs::remove(archive);
   }
 }
@@ -357,11 +369,10 @@ TEST_F(AdapterRunTest, MovingDeletesExactlyTheFilesTheArchiveNowLists) {
     write(src / ".hidden", "hidden");
     fs::create_directories(src / "SUB");
     // "*.*" as no shell expanded it: every plain file but hidden ones.
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'm'), {archive.string(), "*.*"})), 0);
+    ASSERT_EQ(pack(k, 'm', src, archive, {"*.*"}), 0);
     EXPECT_EQ(entries(src), (Args{".hidden", "SUB"}));
     EXPECT_EQ(members(k.tool, archive).size(), 2u);
-    fs::remove_all(src);
-    fs::create_directories(src);
+    emptied(src);
     fs::remove(archive);
   }
 }
@@ -371,8 +382,8 @@ TEST_F(AdapterRunTest, DeletingFindsMembersByListedNameAndAnyCase) {
     SCOPED_TRACE(k.pack);
     const fs::path archive = root / k.archive;
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) write(src / name, name);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "A.TXT", "B.TXT", "C.TXT"})), 0);
-    ASSERT_EQ(run(root, k.pack, concat(packOption(k, 'd'), {archive.string(), "a.txt", "C.TXT"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"A.TXT", "B.TXT", "C.TXT"}), 0);
+    ASSERT_EQ(pack(k, 'd', root, archive, {"a.txt", "C.TXT"}), 0);
     const Args left = members(k.tool, archive);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(left[0] == "B.TXT" || left[0] == "b.txt") << left[0];
@@ -396,15 +407,15 @@ TEST_F(AdapterRunTest, ADamagedArchiveChangesNothing) {
     std::string big;
     for (int i = 0; i < 20000; ++i) big += std::to_string(i * 7919 % 104729);
     write(src / "BIG.TXT", big, 2001);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "BIG.TXT"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"BIG.TXT"}), 0);
     // Cut off in the member's data.
     fs::resize_file(archive, fs::file_size(archive) / 2);
     const std::string damaged = read(archive);
     write(out / "BIG.TXT", "the user's own file", 2000);
-    EXPECT_NE(run(root, k.unpack, concat(k.extractOption, {archive.string(), out.string() + "/"})), 0);
+    EXPECT_NE(unpack(k, archive), 0);
     EXPECT_EQ(read(out / "BIG.TXT"), "the user's own file");
     write(src / "MORE.TXT", "more");
-    EXPECT_NE(run(src, k.pack, concat(packOption(k, 'm'), {archive.string(), "MORE.TXT"})), 0);
+    EXPECT_NE(pack(k, 'm', src, archive, {"MORE.TXT"}), 0);
     EXPECT_TRUE(fs::exists(src / "MORE.TXT"));
     EXPECT_EQ(read(archive), damaged);
     EXPECT_EQ(entries(out), (Args{"BIG.TXT"}));
@@ -420,23 +431,21 @@ TEST_F(AdapterRunTest, AFullDiskLosesNoFile) {
     SCOPED_TRACE(k.pack);
     const fs::path archive = root / k.archive;
     write(src / "SMALL.TXT", "small", 2001);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "SMALL.TXT"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"SMALL.TXT"}), 0);
     const std::string before = read(archive);
     write(src / "BIG.TXT", big, 2002);
-    EXPECT_NE(run(src, k.pack, concat(packOption(k, 'm'), {archive.string(), "BIG.TXT"}), 16384), 0);
+    EXPECT_NE(pack(k, 'm', src, archive, {"BIG.TXT"}, 16384), 0);
     EXPECT_EQ(read(src / "BIG.TXT"), big);
     EXPECT_EQ(read(archive), before);
     // Out again onto the full disk: the file on disk stays whole.
     write(out / "SMALL.TXT", big, 2000);
-    ASSERT_EQ(run(src, k.pack, concat(packOption(k, 'u'), {archive.string(), "BIG.TXT"})), 0);
+    ASSERT_EQ(pack(k, 'u', src, archive, {"BIG.TXT"}), 0);
     write(out / "BIG.TXT", "the user's own", 2000);
-    EXPECT_NE(run(root, k.unpack, concat(k.extractOption, {archive.string(), out.string() + "/"}), 16384), 0);
+    EXPECT_NE(unpack(k, archive, {}, 16384), 0);
     EXPECT_EQ(read(out / "BIG.TXT"), "the user's own");
     EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
-    fs::remove_all(src);
-    fs::remove_all(out);
-    fs::create_directories(src);
-    fs::create_directories(out);
+    emptied(src);
+    emptied(out);
     fs::remove(archive);
   }
 }
