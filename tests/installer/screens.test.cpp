@@ -11,6 +11,7 @@
 #include "installer/help.h"
 #include "platform/names.h"
 #include "screen/screen.h"
+#include "support/formscreen.h"
 #include "ui/keys.h"
 
 namespace {
@@ -21,10 +22,7 @@ uint8_t attrAt(int row, int col) { return consoleGrid().at(row, col).attr; }
 class InstallerScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    consoleOpenHeadless(25);
-    resetScreenState();
-    screen.formVariant = true;
-    initScreen();
+    openFormScreen();
     qzinst = Installer{};
   }
 };

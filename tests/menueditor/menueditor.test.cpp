@@ -11,6 +11,7 @@
 
 #include "menueditor/menuhelp.h"
 #include "screen/screen.h"
+#include "support/formscreen.h"
 #include "ui/keys.h"
 
 namespace {
@@ -19,16 +20,12 @@ constexpr uint8_t headerAttr = 15, labelAttr = 7, valueAttr = 14, litAttr = 31, 
 
 std::string pad(const std::string& text, size_t width = 38) { return text + std::string(width - text.size(), ' '); }
 
-// Cells [col, col + length) of a row: their characters, and whether every
-// one has the attribute.
-std::string cells(int row, int col, int length) { return gridRowBytes(consoleGrid(), row).substr(col, length); }
+// Whether every cell of [col, col + length) of a row has the attribute.
 bool allAttr(int row, int col, int length, uint8_t attribute) {
   for (int c = col; c < col + length; ++c)
     if (consoleGrid().at(row, c).attr != attribute) return false;
   return true;
 }
-
-std::vector<KeyCode> typed(const std::string& text) { return std::vector<KeyCode>(text.begin(), text.end()); }
 
 class MenuEditorTest : public ::testing::Test {
  protected:
@@ -218,7 +215,7 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   MenuEntry& entry = menuEditorState.menu.records[1];
 
   std::vector<KeyCode> title(38, keyDel);
-  for (KeyCode key : typed("Games")) title.push_back(key);
+  for (KeyCode key : keysOf("Games")) title.push_back(key);
   title.push_back(keyTab);
   step(title);
   EXPECT_EQ(menuEditorState.menu.records[0].name, std::string(16, ' ') + "Games" + std::string(17, ' '));
@@ -227,7 +224,7 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   EXPECT_TRUE(allAttr(3, 41, 38, valueAttr));
   EXPECT_EQ(menuEditorState.field, fieldName);
 
-  std::vector<KeyCode> name = typed("  Two blanks");
+  std::vector<KeyCode> name = keysOf("  Two blanks");
   name.push_back(keyEnter);
   step(name);
   EXPECT_EQ(entry.name, pad("  Two blanks"));
@@ -235,19 +232,19 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
   EXPECT_TRUE(allAttr(4, 41, 38, litAttr));
 
   std::vector<KeyCode> directory = {keyLeft, keyDel};  // the cursor starts after the period of "."
-  for (KeyCode key : typed("   C:\\GAMES")) directory.push_back(key);
+  for (KeyCode key : keysOf("   C:\\GAMES")) directory.push_back(key);
   directory.push_back(keyDown);
   step(directory);
   EXPECT_EQ(entry.directory, "C:\\GAMES");
   EXPECT_EQ(cells(9, 1, 38), pad("C:\\GAMES"));
 
-  std::vector<KeyCode> password = typed(" pw");
+  std::vector<KeyCode> password = keysOf(" pw");
   password.push_back(keyTab);
   step(password);
   EXPECT_EQ(entry.password, " pw") << "only trailing blanks go";
   EXPECT_EQ(cells(12, 0, 10), "[ pw     ]");
 
-  std::vector<KeyCode> discarded = typed("XYZ");
+  std::vector<KeyCode> discarded = keysOf("XYZ");
   discarded.push_back(keyEsc);
   step(discarded);
   EXPECT_EQ(entry.command, "RUN1");
@@ -257,10 +254,10 @@ TEST_F(MenuEditorTest, EditsAreStoredAsEachFieldKeepsThem) {
 
   press(keyTab);
   ASSERT_EQ(menuEditorState.field, fieldPrompt);
-  std::vector<KeyCode> prompt = typed("  ASK");
+  std::vector<KeyCode> prompt = keysOf("  ASK");
   prompt.push_back(keyTab);
   step(prompt);
-  std::vector<KeyCode> response = typed(" ANSWER");
+  std::vector<KeyCode> response = keysOf(" ANSWER");
   response.push_back(keyTab);
   step(response);
   EXPECT_EQ(entry.prompt, "ASK");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "support/formscreen.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ struct Edited {
 
 class FieldEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    consoleOpenHeadless(25);
-    resetScreenState();
-    screen.formVariant = true;
-    initScreen();
-  }
+  void SetUp() override { openFormScreen(); }
 
   // Edits text with keys; the last key should end editing.
   static Edited edit(std::string text, int maxLength, int width, uint8_t mode, const std::vector<KeyCode>& keys,
@@ -39,17 +35,12 @@ class FieldEditorTest : public ::testing::Test {
     result.cursorCol = consoleGrid().cursorCol;
     return result;
   }
-
-  static std::string shown(int row, int col, int length) {
-    return gridRowBytes(consoleGrid(), row).substr(static_cast<size_t>(col), static_cast<size_t>(length));
-  }
 };
 
 std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<KeyCode> keysOf(const std::string& text) { return {text.begin(), text.end()}; }
 std::vector<KeyCode> repeat(KeyCode key, int times) { return std::vector<KeyCode>(static_cast<size_t>(times), key); }
 
 TEST_F(FieldEditorTest, ScrollsSidewaysWithTheCursorAndBack) {
@@ -59,7 +50,7 @@ TEST_F(FieldEditorTest, ScrollsSidewaysWithTheCursorAndBack) {
   Edited e = edit("", 63, 24, fieldText, keysOf(typedText) + std::vector<KeyCode>{keyTab});
   EXPECT_EQ(e.key, keyTab);
   EXPECT_EQ(e.text, typedText + std::string(39, ' '));
-  EXPECT_EQ(shown(5, 13, 24), "BCDEFGHIJKLMNOPQRSTUVWX ");
+  EXPECT_EQ(cells(5, 13, 24), "BCDEFGHIJKLMNOPQRSTUVWX ");
   EXPECT_EQ(e.cursorCol, 13 + 23);
   for (int col = 13; col < 37; ++col) EXPECT_EQ(consoleGrid().at(5, col).attr, editAttr) << col;
 
@@ -68,7 +59,7 @@ TEST_F(FieldEditorTest, ScrollsSidewaysWithTheCursorAndBack) {
   e = edit(typedText + "YZ", 63, 24, fieldText,
            repeat(keyRight, 25) + repeat(keyLeft, 24) + std::vector<KeyCode>{keyEsc});
   EXPECT_EQ(e.key, keyEsc);
-  EXPECT_EQ(shown(5, 13, 24), "BCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_EQ(cells(5, 13, 24), "BCDEFGHIJKLMNOPQRSTUVWXY");
   EXPECT_EQ(e.cursorCol, 13);
 }
 
@@ -99,7 +90,7 @@ TEST_F(FieldEditorTest, TypingAndInsertingAtTheEndOfTheBuffer) {
     EXPECT_EQ(e.key, keyEnter) << c.name;
     EXPECT_EQ(e.text, c.expected) << c.name;
     EXPECT_EQ(e.cursorCol, 13 + c.cursor) << c.name;
-    EXPECT_EQ(shown(5, 13, static_cast<int>(c.text.size())), c.expected) << c.name;
+    EXPECT_EQ(cells(5, 13, static_cast<int>(c.text.size())), c.expected) << c.name;
   }
 }
 
@@ -160,7 +151,7 @@ TEST_F(FieldEditorTest, EachProgramEndsOnItsOwnKeys) {
 TEST_F(FieldEditorTest, TheMenuEditorTakesControlAndHighCharactersAsGlyphs) {
   Edited e = edit("", 6, 6, fieldText, {1, 10, 0x82, 0xFF, keyDel, 'z', keyEnter}, FieldKeys::menuEditor);
   EXPECT_EQ(e.text, std::string("\x01\x82\xFFz  "));
-  EXPECT_EQ(shown(5, 13, 6), std::string("\x01\x82\xFFz  "));
+  EXPECT_EQ(cells(5, 13, 6), std::string("\x01\x82\xFFz  "));
   e = edit("", 3, 3, fieldText, {1, 0x82, keyEnter}, FieldKeys::installer);
   EXPECT_EQ(e.text, "   ");
 }
