@@ -32,6 +32,15 @@ class Transfers : public VeltranoE2e {
     pty.type(keys::click(row, 10));
     pty.settle(150);
   }
+  // C on BIG.DAT of the left window, to the destination offered.
+  static void copyBigToTheOffer(Pty& pty) {
+    const int big = rowOf(pty, " BIG      DAT", 1);
+    ASSERT_GT(big, 0) << pty.screenText();
+    barTo(pty, big);
+    pty.type("c");
+    ASSERT_TRUE(pty.waitForText("Copy BIG.DAT to")) << pty.screenText();
+    pty.type(keys::enter);
+  }
 };
 
 TEST_F(Transfers, TaggedCopyAsksShowsItsProgressAndFillsTheOtherWindow) {
@@ -111,12 +120,7 @@ TEST_F(Transfers, TerminationDuringALongCopyKeepsTheOldFile) {
   write("c/big.dat", "");
   fs::resize_file(root / "c/big.dat", 2000000000);  // sparse: nothing to write beforehand
   Pty pty = start();
-  const int big = rowOf(pty, " BIG      DAT", 1);
-  ASSERT_GT(big, 0) << pty.screenText();
-  barTo(pty, big);
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy BIG.DAT to")) << pty.screenText();
-  pty.type(keys::enter);
+  ASSERT_NO_FATAL_FAILURE(copyBigToTheOffer(pty));
   ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
   pty.type("y");
   const auto beside = [&] {
@@ -174,12 +178,7 @@ TEST_F(Transfers, AFullDiskAsksForANewDiskAndCopiesAgainFromTheStart) {
   const rlimit small{100000, RLIM_INFINITY};
   ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
 
-  const int big = rowOf(pty, " BIG      DAT", 1);
-  ASSERT_GT(big, 0) << pty.screenText();
-  barTo(pty, big);
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy BIG.DAT to")) << pty.screenText();
-  pty.type(keys::enter);
+  ASSERT_NO_FATAL_FAILURE(copyBigToTheOffer(pty));
   ASSERT_TRUE(pty.waitForText("Insufficient disk space.")) << pty.screenText();
   EXPECT_TRUE(pty.contains("Insert new disk and continue?"));
   // The progress line under the question names the file.
