@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,12 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string recorder(const fs::path& log) {
-  return "#!/bin/sh\n{ echo \"rec cwd=$(pwd)\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\";"
-         " case \"$a\" in @/*) echo 'list:'; cat \"${a#@}\";; esac; done; } >> '" +
-         log.string() + "'\n";
-}
 
 // One entry of a menu file: name, directory, command line, password.
 struct Entry {
@@ -40,23 +32,14 @@ std::string menuFile(const std::string& title, const std::vector<Entry>& entries
   return text;
 }
 
-// Drive C: on a fresh directory with the recorder on the PATH, the log
-// beside the drive, and the menu in C:\MENU.TXT.
-class AppsMenu : public VeltranoE2e {
+// The recorder "rec" on the PATH, and the menu in C:\MENU.TXT.
+class AppsMenu : public RecordingE2e {
  protected:
-  fs::path bin, log;
-
   void SetUp() override {
-    VeltranoE2e::SetUp();
-    drive = root / "c";
-    bin = root / "bin";
-    log = root / "log";
-    makeDir("c/qztemp");
-    write(bin / "rec", recorder(log));
-    fs::permissions(bin / "rec", fs::perms::owner_all);
+    RecordingE2e::SetUp();
+    writeRecorder(bin / "rec", "rec");
   }
 
-  std::string logText() const { return read(log); }
   void clearLog() const { fs::remove(log); }
 
   void menu(const std::string& title, const std::vector<Entry>& entries, const std::string& file = "MENU.TXT") {
@@ -420,8 +403,7 @@ class MemberEntries : public AppsMenu {
   }
 
   void tool(const std::string& name, const std::string& body) const {
-    write(bin / name, "#!/bin/sh\n{ " + body + "; } >> '" + log.string() + "'\n");
-    fs::permissions(bin / name, fs::perms::owner_all);
+    writeScript(bin / name, "#!/bin/sh\n{ " + body + "; } >> '" + log.string() + "'\n");
   }
 
   // C:\DATA\DATA.ZIP holding the files (name, contents), dated 2001.

@@ -282,8 +282,7 @@ TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
   zipped("c/data.zip", {{"Read Me Later.txt", "later", 2001},
                         {"Read Me Now.txt", "before", 2001},
                         {"other.txt", "other", 2001}});
-  write("edit.sh", "#!/bin/sh\nprintf ' and after' >> \"$1\"\n");
-  fs::permissions(root / "edit.sh", fs::perms::owner_all);
+  writeScript("edit.sh", "#!/bin/sh\nprintf ' and after' >> \"$1\"\n");
   extraSettings = "editcmd=E:\\EDIT.SH\r\n";
   Pty pty = start();
   enter(pty, " DATA     ZIP");
@@ -303,8 +302,7 @@ TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
 
 TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
   // Every command line the interpreter runs, logged.
-  write("logsh", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + host("lines.log") + "'\nexec /bin/sh \"$@\"\n");
-  fs::permissions(root / "logsh", fs::perms::owner_all);
+  writeScript("logsh", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + host("lines.log") + "'\nexec /bin/sh \"$@\"\n");
   for (int i = 1; i <= 31; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "f%07d.txt", i);

@@ -258,8 +258,7 @@ TEST_F(Habits, InstalledProgramsPagesAndShellFunction) {
   quit(pty);
 
   const fs::path log = root / "path.log";
-  write("SHOWPATH", "#!/bin/sh\necho \"$PATH\" > '" + log.string() + "'\n");
-  fs::permissions(root / "SHOWPATH", fs::perms::owner_all);
+  writeScript("SHOWPATH", "#!/bin/sh\necho \"$PATH\" > '" + log.string() + "'\n");
   makeDir("SUB");
   Pty shell = Pty::spawn({"/bin/sh", "-c", ". '" + (prefix / "share/veltrano/vt.sh").string() +
                                                 "' && vt && echo \"ENDED IN $(pwd)\" && sleep 5"},

@@ -17,13 +17,7 @@ namespace {
 class Qzinst : public VeltranoE2e {
  protected:
   Pty startQzinst(std::vector<std::string> args = {}, int rows = 25) const {
-    args.insert(args.begin(), VELTRANO_BUILD_DIR "/qzinst");
-    Pty pty = Pty::spawn(args, {.rows = rows,
-                                .cols = 80,
-                                .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
-                                .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitForText("[F9] Done")) << pty.screenText();
-    return pty;
+    return startFormProgram("qzinst", std::move(args), rows, "[F9] Done");
   }
 
   // Down n items.
@@ -50,12 +44,6 @@ class Qzinst : public VeltranoE2e {
     EXPECT_TRUE(pty.waitUntil([&] { return shows(pty, row, col, text); }))
         << "row " << row << " should show " << text << "\n"
         << pty.screenText();
-  }
-  static void finish(Pty& pty, const std::string& key) {
-    pty.type(key);
-    ASSERT_TRUE(pty.waitForExit()) << pty.screenText();
-    EXPECT_EQ(pty.exitStatus(), 0);
-    expectRestored(pty);
   }
 };
 

@@ -6,8 +6,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,37 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes "NAME cwd=DIR" and then "[ARG]" for each argument to the log.
-std::string recorder(const std::string& name, const fs::path& log) {
-  return "#!/bin/sh\n{ echo \"" + name + " cwd=$(pwd)\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> '" +
-         log.string() + "'\n";
-}
-
 std::string baseOf(const std::string& dosName) { return dosName.substr(0, dosName.find('.')); }
 
-// Drive C: on a fresh directory; recording programs "rec" (the editor and
-// an extcmd program) and "wp" on the PATH; the log beside the drive.
-class Launch : public VeltranoE2e {
+// Recording programs "rec" (the editor and an extcmd program) and "wp" on
+// the PATH.
+class Launch : public RecordingE2e {
  protected:
-  fs::path bin, log;
-
   void SetUp() override {
-    VeltranoE2e::SetUp();
-    drive = root / "c";
-    bin = root / "bin";
-    log = root / "log";
-    makeDir("c/qztemp");
-    script(bin / "rec", recorder("rec", log));
-    script(bin / "wp", recorder("wp", log));
-  }
-
-  void script(const fs::path& path, const std::string& text) const {
-    write(path, text);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-  }
-  std::string logText() const {
-    std::ifstream in(log, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    RecordingE2e::SetUp();
+    writeRecorder(bin / "rec", "rec");
+    writeRecorder(bin / "wp", "wp");
   }
 
   Pty start(const std::string& comlist, std::vector<std::string> env = {}, const std::string& shown = "COMLIST  TXT") {
@@ -115,7 +92,7 @@ TEST_F(Launch, EditHandsTheEditorTheLongHostName) {
 // host path and a lower-case option reach the shell as written; only the
 // file's DOS path is VELTRANO's.
 TEST_F(Launch, EditcmdKeepsItsCase) {
-  script(bin / "lower" / "edit", recorder("edit", log));
+  writeRecorder(bin / "lower" / "edit", "edit");
   write(drive / "notes.txt", "text");
   Pty pty = start("editcmd=" + (bin / "lower" / "edit").string() + " -r\r\n");
   goTo(pty, "NOTES");
@@ -127,9 +104,9 @@ TEST_F(Launch, EditcmdKeepsItsCase) {
 TEST_F(Launch, ExecuteAsksForTheCommandLine) {
   // A program by its extension: the line is built from the name field, so
   // the interpreter finds GAME.EXE as DOS would.
-  script(drive / "game.exe", recorder("game", log));
+  writeRecorder(drive / "game.exe", "game");
   // A file the host may execute is a program too.
-  script(drive / "tool", recorder("tool", log));
+  writeRecorder(drive / "tool", "tool");
   Pty pty = start("");
   goTo(pty, "GAME");
   pty.type("x");
@@ -209,7 +186,7 @@ TEST_F(Launch, ReturnPromptTakesAClick) {
 }
 
 TEST_F(Launch, ExecFailureWhenTheInterpreterIsMissing) {
-  script(drive / "game.exe", recorder("game", log));
+  writeRecorder(drive / "game.exe", "game");
   Pty pty = start("minimize=on\r\n", {"COMSPEC=" + (root / "nowhere" / "command").string()});
   goTo(pty, "GAME");
   pty.type("x");
@@ -235,7 +212,7 @@ TEST_F(Launch, AnUnknownCommandIsNoExecFailure) {
 }
 
 TEST_F(Launch, ChildHasANormalTerminal) {
-  script(drive / "ask", "#!/bin/sh\nprintf 'name? '\nread line\necho \"got=$line\" >> '" + log.string() + "'\n");
+  writeScript(drive / "ask", "#!/bin/sh\nprintf 'name? '\nread line\necho \"got=$line\" >> '" + log.string() + "'\n");
   Pty pty = start("");
   goTo(pty, "ASK");
   pty.type("x");
@@ -253,7 +230,7 @@ TEST_F(Launch, ChildHasANormalTerminal) {
 // Children find the archiver adapters, built beside the program, first on
 // their PATH.
 TEST_F(Launch, ChildrenGetTheAdaptersFirstOnPath) {
-  script(drive / "path", "#!/bin/sh\necho \"$PATH\" > '" + log.string() + "'\n");
+  writeScript(drive / "path", "#!/bin/sh\necho \"$PATH\" > '" + log.string() + "'\n");
   Pty pty = start("");
   goTo(pty, "PATH");
   pty.type("x");
@@ -267,7 +244,7 @@ TEST_F(Launch, ChildrenGetTheAdaptersFirstOnPath) {
 
 // Ctrl-C while a child runs is the child's: VELTRANO stays.
 TEST_F(Launch, InterruptEndsTheChildOnly) {
-  script(drive / "sleeper", "#!/bin/sh\necho sleeping\nsleep 30\necho woke >> '" + log.string() + "'\n");
+  writeScript(drive / "sleeper", "#!/bin/sh\necho sleeping\nsleep 30\necho woke >> '" + log.string() + "'\n");
   Pty pty = start("");
   goTo(pty, "SLEEPER");
   pty.type("x");
@@ -290,8 +267,8 @@ TEST_F(Launch, FileNamesCannotInjectShellSyntax) {
                                            "x\";touch PWNED;\"y.doc"};
   for (const std::string& name : names) write(drive / name, "x");
   const std::string weirdProgram = "run $(touch PWNED);'q'";
-  script(drive / weirdProgram, recorder("weird", log));
-  script(drive / "game.exe", recorder("game", log));
+  writeRecorder(drive / weirdProgram, "weird");
+  writeRecorder(drive / "game.exe", "game");
   std::vector<std::string> aliases;
   for (const std::string& name : names) aliases.push_back(dosName(name));
   const std::string programAlias = dosName(weirdProgram);

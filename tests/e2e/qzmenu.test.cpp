@@ -47,12 +47,7 @@ std::string names(const std::vector<std::string>& list) {
 class Qzmenu : public VeltranoE2e {
  protected:
   Pty start(std::vector<std::string> args = {}, int rows = 25) const {
-    args.insert(args.begin(), VELTRANO_BUILD_DIR "/qzmenu");
-    Pty pty = Pty::spawn(args, {.rows = rows,
-                                .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
-                                .cwd = drive.string()});
-    EXPECT_TRUE(pty.waitForText(statusLine)) << pty.screenText();
-    return pty;
+    return startFormProgram("qzmenu", std::move(args), rows, statusLine);
   }
 
   // Fields are typed and left with Tab; the form cycles through all seven.
@@ -65,13 +60,6 @@ class Qzmenu : public VeltranoE2e {
     for (int row = 3; row <= 21; ++row)
       if (cells(pty, row, 41, 38) == pad(name) && pty.cellAt(row, 41).attr() == 0x1F) return true;
     return false;
-  }
-
-  static void finish(Pty& pty, const std::string& key) {
-    pty.type(key);
-    ASSERT_TRUE(pty.waitForExit()) << pty.screenText();
-    EXPECT_EQ(pty.exitStatus(), 0);
-    expectRestored(pty);
   }
 
   // The menu file as VELTRANO's own reader takes it.
@@ -159,8 +147,7 @@ TEST_F(Qzmenu, AMenuTypedInIsWrittenAndReadBackByVeltrano) {
 // default response.
 TEST_F(Qzmenu, VeltranosApplicationMenuListsAndRunsWhatWasTyped) {
   const fs::path log = root / "log";
-  write("bin/rec", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log.string() + "'\n");
-  fs::permissions(root / "bin/rec", fs::perms::owner_all);
+  writeScript("bin/rec", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log.string() + "'\n");
   makeDir("qztemp");
   Pty editor = start();
   editor.type("Tools" + std::string(keys::tab));

@@ -31,6 +31,11 @@ std::string VeltranoE2e::read(const fs::path& path) const {
 
 void VeltranoE2e::makeDir(const fs::path& path) const { fs::create_directories(root / path); }
 
+void VeltranoE2e::writeScript(const fs::path& path, const std::string& text) const {
+  write(path, text);
+  fs::permissions(root / path, fs::perms::owner_all);
+}
+
 Pty VeltranoE2e::spawnVeltrano(std::vector<std::string> args, std::vector<std::string> env, int rows) const {
   args.insert(args.begin(), VELTRANO_BUILD_DIR "/veltrano");
   env.push_back("HOME=" + drive.string());
@@ -45,6 +50,24 @@ Pty VeltranoE2e::startVeltrano(const std::string& shown, std::vector<std::string
     return pty.contains(shown) && cells(pty, rows - 1, 1, 5) == " dir:" && cells(pty, rows - 1, 41, 5) == " dir:";
   })) << pty.screenText();
   return pty;
+}
+
+Pty VeltranoE2e::startFormProgram(const char* program, std::vector<std::string> args, int rows,
+                                  const std::string& ready) const {
+  args.insert(args.begin(), std::string(VELTRANO_BUILD_DIR "/") + program);
+  Pty pty = Pty::spawn(args, {.rows = rows,
+                              .cols = 80,
+                              .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
+                              .cwd = drive.string()});
+  EXPECT_TRUE(pty.waitForText(ready)) << pty.screenText();
+  return pty;
+}
+
+void VeltranoE2e::finish(Pty& pty, const std::string& key) {
+  pty.type(key);
+  ASSERT_TRUE(pty.waitForExit()) << pty.screenText();
+  EXPECT_EQ(pty.exitStatus(), 0);
+  expectRestored(pty);
 }
 
 std::string VeltranoE2e::cells(const Pty& pty, int row, int col, int length) {
@@ -66,6 +89,20 @@ void VeltranoE2e::quit(Pty& pty) {
   ASSERT_TRUE(pty.waitForText("Do you really want to Quit VELTRANO?")) << pty.screenText();
   pty.type("y");
   EXPECT_TRUE(pty.waitForExit());
+}
+
+void RecordingE2e::SetUp() {
+  VeltranoE2e::SetUp();
+  drive = root / "c";
+  bin = root / "bin";
+  log = root / "log";
+  makeDir("c/qztemp");
+}
+
+void RecordingE2e::writeRecorder(const fs::path& path, const std::string& name) const {
+  writeScript(path, "#!/bin/sh\n{ echo \"" + name + " cwd=$(pwd)\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\";"
+                    " case \"$a\" in @/*) echo 'list:'; cat \"${a#@}\";; esac; done; } >> '" +
+                        log.string() + "'\n");
 }
 
 void VeltranoE2e::useTwoDriveWindows(const std::string& moreSettings) {

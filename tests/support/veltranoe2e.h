@@ -40,6 +40,8 @@ class VeltranoE2e : public ::testing::Test {
   void write(const std::filesystem::path& path, const std::string& content) const;
   std::string read(const std::filesystem::path& path) const;
   void makeDir(const std::filesystem::path& path) const;
+  // write, and the file made executable: a shell script the program runs.
+  void writeScript(const std::filesystem::path& path, const std::string& text) const;
 
   // VELTRANO with the given arguments over the drives, env's NAME=value
   // entries added to the terminal's.
@@ -49,6 +51,14 @@ class VeltranoE2e : public ::testing::Test {
   Pty startVeltrano(const std::string& shown, std::vector<std::string> args = {}, std::vector<std::string> env = {},
                     int rows = 25) const;
 
+  // A form program of the build ("qzinst", "qzmenu") with the given
+  // arguments over drive C:, its working directory, waiting until ready
+  // shows.
+  Pty startFormProgram(const char* program, std::vector<std::string> args, int rows, const std::string& ready) const;
+  // key ends a form program: it exits with status 0 and the terminal
+  // restored.
+  static void finish(Pty& pty, const std::string& key);
+
   // The text of cells [col, col + length) of a row, as UTF-8.
   static std::string cells(const Pty& pty, int row, int col, int length);
   // The window's list row whose text from col starts with start, or -1.
@@ -57,4 +67,19 @@ class VeltranoE2e : public ::testing::Test {
   static bool barOn(const Pty& pty, int row, int col = 1);
   // Q answered yes, and the program gone.
   static void quit(Pty& pty);
+};
+
+// Programs VELTRANO runs that record what they received: drive C: on the
+// folder c with its temporary directory qztemp, the recorders in bin
+// (which the test puts on the PATH), the log beside the drive.
+class RecordingE2e : public VeltranoE2e {
+ protected:
+  std::filesystem::path bin, log;
+
+  void SetUp() override;
+  // A program at path that appends to the log "NAME cwd=DIR", then "[ARG]"
+  // for each argument, and "list:" and the file's lines after an argument
+  // that names a list file (@ and a host path).
+  void writeRecorder(const std::filesystem::path& path, const std::string& name) const;
+  std::string logText() const { return read(log); }
 };
