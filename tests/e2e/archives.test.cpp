@@ -101,6 +101,14 @@ class Archives : public VeltranoE2e {
     if (!text.empty()) pty.type(text + " ");
     pty.type(keys::enter);
   }
+  // C on the count tagged files, to text.
+  static void copyTagged(Pty& pty, int count, const std::string& text) {
+    const std::string n = std::to_string(count);
+    pty.type("c");
+    ASSERT_TRUE(pty.waitForText("Copy " + n + " tagged files or Current file?")) << pty.screenText();
+    pty.type("t");
+    destination(pty, "Copy " + n + " files to", text);
+  }
   // Ctrl-K on the archive shown on that row, to the type of that letter,
   // into the directory offered.
   void convert(Pty& pty, const std::string& shown, const char* letter) {
@@ -142,10 +150,7 @@ TEST_F(Archives, MembersComeOutCurrentRenamedTaggedAndAllTagged) {
   // Tagged: the long name comes out under its real name.
   tagRow(pty, " LONGME~1 TXT");
   barTo(pty, rowOf(pty, " B        DAT"));
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy 1 tagged files or Current file?")) << pty.screenText();
-  pty.type("t");
-  destination(pty, "Copy 1 files to", "D:\\TAGGED\\");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 1, "D:\\TAGGED\\"));
   makeDir("d/tagged");
   waitDone(pty);
   EXPECT_EQ(read("d/tagged/Long Member Name.txt"), "long name");
@@ -156,10 +161,7 @@ TEST_F(Archives, MembersComeOutCurrentRenamedTaggedAndAllTagged) {
   makeDir("d/all");
   pty.type("t");
   pty.settle(200);
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy 3 tagged files or Current file?")) << pty.screenText();
-  pty.type("t");
-  destination(pty, "Copy 3 files to", "D:\\ALL\\");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 3, "D:\\ALL\\"));
   waitDone(pty);
   EXPECT_EQ(read("d/all/readme.txt"), "read me\r\n");
   EXPECT_EQ(read("d/all/Long Member Name.txt"), "long name");
@@ -179,10 +181,7 @@ TEST_F(Archives, FilesGoIntoANewZipWithTheCommentAndIntoAnExistingOneWithout) {
   Pty pty = start();
   tagRow(pty, " ONE      TXT");
   tagRow(pty, " TWO      TXT");
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy 2 tagged files or Current file?")) << pty.screenText();
-  pty.type("t");
-  destination(pty, "Copy 2 files to", "D:\\NEW.ZIP");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 2, "D:\\NEW.ZIP"));
   waitDone(pty);
   EXPECT_EQ(zipMembers("d/new.zip"), "one.txt\ntwo.txt\n");
   EXPECT_EQ(capture("unzip -z -qq '" + host("d/new.zip") + "'"), "Made by VELTRANO\n");
@@ -209,10 +208,7 @@ TEST_F(Archives, MembersGoFromAZipIntoAnLzhAndAreDeleted) {
   enter(pty, " DATA     ZIP");
   tagRow(pty, " A        TXT");
   tagRow(pty, " C        TXT");
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy 2 tagged files or Current file?")) << pty.screenText();
-  pty.type("t");
-  destination(pty, "Copy 2 files to", "D:\\OUT.LZH");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 2, "D:\\OUT.LZH"));
   waitDone(pty);
   ASSERT_TRUE(shell("d", "mkdir x && lhasa xqw=x out.lzh"));
   EXPECT_EQ(read("d/x/a.txt"), "alpha");
@@ -312,10 +308,7 @@ TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
   pty.type("t");
   pty.settle(200);
   tagRow(pty, " F0000001 TXT");  // untagged again
-  pty.type("c");
-  ASSERT_TRUE(pty.waitForText("Copy 30 tagged files or Current file?")) << pty.screenText();
-  pty.type("t");
-  destination(pty, "Copy 30 files to", "D:\\MANY.ZIP");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 30, "D:\\MANY.ZIP"));
   waitDone(pty);
   const std::string members = zipMembers("d/many.zip");
   EXPECT_EQ(std::count(members.begin(), members.end(), '\n'), 30);
