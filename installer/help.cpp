@@ -2,7 +2,7 @@
 
 #include "installer/form.h"
 #include "screen/screen.h"
-#include "ui/glyphs.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -228,13 +228,6 @@ std::vector<std::string> optionHelpLines(int item) {
 
 void showOptionHelp(int item) {
   fullScreenWindow();
-  gotoXY(0, topRow);
-  const char edge = glyphChar(doubleHorizontal);
-  const char side = glyphChar(doubleVertical);
-  std::string box = glyphChar(doubleTopLeft) + std::string(pageWidth, edge) + glyphChar(doubleTopRight) + "\n";
-  for (const std::string& line : optionHelpLines(item)) box += side + line + side + "\n";
-  box += glyphChar(doubleBottomLeft) + std::string(28, edge) + "Press any key to continue" + std::string(25, edge) +
-         glyphChar(doubleBottomRight);
-  putString(pageAttr, box.c_str());
+  drawHelpPage(pageAttr, topRow, optionHelpLines(item));
   readKey();
 }

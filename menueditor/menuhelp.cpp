@@ -1,9 +1,9 @@
 #include "menueditor/menuhelp.h"
 
 #include <string>
+#include <vector>
 
-#include "screen/screen.h"
-#include "ui/glyphs.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -65,32 +65,15 @@ constexpr std::span<const std::string_view> helpPages[] = {
 
 constexpr uint8_t helpAttr = 32;  // black on green
 constexpr int helpTopRow = 3;
-constexpr int boxInside = 78;
-
-void putLine(int row, const std::string& text) {
-  gotoXY(0, row);
-  putString(helpAttr, text.c_str());
-}
-
-std::string boxedLine(std::string_view text) {
-  std::string line(1, glyphChar(doubleVertical));
-  line += text.substr(0, boxInside);
-  line.append(boxInside + 1 - line.size(), ' ');
-  return line + glyphChar(doubleVertical);
-}
 
 }  // namespace
 
 std::span<const std::string_view> menuHelpLines(int field) { return helpPages[field - 1]; }
 
+// The page's text between two empty lines.
 void drawMenuHelp(int field) {
-  int row = helpTopRow;
-  putLine(row++, glyphChar(doubleTopLeft) + std::string(boxInside, glyphChar(doubleHorizontal)) +
-                     glyphChar(doubleTopRight));
-  putLine(row++, boxedLine(""));
-  for (std::string_view text : menuHelpLines(field)) putLine(row++, boxedLine(text));
-  putLine(row++, boxedLine(""));
-  putLine(row, glyphChar(doubleBottomLeft) + std::string(28, glyphChar(doubleHorizontal)) +
-                   "Press any key to continue" + std::string(25, glyphChar(doubleHorizontal)) +
-                   glyphChar(doubleBottomRight));
+  std::vector<std::string> lines(1);
+  for (std::string_view text : menuHelpLines(field)) lines.emplace_back(text);
+  lines.emplace_back();
+  drawHelpPage(helpAttr, helpTopRow, lines);
 }

@@ -307,6 +307,24 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
   }
 }
 
+void drawHelpPage(uint8_t attribute, int top, const std::vector<std::string>& lines) {
+  constexpr size_t inside = 78;
+  const char edge = glyphChar(doubleHorizontal);
+  int row = top;
+  const auto putRow = [&](const std::string& text) {
+    gotoXY(0, row++);
+    putString(attribute, text.c_str());
+  };
+  putRow(glyphChar(doubleTopLeft) + std::string(inside, edge) + glyphChar(doubleTopRight));
+  for (const std::string& line : lines) {
+    std::string text = line.substr(0, inside);
+    text.resize(inside, ' ');
+    putRow(glyphChar(doubleVertical) + text + glyphChar(doubleVertical));
+  }
+  putRow(glyphChar(doubleBottomLeft) + std::string(28, edge) + "Press any key to continue" + std::string(25, edge) +
+         glyphChar(doubleBottomRight));
+}
+
 int trimRight(char* text) {
   const int length = static_cast<int>(std::strlen(text));
   for (int i = length - 1; i >= 0 && text[i] == ' '; --i) text[i] = 0;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -53,6 +55,12 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
 // Where the cursor stood in the text when lineEdit last returned (0 when it
 // refused the field): the viewer's search text ends there.
 extern int lineEditCursor;
+
+// A help page of the form programs: a double frame across the 80 columns
+// with its top edge on row top of the output window, the lines inside it
+// (cut or padded to 78 columns) and "Press any key to continue" in its
+// bottom edge, all in attribute.
+void drawHelpPage(uint8_t attribute, int top, const std::vector<std::string>& lines);
 
 // Removes trailing blanks in place; returns the length before.
 int trimRight(char* text);
