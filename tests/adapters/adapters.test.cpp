@@ -12,8 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,13 +195,8 @@ class AdapterRunTest : public ::testing::Test {
   }
 
   static void write(const fs::path& path, const std::string& bytes, int year = 0) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    writeHostFile(path, bytes);
     if (year) setModified(path, year, 6, 15, 12, 30);
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static time_t mtime(const fs::path& path) {
     struct stat st;
@@ -287,7 +280,7 @@ TEST_F(AdapterRunTest, FilesGoInAndComeOutByteForByteWithTheirDates) {
     ASSERT_EQ(entries(out).size(), 2u);
     for (const std::string& name : entries(out)) {
       const fs::path original = fs::exists(src / name) ? src / name : src / (name == "data.bin" ? "DATA.BIN" : "notes.txt");
-      EXPECT_EQ(read(out / name), read(original)) << name;
+      EXPECT_EQ(readHostFile(out / name), readHostFile(original)) << name;
       EXPECT_NEAR(static_cast<double>(mtime(out / name)), static_cast<double>(mtime(original)), 2.0) << name;
     }
     EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));  // no stage, no backup left
@@ -310,7 +303,7 @@ TEST_F(AdapterRunTest, UpdatingFromAFileInAnotherCaseReplacesTheMember) {
     write(out / "ReadMe.Txt", "mine", 2000);
     ASSERT_EQ(unpack(k, archive, {"README.TXT"}), 0);
     EXPECT_EQ(entries(out), (Args{"ReadMe.Txt"}));
-    EXPECT_EQ(read(out / "ReadMe.Txt"), "new text");
+    EXPECT_EQ(readHostFile(out / "ReadMe.Txt"), "new text");
     emptied(src);
     emptied(out);
     fs::remove(archive);
@@ -333,7 +326,7 @@ TEST_F(AdapterRunTest, LongNamesComeOutUnderTheirRealNamesAndGoBackAsTheSameMemb
     EXPECT_EQ(members(k.tool, archive), (Args{"My Long Name.txt"}));
     emptied(out);
     ASSERT_EQ(unpack(k, archive), 0);
-    EXPECT_EQ(read(out / "My Long Name.txt"), "edited");
+    EXPECT_EQ(readHostFile(out / "My Long Name.txt"), "edited");
     emptied(out);
     fs::remove(archive);
   }
@@ -352,9 +345,9 @@ TEST_F(AdapterRunTest, BackUpOutTakesOnlyNewerMembers) {
     const Args newer = k.tool == ArchiveTool::lzh ? Args{archive.string(), out.string() + "/"}
                                                   : Args{"-n", archive.string(), out.string() + "/"};
     ASSERT_EQ(run(root, k.unpack, newer), 0);
-    EXPECT_EQ(read(out / "OLD.TXT"), "disk is newer");
-    EXPECT_EQ(read(out / "NEW.TXT"), "archived new");
-    EXPECT_EQ(read(out / "MISSING.TXT"), "only archived");
+    EXPECT_EQ(readHostFile(out / "OLD.TXT"), "disk is newer");
+    EXPECT_EQ(readHostFile(out / "NEW.TXT"), "archived new");
+    EXPECT_EQ(readHostFile(out / "MISSING.TXT"), "only archived");
     emptied(out);
     fs::remove(archive);
   }
@@ -410,14 +403,14 @@ TEST_F(AdapterRunTest, ADamagedArchiveChangesNothing) {
     ASSERT_EQ(pack(k, 'u', src, archive, {"BIG.TXT"}), 0);
     // Cut off in the member's data.
     fs::resize_file(archive, fs::file_size(archive) / 2);
-    const std::string damaged = read(archive);
+    const std::string damaged = readHostFile(archive);
     write(out / "BIG.TXT", "the user's own file", 2000);
     EXPECT_NE(unpack(k, archive), 0);
-    EXPECT_EQ(read(out / "BIG.TXT"), "the user's own file");
+    EXPECT_EQ(readHostFile(out / "BIG.TXT"), "the user's own file");
     write(src / "MORE.TXT", "more");
     EXPECT_NE(pack(k, 'm', src, archive, {"MORE.TXT"}), 0);
     EXPECT_TRUE(fs::exists(src / "MORE.TXT"));
-    EXPECT_EQ(read(archive), damaged);
+    EXPECT_EQ(readHostFile(archive), damaged);
     EXPECT_EQ(entries(out), (Args{"BIG.TXT"}));
     EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
     fs::remove(archive);
@@ -432,17 +425,17 @@ TEST_F(AdapterRunTest, AFullDiskLosesNoFile) {
     const fs::path archive = root / k.archive;
     write(src / "SMALL.TXT", "small", 2001);
     ASSERT_EQ(pack(k, 'u', src, archive, {"SMALL.TXT"}), 0);
-    const std::string before = read(archive);
+    const std::string before = readHostFile(archive);
     write(src / "BIG.TXT", big, 2002);
     EXPECT_NE(pack(k, 'm', src, archive, {"BIG.TXT"}, 16384), 0);
-    EXPECT_EQ(read(src / "BIG.TXT"), big);
-    EXPECT_EQ(read(archive), before);
+    EXPECT_EQ(readHostFile(src / "BIG.TXT"), big);
+    EXPECT_EQ(readHostFile(archive), before);
     // Out again onto the full disk: the file on disk stays whole.
     write(out / "SMALL.TXT", big, 2000);
     ASSERT_EQ(pack(k, 'u', src, archive, {"BIG.TXT"}), 0);
     write(out / "BIG.TXT", "the user's own", 2000);
     EXPECT_NE(unpack(k, archive, {}, 16384), 0);
-    EXPECT_EQ(read(out / "BIG.TXT"), "the user's own");
+    EXPECT_EQ(readHostFile(out / "BIG.TXT"), "the user's own");
     EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
     emptied(src);
     emptied(out);

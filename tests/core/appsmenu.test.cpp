@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <iterator>
-
 #include "config/appmenu.h"
 #include "launch/runcommand.h"
 #include "ui/keys.h"
 #include "platform/cmdline.h"
+#include "programsonpath.h"
 #include "windowfixture.h"
 #include "windows/superdir.h"
 
@@ -32,10 +31,7 @@ class AppsMenuTest : public WindowTest {
     std::ofstream(bin / "rec") << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" << log.string()
                                << "'\n";
     fs::permissions(bin / "rec", fs::perms::owner_all);
-    savedPath = std::getenv("PATH");
-    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
-    unsetenv("COMSPEC");
-    setenv("SHELL", "/bin/sh", 1);
+    savedPath = useProgramsIn(bin);
     appMenu = emptyAppMenu(MenuVariant::mainProgram);
     mouseInit();
   }
@@ -46,10 +42,7 @@ class AppsMenuTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  std::string logText() const {
-    std::ifstream in(log, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string logText() const { return readHostFile(log); }
 
   static void menu(const std::string& text) { readAppMenuText(text, appMenu); }
 

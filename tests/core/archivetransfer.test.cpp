@@ -16,6 +16,7 @@
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
 #include "platform/names.h"
+#include "programsonpath.h"
 #include "transferfixture.h"
 
 namespace {
@@ -33,10 +34,7 @@ class ArchiveRouteTest : public TransferTest {
     log = root / "calls.log";
     fs::create_directories(bin);
     for (const char* name : {"pkzip", "pkunzip", "lharc", "pack", "unpack", "edt"}) recorder(name);
-    savedPath = std::getenv("PATH");
-    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
-    unsetenv("COMSPEC");
-    setenv("SHELL", "/bin/sh", 1);
+    savedPath = useProgramsIn(bin);
     fs::create_directories(root / "c" / "qztemp");
     settings.tempdir = "C:\\QZTEMP\\";
   }

@@ -6,10 +6,10 @@
 
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
+#include "programsonpath.h"
 #include "swap/swapexec.h"
 #include "ui/keys.h"
 #include "windowfixture.h"
@@ -31,10 +31,7 @@ class LaunchTest : public WindowTest {
     log = driveC.string() + "-log";
     fs::create_directories(bin);
     recorder(bin / "rec", "rec");
-    savedPath = std::getenv("PATH");
-    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
-    unsetenv("COMSPEC");
-    setenv("SHELL", "/bin/sh", 1);
+    savedPath = useProgramsIn(bin);
   }
   void TearDown() override {
     setenv("PATH", savedPath.c_str(), 1);
@@ -50,10 +47,7 @@ class LaunchTest : public WindowTest {
                         << log.string() << "'\n";
     fs::permissions(path, fs::perms::owner_all);
   }
-  std::string logText() const {
-    std::ifstream in(log, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string logText() const { return readHostFile(log); }
   // Shows C:\ (or path) in the left window with the bar on the named entry.
   void barOn(const std::string& name, const char* path = "C:\\") {
     show(path);
@@ -218,8 +212,7 @@ TEST_F(LaunchTest, ExecutorResults) {
   const std::string tail = "/C printf %s > OUT " + std::string(200, 'b');
   EXPECT_EQ(swapExec("/bin/sh", tail.c_str(), code, "mtmp1@"), swapDone);
   EXPECT_EQ(code, 0);
-  std::ifstream out(driveC / "OUT");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), std::string(108, 'b'));
+  EXPECT_EQ(readHostFile(driveC / "OUT"), std::string(108, 'b'));
 }
 
 // The file services ignore SIGXFSZ for the program's own writes; a child

@@ -9,20 +9,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/testdir.h"
 #include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Outcome {
   int status = -1;
@@ -38,8 +32,8 @@ class Habits : public VeltranoE2e {
     const int status = std::system((line + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null").c_str());
     Outcome result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = fileText(out);
-    result.err = fileText(err);
+    result.out = readHostFile(out);
+    result.err = readHostFile(err);
     return result;
   }
 
@@ -274,7 +268,7 @@ TEST_F(Habits, InstalledProgramsPagesAndShellFunction) {
   ASSERT_TRUE(shell.waitForText("Enter command line for SHOWPATH:")) << shell.screenText();
   shell.type("\r");
   ASSERT_TRUE(shell.waitForText("Press any key to return to VELTRANO")) << shell.screenText();
-  const std::string childPath = fileText(log);
+  const std::string childPath = readHostFile(log);
   if (fs::is_directory(adapters))
     EXPECT_EQ(childPath, fs::canonical(adapters).string() + ":/usr/bin:/bin\n");
   else

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/testdir.h"
 
 // Runs line with sh in dir; true when it ends with status 0. Output goes
 // nowhere, standard input is /dev/null.
@@ -25,14 +25,4 @@ inline std::string arcLine(const std::string& arguments) {
 // jlha writes headers of the level its command letter carries ("a0").
 inline std::string jlhaLine(int level, const std::string& arguments) {
   return "jlha a" + std::to_string(level) + " " + arguments;
-}
-
-inline std::string readHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeHostFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -10,6 +10,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -38,4 +40,16 @@ inline void setModified(const std::filesystem::path& path, int year, int month, 
   tm.tm_isdst = -1;
   utimbuf times{std::mktime(&tm), std::mktime(&tm)};
   utime(path.c_str(), &times);
+}
+
+// A host file's whole contents (empty when it cannot be read), and a host
+// file written whole, its folders made as needed.
+inline std::string readHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeHostFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
 }
