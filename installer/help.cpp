@@ -1,5 +1,6 @@
 #include "installer/help.h"
 
+#include "config/textlines.h"
 #include "installer/form.h"
 #include "screen/screen.h"
 #include "ui/dialogs.h"
@@ -202,26 +203,21 @@ const HelpPage pages[] = {
 
 const HelpPage& pageOf(int item) { return pages[item >= 1 && item <= optionItems ? item - 1 : optionItems]; }
 
-std::string widened(std::string text) {
-  text.resize(pageWidth, ' ');
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> optionHelpLines(int item) {
   const HelpPage& page = pageOf(item);
   std::vector<std::string> lines = {
-      widened(std::string(" OPTION         : ") + page.option),
-      widened(std::string(" DEFAULT VALUE  : ") + page.defaultValue),
-      widened(std::string(" PURPOSE        : ") + page.purpose),
+      padTo(std::string(" OPTION         : ") + page.option, pageWidth),
+      padTo(std::string(" DEFAULT VALUE  : ") + page.defaultValue, pageWidth),
+      padTo(std::string(" PURPOSE        : ") + page.purpose, pageWidth),
   };
   for (size_t i = 0; i < page.discussion.size(); ++i) {
     const std::string text = page.discussion[i];
     if (i == 0)
-      lines.push_back(widened(" DISCUSSION     : " + text));
+      lines.push_back(padTo(" DISCUSSION     : " + text, pageWidth));
     else
-      lines.push_back(widened(text.empty() ? text : std::string(textColumn, ' ') + text));
+      lines.push_back(padTo(text.empty() ? text : std::string(textColumn, ' ') + text, pageWidth));
   }
   return lines;
 }
