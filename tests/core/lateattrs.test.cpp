@@ -2,10 +2,7 @@
 // are read: the lines on screen carry their complete attribute letters from
 // the first paint, and every record has its complete attribute once the
 // main loop is about to take a key.
-#include <sys/xattr.h>
-
 #include <cstdio>
-#include <cstring>
 
 #include "windowfixture.h"
 
@@ -22,9 +19,7 @@ class LateAttributes : public WindowTest {
       std::snprintf(name, sizeof name, "f%03d", i);
       makeFile(name, 10);
       if (i % 7 != 0) continue;
-      static const char* values[] = {"0x2", "0x4", "0x6", "0x20", "0x0", "0x22", "0x26"};
-      const char* value = values[(i / 7) % 7];
-      if (setxattr((driveC / name).c_str(), "user.DOSATTRIB", value, std::strlen(value), 0) != 0) return false;
+      if (!storeDosAttrib(driveC / name, storedAttribCycle[(i / 7) % 7])) return false;
     }
     return true;
   }

@@ -6,11 +6,11 @@
 #include <sys/xattr.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/testdir.h"
 #include "support/veltranoe2e.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +22,7 @@ constexpr int fileCount = 600;
 // Every seventh file carries a stored attribute, cycling through H, S, HS,
 // A, nothing, HA and HSA; the others have none (a file is then archived).
 const char* storedValue(int i) {
-  static const char* values[] = {"0x2", "0x4", "0x6", "0x20", "0x0", "0x22", "0x26"};
-  return i % 7 == 0 ? values[(i / 7) % 7] : nullptr;
+  return i % 7 == 0 ? storedAttribCycle[(i / 7) % 7] : nullptr;
 }
 
 int dosBits(int i) {
@@ -60,8 +59,7 @@ class LargeDirectory : public VeltranoE2e {
       std::snprintf(name, sizeof name, "c/f%03d", i);
       write(name, "data");
       const char* value = storedValue(i);
-      if (value && setxattr((root / name).c_str(), "user.DOSATTRIB", value, std::strlen(value), 0) != 0)
-        return false;
+      if (value && !storeDosAttrib(root / name, value)) return false;
     }
     return true;
   }

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "dos_fixture.h"
+#include "support/testdir.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ std::string stored(const std::string& path) {
   char value[64];
   ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
   return n < 0 ? "<none>" : std::string(value, static_cast<size_t>(n));
-}
-
-bool setStored(const std::string& path, const std::string& value) {
-  return setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
 }
 
 uint8_t attrOf(const std::string& dos) {
@@ -35,7 +32,7 @@ class DosAttr : public DosDisk {
   void SetUp() override {
     DosDisk::SetUp();
     makeFile("c/probe");
-    if (!setStored(host("c/probe"), "0x20")) GTEST_SKIP() << "/tmp refuses user extended attributes";
+    if (!storeDosAttrib(host("c/probe"), "0x20")) GTEST_SKIP() << "/tmp refuses user extended attributes";
   }
 };
 
@@ -89,7 +86,7 @@ TEST_F(DosAttr, StoredValuesOtherProgramsWrite) {
   };
   makeFile("c/f.txt");
   for (const Case& c : cases) {
-    ASSERT_TRUE(setStored(host("c/f.txt"), c.value));
+    ASSERT_TRUE(storeDosAttrib(host("c/f.txt"), c.value));
     EXPECT_EQ(attrOf("C:\\F.TXT"), c.attrib) << c.value;
   }
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +12,10 @@
 #include <cstdlib>
 
 #include "dos_fixture.h"
+#include "support/testdir.h"
 #include "platform/names.h"
 
 namespace {
-
-bool setStored(const std::string& path, const std::string& value) {
-  return setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
-}
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -37,10 +33,10 @@ TEST_F(DosDisk, AttributeMasks) {
   makeDir("c/sub");
   makeDir("c/hdir");
   ASSERT_EQ(chmod(host("c/ro.txt").c_str(), 0444), 0);
-  if (!setStored(host("c/hid.txt"), "0x22"))
+  if (!storeDosAttrib(host("c/hid.txt"), "0x22"))
     GTEST_SKIP() << "the file system of /tmp refuses user extended attributes";
-  ASSERT_TRUE(setStored(host("c/sys.txt"), "0x24"));
-  ASSERT_TRUE(setStored(host("c/hdir"), "0x2"));
+  ASSERT_TRUE(storeDosAttrib(host("c/sys.txt"), "0x24"));
+  ASSERT_TRUE(storeDosAttrib(host("c/hdir"), "0x2"));
   remap("C=" + host("c") + ";D=" + host("d"), "C=MyDisk");
   struct Case {
     uint8_t mask;
@@ -212,7 +208,7 @@ TEST_F(DosDisk, LargeDirectoriesKeepEveryEntry) {
       ASSERT_GE(fd, 0);
       ASSERT_EQ(ftruncate(fd, i), 0);
       close(fd);
-      if (i % 7 == 0 && stored) stored = setStored(path, "0x22");
+      if (i % 7 == 0 && stored) stored = storeDosAttrib(path, "0x22");
       if (i % 11 == 0) {
         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
       }
@@ -254,8 +250,7 @@ namespace {
 // Stored attributes for a large directory: none for most files, each of
 // the bit combinations for some, an explicit "nothing" for others.
 const char* storedFor(int i) {
-  static const char* values[] = {"0x2", "0x4", "0x6", "0x20", "0x0", "0x22", "0x26"};
-  return i % 5 == 0 ? values[(i / 5) % 7] : nullptr;
+  return i % 5 == 0 ? storedAttribCycle[(i / 5) % 7] : nullptr;
 }
 
 struct Listed {
@@ -275,19 +270,19 @@ Listed listLate(const std::string& pattern, uint8_t mask) {
 
 TEST_F(DosDisk, LateStoredAttributesCompleteALargeListing) {
   makeDir("c/big");
-  if (!setStored(host("c/big"), "0x0")) GTEST_SKIP() << "the file system of /tmp refuses user extended attributes";
+  if (!storeDosAttrib(host("c/big"), "0x0")) GTEST_SKIP() << "the file system of /tmp refuses user extended attributes";
   for (int i = 0; i < 700; ++i) {
     char name[16];
     snprintf(name, sizeof name, "f%03d.txt", i);
     makeFile("c/big/" + std::string(name));
     if (const char* value = storedFor(i)) {
-      ASSERT_TRUE(setStored(host("c/big/") + name, value));
+      ASSERT_TRUE(storeDosAttrib(host("c/big/") + name, value));
     }
   }
   makeFile("c/big/.dot");
-  ASSERT_TRUE(setStored(host("c/big/.dot"), "0x4"));
+  ASSERT_TRUE(storeDosAttrib(host("c/big/.dot"), "0x4"));
   makeDir("c/big/hdir");
-  ASSERT_TRUE(setStored(host("c/big/hdir"), "0x2"));
+  ASSERT_TRUE(storeDosAttrib(host("c/big/hdir"), "0x2"));
   remap("C=" + host("c"));
 
   std::map<std::string, uint8_t> complete;
@@ -319,10 +314,10 @@ TEST_F(DosDisk, LateStoredAttributesCompleteALargeListing) {
 TEST_F(DosDisk, LateStoredAttributesOnlyWhereTheyCannotChangeTheResult) {
   makeDir("c/small");
   makeFile("c/small/hid.txt");
-  if (!setStored(host("c/small/hid.txt"), "0x2")) GTEST_SKIP() << "no user extended attributes";
+  if (!storeDosAttrib(host("c/small/hid.txt"), "0x2")) GTEST_SKIP() << "no user extended attributes";
   makeDir("c/big");
   for (int i = 0; i < 600; ++i) makeFile("c/big/f" + std::to_string(i));
-  ASSERT_TRUE(setStored(host("c/big/f7"), "0x4"));
+  ASSERT_TRUE(storeDosAttrib(host("c/big/f7"), "0x4"));
   remap("C=" + host("c"));
   struct Case {
     const char* pattern;

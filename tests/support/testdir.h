@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 inline std::filesystem::path freshTestDirectory(const std::string& prefix) {
@@ -53,3 +55,14 @@ inline void writeHostFile(const std::filesystem::path& path, const std::string& 
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Stores value as a host file's DOS attributes, where other programs keep
+// them (user.DOSATTRIB); false where the file system keeps no user
+// extended attributes.
+inline bool storeDosAttrib(const std::filesystem::path& path, std::string_view value) {
+  return setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
+}
+
+// The stored values the large test directories cycle through: H, S, HS, A,
+// nothing, HA and HSA.
+inline constexpr const char* storedAttribCycle[] = {"0x2", "0x4", "0x6", "0x20", "0x0", "0x22", "0x26"};
