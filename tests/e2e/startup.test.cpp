@@ -184,7 +184,8 @@ TEST_F(VeltranoTest, DiskErrorShowsTheMessageAndTheProgramGoesOn) {
 TEST_F(VeltranoTest, TallTerminalStartsTallAndCtrlTToggles) {
   Pty pty = run({}, {}, 50);
   ASSERT_TRUE(pty.waitForText("VELTRANO  2.0")) << pty.screenText();
-  EXPECT_EQ(cells(pty, 49, 1, 5), " dir:");
+  // The footers are drawn last: wait for them rather than read them at once.
+  EXPECT_TRUE(pty.waitUntil([&] { return cells(pty, 49, 1, 5) == " dir:"; })) << pty.screenText();
   pty.type(keys::ctrl('t'));
   ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:"; })) << pty.screenText();
   EXPECT_EQ(pty.row(30), std::string(80, ' '));
