@@ -178,28 +178,6 @@ void applyPrefixWord(std::string_view line, Settings& s) {
   }
 }
 
-const char* sortWord(SortOrder order) {
-  switch (order) {
-    case SortOrder::NOSORT: return "NOSORT";
-    case SortOrder::BYEXT: return "BYEXT";
-    case SortOrder::BYSIZE: return "BYSIZE";
-    case SortOrder::BYDATE: return "BYDATE";
-    case SortOrder::BYNAME: return "BYNAME";
-    case SortOrder::BYPATH: return "BYPATH";
-  }
-  return "NOSORT";
-}
-
-const char* memoryWord(StoreKind kind) {
-  switch (kind) {
-    case StoreKind::EXTENDED: return "EXTENDED";
-    case StoreKind::EXPANDED: return "EXPANDED";
-    case StoreKind::DOS: return "DOS";
-    case StoreKind::DISK: return "DISK";
-  }
-  return "EXTENDED";
-}
-
 // A setting whose value would push its line past the line limit would come
 // back as two lines, the second read as a setting of its own.
 void putLine(std::string& out, std::string_view key, std::string_view value) {
@@ -269,16 +247,16 @@ std::string commandListText(const Settings& s) {
   if (differs(s.filemask, "*.*")) putLine(out, "filemask=", s.filemask);
   if (!s.leftdir.empty()) putLine(out, "leftdir=", s.leftdir);
   if (!s.listcmd.empty()) putLine(out, "listcmd=", s.listcmd);
-  if (s.memory != StoreKind::EXTENDED) putLine(out, "memory=", padTo(memoryWord(s.memory), 8));
+  if (s.memory != StoreKind::EXTENDED) putLine(out, "memory=", memoryWords[static_cast<size_t>(s.memory)]);
   if (s.menu_on) putLine(out, "menu_on=YES", "");
   if (s.minimize) putLine(out, "minimize=on", "");
   if (differs(s.packcmd, "PACK")) putLine(out, "packcmd=", s.packcmd);
   if (!s.rightdir.empty()) putLine(out, "rightdir=", s.rightdir);
-  if (s.sortorder != SortOrder::NOSORT) putLine(out, "sortorder=", padTo(sortWord(s.sortorder), 6));
+  if (s.sortorder != SortOrder::NOSORT) putLine(out, "sortorder=", sortWords[static_cast<size_t>(s.sortorder)]);
   if (s.maxfiles != installerDefaultMaxfiles) putLine(out, "maxfiles=", std::to_string(s.maxfiles));
   if (differs(s.tempdir, "C:\\QZTEMP\\")) putLine(out, "tempdir=", s.tempdir);
   if (differs(s.unpackcmd, "UNPACK")) putLine(out, "unpackcmd=", s.unpackcmd);
-  if (s.video != VideoChoice::CGA) putLine(out, "video=", s.video == VideoChoice::MDA ? "MDA" : "EGA");
+  if (s.video != VideoChoice::CGA) putLine(out, "video=", videoWords[static_cast<size_t>(s.video)]);
   if (!s.zipcoment.empty()) putLine(out, "zipcoment=", s.zipcoment);
   if (s.off != 0) putLine(out, "off=", std::to_string(s.off));
   for (const std::string& command : s.extcmd)

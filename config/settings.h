@@ -25,6 +25,13 @@ enum class SortOrder : uint8_t { NOSORT, BYEXT, BYSIZE, BYDATE, BYNAME, BYPATH }
 // The main program only asks whether it is EGA; the installer offers all three.
 enum class VideoChoice : uint8_t { MDA, CGA, EGA };
 
+// The words of memory=, sortorder= and video= as the command list file is
+// written with them and the installer's form shows them, blank-padded to
+// one width; indexed by the value.
+constexpr const char* memoryWords[] = {"EXTENDED", "EXPANDED", "DOS     ", "DISK    "};
+constexpr const char* sortWords[] = {"NOSORT", "BYEXT ", "BYSIZE", "BYDATE", "BYNAME", "BYPATH"};
+constexpr const char* videoWords[] = {"MDA", "CGA", "EGA"};
+
 constexpr int featureCount = 29;
 // Bits 0 to 28 of off=.
 constexpr uint32_t allFeaturesMask = (1u << featureCount) - 1;

@@ -44,9 +44,6 @@ struct Choice {
   void (*set)(Settings&, int);
 };
 
-constexpr const char* memoryWords[] = {"EXTENDED", "EXPANDED", "DOS     ", "DISK    "};
-constexpr const char* sortWords[] = {"NOSORT", "BYEXT ", "BYSIZE", "BYDATE", "BYNAME", "BYPATH"};
-constexpr const char* videoWords[] = {"MDA", "CGA", "EGA"};
 constexpr const char* onOffWords[] = {"OFF", "ON "};
 
 const Choice memoryChoice{memoryWords, 4, [](const Settings& s) { return static_cast<int>(s.memory); },
