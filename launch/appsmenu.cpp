@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/appmenu.h"
+#include "config/textlines.h"
 #include "filecmds/transfer.h"
 #include "launch/archivemember.h"
 #include "launch/runcommand.h"
@@ -93,12 +94,6 @@ size_t findMarker(const std::string& text, char marker) {
   return std::string::npos;
 }
 
-std::string trimmed(const char* field) {
-  std::string text = field;
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The DOS directory that holds the record of the active window: the
 // temporary directory for an archive member, the walked directory of a
 // super directory's entry, else the window's path.
@@ -122,10 +117,10 @@ std::string dosText(const Codes& codes, const std::string& dir, const FileRecord
   }
   if (codes.name) {
     if (backslash) out += '\\';
-    out += trimmed(record.name);
+    out += trimRight(record.name);
   }
   if (codes.ext) {
-    const std::string ext = trimmed(record.ext);
+    const std::string ext(trimRight(record.ext));
     if (!ext.empty()) out += '.' + ext;
   }
   return out;
@@ -181,8 +176,6 @@ std::string markOfferedName(const std::string& parameters, const std::string& na
   }
   return parameters;
 }
-
-bool equalsNoCase(const std::string& a, const char* b) { return dosUpperCase(a) == dosUpperCase(b); }
 
 // A "!" with at least one code after it: the command names the tagged files.
 bool namesTaggedFiles(const std::string& text) {
