@@ -570,7 +570,7 @@ Outcome chooseEntry(int line, const SavedWindow& saved) {
   if (chooser.menuOnly)
     drawMenuOnlyScreen();
   else
-    refreshScreen(activeWindow, refreshLineMode | refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+    refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
 
   // A READMENU may have brought a menu of another length: the highlight
   // keeps its line where that line still exists.
@@ -594,8 +594,7 @@ void leaveChooser(const SavedWindow& saved) {
   chooser.running = false;
   if (chooser.mode == chooserMenu && chooser.menuOnly) {
     restoreRectangle(state, saved);
-    refreshScreen(chooser.window, refreshReadLeft | refreshDrawLeft | refreshReadRight | refreshDrawRight |
-                                      refreshCommandBar);
+    refreshScreen(chooser.window, refreshReadBoth | refreshCommandBar);
   }
   const int row = activeState().cursorRow;
   drawWindow(chooser.window);
@@ -648,20 +647,20 @@ void scrollChooser(int lines) {
   const int by = top - state.top;
   if (by == 0) return;
   paintRow(chooser.row, color(colorAppsText));
-  const bool shown = mouse.pointerShown != 0;
-  hidePointer();
-  if (by == 1 || by == -1) {
-    if (by == 1)
-      scrollUp(state.left, state.topRow, state.right, state.bottomRow, color(colorAppsText));
-    else
-      scrollDown(state.left, state.topRow, state.right, state.bottomRow, color(colorAppsText));
-    state.top = static_cast<int16_t>(top);
-    paintRow(by == 1 ? state.rows - 1 : 0, color(colorAppsText));
-  } else {
-    state.top = static_cast<int16_t>(top);
-    drawTreeList(chooser.window, chooserLines());
+  {
+    const PointerHidden hidden;
+    if (by == 1 || by == -1) {
+      if (by == 1)
+        scrollUp(state.left, state.topRow, state.right, state.bottomRow, color(colorAppsText));
+      else
+        scrollDown(state.left, state.topRow, state.right, state.bottomRow, color(colorAppsText));
+      state.top = static_cast<int16_t>(top);
+      paintRow(by == 1 ? state.rows - 1 : 0, color(colorAppsText));
+    } else {
+      state.top = static_cast<int16_t>(top);
+      drawTreeList(chooser.window, chooserLines());
+    }
   }
-  if (shown) showPointer();
   chooser.row = std::min(chooser.row, static_cast<int>(state.lastRow));
   paintRow(chooser.row, color(colorAppsSelect));
 }
@@ -691,7 +690,7 @@ void listChooser(int window, int mode) {
   } else {
     if (appMenu.lastIndex < 0) {
       // Without its menu the menu-only mode would leave an empty screen.
-      if (chooser.menuOnly) refreshScreen(activeWindow, refreshDrawLeft | refreshDrawRight | refreshCommandBar);
+      if (chooser.menuOnly) refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
       backToActiveWindow(remembered);
       return;
     }
