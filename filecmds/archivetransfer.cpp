@@ -102,9 +102,7 @@ bool enterDirectory(const std::string& dir) {
 }
 
 void backToWindowDirectory() {
-  const char* path = activeState().path[0] != 0 ? activeState().path : dirTable[1].dirPath;
-  if (path[0] != 0 && path[1] == ':') dosSelectDrive((path[0] & ~0x20) - 'A');
-  dosChDir(path);
+  enterDosDirectory(activeState().path[0] != 0 ? activeState().path : dirTable[1].dirPath);
 }
 
 

@@ -335,10 +335,7 @@ void runMenuEntry(int index) {
   }
 
   const std::string& directory = entry.directory;
-  if (!directory.empty() && directory[0] != '.') {
-    if (directory.size() >= 2 && directory[1] == ':') dosSelectDrive((directory[0] & ~0x20) - 'A');
-    dosChDir(directory);
-  }
+  if (!directory.empty() && directory[0] != '.') enterDosDirectory(directory);
 
   if (equalsNoCase(entry.command, "readmenu")) {
     appMenu.records[0].directory = entry.defaultResponse;
@@ -604,10 +601,15 @@ void leaveChooser(const SavedWindow& saved) {
   backToActiveWindow(activeState().cursorRow);
 }
 
+// A super directory or a drive list names no directory to make current.
+void enterWindowDirectory(const WindowState& state) {
+  if (state.path[0] != 0 && state.path[1] == ':') enterDosDirectory(state.path);
+}
+
 // The picker's tree: walked again unless the table still holds the
 // chosen hard disk's tree. A super directory's entries name their
 // directories by the table, so its walk is put back afterwards.
-bool prepareTree(char drive, char& superDrive) {
+void prepareTree(char drive, char& superDrive) {
   superDrive = 0;
   for (const WindowState& state : windows)
     if (isSuperDirectory(state)) superDrive = superDirectoryDrive();
@@ -617,12 +619,7 @@ bool prepareTree(char drive, char& superDrive) {
     treeValid = 1;
   }
   if (superDrive == drive) superDrive = 0;
-  const WindowState& state = chooserState();
-  if (state.path[0] != 0 && state.path[1] == ':') {
-    dosSelectDrive((state.path[0] & ~0x20) - 'A');
-    dosChDir(state.path);
-  }
-  return true;
+  enterWindowDirectory(chooserState());
 }
 
 void restoreSuperTree(char superDrive) {
@@ -630,11 +627,7 @@ void restoreSuperTree(char superDrive) {
   const char root[] = {superDrive, ':', '\\', 0};
   buildTree(root);
   treeValid = 0;
-  const WindowState& state = activeState();
-  if (state.path[0] != 0 && state.path[1] == ':') {
-    dosSelectDrive((state.path[0] & ~0x20) - 'A');
-    dosChDir(state.path);
-  }
+  enterWindowDirectory(activeState());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "store/store.h"
 #include "swap/swapexec.h"
 #include "windows/context.h"
+#include "windows/directory.h"
 #include "windows/display.h"
 #include "windows/state.h"
 #include "windows/superdir.h"
@@ -132,9 +133,7 @@ void returnToDos(bool stayInActiveDir) {
     dosSelectDrive(program.startDrive - 1);
     dosChDir("\\" + program.startDir);
   } else {
-    const char* path = activeState().path;
-    if (path[0] != 0 && path[1] == ':') dosSelectDrive(driveOfPath(path));
-    dosChDir(path);
+    enterDosDirectory(activeState().path);
   }
   setCursorVisible(true);
 }

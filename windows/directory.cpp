@@ -197,6 +197,11 @@ FileRecord listedRecord(const DosSearchRec& found) {
   return record;
 }
 
+void enterDosDirectory(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') dosSelectDrive((path[0] & ~0x20) - 'A');
+  dosChDir(path);
+}
+
 void readFreeSpace(int drive, WindowState& state) {
   DosFreeSpace space;
   state.freeBytes = dosGetFreeSpace(drive, space) == dosOk ? dosFreeBytes(space) : 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/dos.h"
@@ -22,6 +23,9 @@ void fillDriveTable();
 // Shows a full path (directory or archive file, with drive letter) in a
 // window; a non-zero redraw draws the window afterwards and makes it active.
 void loadWindow(const char* path, int window, int redraw);
+// Makes a DOS path's directory current, after its drive when the path
+// names one ("C:\DOS").
+void enterDosDirectory(const std::string& path);
 // Lists the directory named by the window's path (the drive's current
 // directory, where loadWindow has just changed to) into the window.
 void readDirectory(int window);
