@@ -26,9 +26,6 @@ std::string withoutBackslash(std::string path) {
   return path;
 }
 
-// The temporary directory as the command lines name it.
-std::string temporaryDirectory() { return withBackslash(upperCase(settings.tempdir)); }
-
 // Calls visit with each selected record of the active window in index
 // order, the one at currentIndex or every tagged one, until it returns
 // false.
@@ -84,14 +81,9 @@ bool extractSelected(ArchiverBatch& batch, bool tagged, int currentIndex) {
   return true;
 }
 
-bool exists(const std::string& path) {
-  uint8_t attrib = 0;
-  return dosGetAttr(path, attrib) == dosOk;
-}
-
 // A new ZIP archive gets the zipcoment file as its comment.
 bool zipCommentDue(const std::string& archive, int type) {
-  return type == archiveZip && !settings.zipcoment.empty() && !exists(archive);
+  return type == archiveZip && !settings.zipcoment.empty() && !pathExists(archive);
 }
 
 // Makes dir (with its closing backslash) the current drive and directory.
@@ -148,6 +140,13 @@ void convertOne(const std::string& source, const std::string& destination, const
 }
 
 }  // namespace
+
+std::string temporaryDirectory() { return withBackslash(upperCase(settings.tempdir)); }
+
+bool pathExists(const std::string& path) {
+  uint8_t attrib = 0;
+  return dosGetAttr(path, attrib) == dosOk;
+}
 
 std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;

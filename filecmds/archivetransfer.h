@@ -24,6 +24,11 @@ struct ArchiverBatch {
   void finish();
 };
 
+// The temporary directory as the archivers' command lines name it: in
+// capitals, with its closing backslash.
+std::string temporaryDirectory();
+// A file or directory of that DOS path exists.
+bool pathExists(const std::string& path);
 // The files of a directory (closing backslash included), by DOS name.
 std::vector<std::string> filesIn(const std::string& dir);
 // A member comes out under its real name, which in dir may show under

@@ -2,23 +2,12 @@
 
 #include <vector>
 
-#include "config/textlines.h"
 #include "filecmds/archivetransfer.h"
 #include "filecmds/transfer.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
-#include "windows/context.h"
 #include "windows/display.h"
 #include "windows/state.h"
-
-namespace {
-
-bool exists(const std::string& path) {
-  uint8_t attrib = 0;
-  return dosGetAttr(path, attrib) == dosOk;
-}
-
-}  // namespace
 
 MemberCopy memberCopyOf(const FileRecord& record) {
   MemberCopy copy;
@@ -26,7 +15,7 @@ MemberCopy memberCopyOf(const FileRecord& record) {
   if (state.archiveType == archiveNone) return copy;
   copy.active = true;
   copy.archive = state.path;
-  copy.directory = withBackslash(upperCase(settings.tempdir));
+  copy.directory = temporaryDirectory();
   copy.name = fileNameOf(record);
   copy.type = state.archiveType;
   return copy;
@@ -41,12 +30,12 @@ MemberCopy memberCopyOf(const FileRecord& record) {
 bool extractMember(const MemberCopy& copy) {
   const std::string path = copy.directory + copy.name;
   dosDelete(path);
-  if (exists(path)) return false;
+  if (pathExists(path)) return false;
   std::string line;
   buildArchiverCommand(line, copy.type, archiverExtract, 'x');
   const std::vector<std::string> before = filesIn(copy.directory);
   runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name, /*changeDirectory=*/true);
-  return renameExtracted(copy.directory, before, copy.name, path) && exists(path);
+  return renameExtracted(copy.directory, before, copy.name, path) && pathExists(path);
 }
 
 void putMemberBack(const MemberCopy& copy) {
