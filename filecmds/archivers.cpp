@@ -30,6 +30,17 @@ void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direc
   }
 }
 
+const char* archiveExtension(int type) {
+  switch (type) {
+    case archiveArc:
+      return settings.arcext.c_str();
+    case archiveZip:
+      return "ZIP";
+    default:
+      return "LZH";
+  }
+}
+
 namespace {
 
 constexpr uint32_t localHeaderSignature = 0x04034B50;

@@ -32,6 +32,10 @@ enum ArchiverDirection : bool { archiverExtract = false, archiverAdd = true };
 // Configured program names keep their case.
 void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direction, char letter);
 
+// The extension of an archive type's files, without its dot: the arcext
+// value as configured, "ZIP", or "LZH" for any other type.
+const char* archiveExtension(int type);
+
 // A ZIP comment is at most this long: its length is a 16-bit field.
 constexpr long maxZipComment = 65535;
 

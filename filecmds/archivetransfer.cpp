@@ -98,17 +98,6 @@ void backToWindowDirectory() {
 }
 
 
-const char* extensionOf(int type) {
-  switch (type) {
-    case archiveArc:
-      return settings.arcext.c_str();
-    case archiveZip:
-      return "ZIP";
-    default:
-      return "LZH";
-  }
-}
-
 std::string stemOf(const FileRecord& record) {
   return std::string(trimRight(std::string_view(record.name, 8)));
 }
@@ -124,7 +113,7 @@ void convertOne(const std::string& source, const std::string& destination, const
   buildArchiverCommand(commandBuffer, sourceType, archiverExtract, 'x');
   commandBuffer += source;
   runArchiver(false);
-  const std::string target = destination + stemOf(record) + "." + upperCase(extensionOf(newType));
+  const std::string target = destination + stemOf(record) + "." + upperCase(archiveExtension(newType));
   buildArchiverCommand(commandBuffer, newType, archiverAdd, 'm');
   commandBuffer += target + " *.*";
   runArchiver(false);

@@ -109,8 +109,7 @@ int askArchiveType() {
 std::string withExtension(const FileRecord& record, int type) {
   std::string name = fileNameOf(record);
   name.erase(std::min(name.find('.'), name.size()));
-  const std::string ext = type == archiveArc ? settings.arcext : type == archiveZip ? "ZIP" : "LZH";
-  return name + "." + ext;
+  return name + "." + archiveExtension(type);
 }
 
 }  // namespace
