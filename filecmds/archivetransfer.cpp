@@ -21,11 +21,6 @@ void runArchiver(bool changeDirectory) {
   commandBuffer.clear();
 }
 
-std::string withoutBackslash(std::string path) {
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  return path;
-}
-
 // Calls visit with each selected record of the active window in index
 // order, the one at currentIndex or every tagged one, until it returns
 // false.
@@ -173,8 +168,7 @@ void ArchiverBatch::finish() {
 void extractToDirectory(const std::string& archivePath, const std::string& destination, bool tagged,
                         int currentIndex, int kind) {
   const std::string archive = withoutBackslash(archivePath);
-  const size_t cut = destination.find_last_of('\\');
-  const std::string target = tagged ? destination : cut == std::string::npos ? "" : destination.substr(0, cut + 1);
+  const std::string target = tagged ? destination : directoryPart(destination);
   ArchiverBatch batch;
   buildArchiverCommand(batch.head, activeState().archiveType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
   batch.head += archive + " " + target;
@@ -241,12 +235,8 @@ void archiveToArchive(const std::string& sourceArchive, const std::string& desti
 
 void convertArchives(const std::string& sourceDir, const std::string& destination, bool tagged, int currentIndex,
                      int newType) {
-  auto directoryOf = [](const std::string& path) {
-    const size_t cut = path.find_last_of('\\');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  };
-  const std::string source = tagged ? sourceDir : directoryOf(sourceDir);
-  const std::string target = tagged ? withBackslash(destination) : directoryOf(destination);
+  const std::string source = tagged ? sourceDir : directoryPart(sourceDir);
+  const std::string target = tagged ? withBackslash(destination) : directoryPart(destination);
   forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
     convertOne(recordPath(source, record), target, record, newType);
     return true;

@@ -146,6 +146,16 @@ std::string withBackslash(std::string path) {
   return path;
 }
 
+std::string withoutBackslash(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+std::string directoryPart(const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 std::string fileNameOf(const FileRecord& record) {
   char name[13];
   unpackName(record, name);
@@ -228,13 +238,12 @@ void transferCommand(int kind) {
   if (char* blank = std::strchr(buffer, ' ')) *blank = 0;
   std::string destination = upperCase(buffer);
   // Conversions name only the directory the new archives go to.
-  if (kind == transferConvert) destination.erase(destination.find_last_of('\\') + 1);
+  if (kind == transferConvert) destination = directoryPart(destination);
 
   writeProgressLine(words.progress);
   int modes = 0;
   if (!equalsNoCase(sourceDir, destination) || kind == transferConvert) {
-    std::string trimmed = destination;
-    if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+    const std::string trimmed = withoutBackslash(destination);
     const bool sourcePlain = state.archiveType == 0;
     const bool destinationPlain = archiveKindOf(trimmed.c_str()) == 0 ||
                                   (mode == selectCurrent && archiveKindOf(fileName.c_str()) != 0);

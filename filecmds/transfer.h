@@ -28,6 +28,11 @@ SelectionMode chooseSelection(const char* verb, int taggedCount, const FileRecor
 
 // path with a closing backslash; "" stays "".
 std::string withBackslash(std::string path);
+// path without a closing backslash ("C:\" gives "C:").
+std::string withoutBackslash(std::string path);
+// The directory part of a path, closing backslash included ("C:\A\B.ZIP"
+// gives "C:\A\"); "" for a path without a backslash.
+std::string directoryPart(const std::string& path);
 // The record's file name as DOS writes it ("README", "A.TXT").
 std::string fileNameOf(const FileRecord& record);
 
