@@ -23,6 +23,7 @@
 #include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/movement.h"
 #include "windows/state.h"
 #include "windows/superdir.h"
 
@@ -36,8 +37,6 @@ constexpr int responseWidth = 40;
 // A menu command with its parameters.
 constexpr size_t commandLimit = 128;
 constexpr int passwordLength = 8;
-// A button held above or below the list scrolls one line a tick.
-constexpr int tickMs = 55;
 
 // A command that does not fit is refused: cut, it would be another command.
 const char* const tooLongMessage = "Command line too long to run.  Press any key to continue.";
@@ -493,7 +492,7 @@ KeyCode mouseKey(int& target) {
 // next tick while a button held above or below the list scrolls it.
 void waitForInput(bool scrolling) {
   if (keyAvailable()) return;
-  consoleWaitInput(scrolling ? tickMs : -1);
+  consoleWaitInput(scrolling ? mouseRepeatMs : -1);
 }
 
 // Enter on a tree line: the directory in the window, unless the other

@@ -123,8 +123,6 @@ const CommandRow commandTable[] = {
     {keyCtrlZ, [](KeyCode, int) { consoleStop(); }},
 };
 
-// One BIOS tick: the pace of keys from a held button.
-constexpr int tickMs = 55;
 struct MouseRepeat {
   bool held = false;
   WheelRepeat wheel;  // the lines a wheel notch still has to move
@@ -143,7 +141,7 @@ KeyCode windowKeyReader() {
     // A button held on a repeating place gives one key per tick, not one per
     // pass of the main loop; a release ends the wait early.
     mouseRepeat.held = false;
-    consoleWaitInput(tickMs);
+    consoleWaitInput(mouseRepeatMs);
   }
   for (;;) {
     if (mouse.mousePresent) {

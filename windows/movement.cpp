@@ -16,9 +16,6 @@
 
 namespace {
 
-// One BIOS tick: the pace of the scrolling a held button does.
-constexpr int tickMs = 55;
-
 // Directories, the parent and drive-list lines, and drives are never tagged.
 constexpr uint8_t directoryOrDrive = static_cast<uint8_t>(attrDirectory) | static_cast<uint8_t>(attrDriveMark);
 
@@ -73,7 +70,7 @@ void makeActive(int window) {
 bool waitForMouse() {
   if (keyAvailable()) {
     if (consoleIsHeadless()) return false;
-    consoleSleepMs(tickMs);
+    consoleSleepMs(mouseRepeatMs);
     return true;
   }
   int starved = consoleStarvedReads();

@@ -4,6 +4,9 @@
 
 #include "platform/console.h"
 
+// One BIOS tick: the pace at which a held mouse button repeats or scrolls.
+constexpr int mouseRepeatMs = 55;
+
 void moveDown();
 void moveUp();
 void pageUp();
