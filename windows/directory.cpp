@@ -1,11 +1,11 @@
 #include "windows/directory.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "config/textlines.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "store/store.h"
@@ -296,13 +296,8 @@ int archiveKindOf(const char* name) {
   base = base ? base + 1 : name;
   const char* dot = std::strchr(base, '.');
   if (!dot) return 0;
-  const char* ext = dot + 1;
-  auto is = [&](const std::string& kind) {
-    if (kind.empty() || std::strlen(ext) != kind.size()) return false;
-    for (size_t i = 0; i < kind.size(); ++i)
-      if (std::toupper(static_cast<uint8_t>(ext[i])) != std::toupper(static_cast<uint8_t>(kind[i]))) return false;
-    return true;
-  };
+  const std::string_view ext(dot + 1);
+  auto is = [&](std::string_view kind) { return !kind.empty() && equalsNoCase(ext, kind); };
   // A DOS extension has three characters at most: a longer arcext names
   // no file.
   if (settings.arcext.size() <= 3 && is(settings.arcext)) return 1;
