@@ -21,22 +21,6 @@ void runArchiver(bool changeDirectory) {
   commandBuffer.clear();
 }
 
-// Calls visit with each selected record of the active window in index
-// order, the one at currentIndex or every tagged one, until it returns
-// false.
-template <class Visit>
-void forEachSelected(bool tagged, int currentIndex, Visit visit) {
-  const int window = activeWindow;
-  const int first = tagged ? 0 : currentIndex;
-  const int last = tagged ? windows[window].lastIndex : currentIndex;
-  for (int i = first; i <= last; ++i) {
-    FileRecord record;
-    getRecord(window, i, record);
-    if (tagged && !record.tagged) continue;
-    if (!visit(record)) return;
-  }
-}
-
 // Every file of the window is tagged: the archiver can be given the whole
 // archive or "*.*". Equal byte totals alone would also hold for one tagged
 // empty file among others, so the files are counted too.

@@ -181,20 +181,14 @@ std::string recordPath(const std::string& sourceDir, const FileRecord& record) {
 
 void transferPlain(const std::string& sourceDir, const std::string& destination, bool tagged,
                    int currentIndex, int kind) {
-  const int window = activeWindow;
-  const int first = tagged ? 0 : currentIndex;
-  const int last = tagged ? windows[window].lastIndex : currentIndex;
   const std::string targetDir = tagged ? withBackslash(destination) : std::string();
-  for (int i = first; i <= last; ++i) {
-    FileRecord record;
-    getRecord(window, i, record);
-    if (tagged && !record.tagged) continue;
+  forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
     const std::string source = recordPath(sourceDir, record);
     const std::string target = tagged ? targetDir + fileNameOf(record) : destination;
     showProgressPath(kind, source);
     transferOne(source, target, record, kind);
-    if (checkAbort()) break;
-  }
+    return !checkAbort();
+  });
 }
 
 void transferCommand(int kind) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "store/record.h"
+#include "store/store.h"
+#include "windows/state.h"
 
 // The kinds of transfer, as the main loop passes them.
 enum TransferKind : int { transferMove = 0, transferCopy = 1, transferBackUp = 2, transferConvert = 3 };
@@ -16,6 +18,22 @@ enum SelectionMode : int { selectNothing = 0, selectCurrent = 1, selectTagged = 
 
 // Tagged records of the window, fetched from index 0 to lastIndex.
 int countTagged(int window);
+
+// Calls visit with each selected record of the active window in index
+// order, the one at currentIndex or every tagged one, until it returns
+// false.
+template <class Visit>
+void forEachSelected(bool tagged, int currentIndex, Visit visit) {
+  const int window = activeWindow;
+  const int first = tagged ? 0 : currentIndex;
+  const int last = tagged ? windows[window].lastIndex : currentIndex;
+  for (int i = first; i <= last; ++i) {
+    FileRecord record;
+    getRecord(window, i, record);
+    if (tagged && !record.tagged) continue;
+    if (!visit(record)) return;
+  }
+}
 
 // The current-or-tagged rule. With tagged records the user chooses in a
 // choice box ("%s %d tagged files or Current file?" with verb and count;
