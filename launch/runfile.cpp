@@ -103,10 +103,6 @@ bool isListingLine(const FileRecord& record) {
          (std::memcmp(record.name, "<PARENT>", 8) == 0 || std::memcmp(record.name, "<DRIVES>", 8) == 0);
 }
 
-bool isDirectoryOrDrive(const FileRecord& record) {
-  return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
-}
-
 }  // namespace
 
 void executeFile() {

@@ -72,6 +72,11 @@ int archiveKindOf(const char* name);
 // An entry of a directory listing that opens as an archive window: a file
 // (never a directory, never an archive's member) whose name is an archive's.
 inline bool opensAsArchive(const FileRecord& record) { return (record.attrib & attrArchiveMark) != 0; }
+// A directory, the parent or drive-list line, or a drive of the drive list:
+// an entry that opens as a listing.
+inline bool isDirectoryOrDrive(const FileRecord& record) {
+  return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
+}
 
 // Adds to a byte total, which saturates at the 32-bit limits.
 void addBytes(int32_t& total, int32_t amount);

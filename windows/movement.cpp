@@ -16,9 +16,6 @@
 
 namespace {
 
-// Directories, the parent and drive-list lines, and drives are never tagged.
-constexpr uint8_t directoryOrDrive = static_cast<uint8_t>(attrDirectory) | static_cast<uint8_t>(attrDriveMark);
-
 void scrollInterior(bool up) {
   const WindowState& state = activeState();
   const PointerHidden hidden;
@@ -40,8 +37,6 @@ void finishPage(int wantedRow) {
   activateWindow(activeWindow);
   drawScrollBar(activeWindow, 0);
 }
-
-bool isDirectoryOrDrive(const FileRecord& record) { return (record.attrib & directoryOrDrive) != 0; }
 
 bool equalFolded(const char* a, const char* b, size_t length) {
   for (size_t i = 0; i < length; ++i)
@@ -338,7 +333,8 @@ int toggleTag(int row) {
   int index = state.top + row;
   FileRecord record;
   getRecord(activeWindow, index, record);
-  if (record.attrib & directoryOrDrive) return 0;
+  // Directories, the parent and drive-list lines, and drives are never tagged.
+  if (isDirectoryOrDrive(record)) return 0;
   record.tagged = record.tagged ? 0 : 1;
   putRecord(activeWindow, index, record);
   addBytes(state.taggedBytes, record.tagged ? record.size : -record.size);
@@ -356,7 +352,7 @@ void tagAll() {
   FileRecord record;
   for (int index = 0; index <= state.lastIndex; ++index) {
     getRecord(activeWindow, index, record);
-    if ((record.attrib & directoryOrDrive) || record.tagged) continue;
+    if (isDirectoryOrDrive(record) || record.tagged) continue;
     record.tagged = 1;
     putRecord(activeWindow, index, record);
     addBytes(state.taggedBytes, record.size);
