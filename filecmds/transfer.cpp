@@ -191,6 +191,26 @@ void transferPlain(const std::string& sourceDir, const std::string& destination,
   });
 }
 
+namespace {
+
+// A selected file that is an archive of a type no archiver here unpacks.
+bool selectsReadOnlyArchive(const std::string& sourceDir, bool tagged, int current) {
+  bool found = false;
+  forEachSelected(tagged, current, [&](const FileRecord& record) {
+    found = opensAsArchive(record) && isReadOnlyArchive(archiveKindOf(recordPath(sourceDir, record).c_str()));
+    return !found;
+  });
+  return found;
+}
+
+// Refuses with text on the message line; the bar goes back to row.
+void refuse(const char* text, int row) {
+  messageLine(text, true);
+  backToActiveWindow(row);
+}
+
+}  // namespace
+
 void transferCommand(int kind) {
   const int window = activeWindow;
   const int other = 1 - window;
@@ -207,10 +227,22 @@ void transferCommand(int kind) {
   const std::string fileName = fileNameOf(record);
   const int tagged = countTagged(window);
   const KindWords& words = kindWords[kind];
+  // Members of a read-only archive are neither moved out (that would
+  // delete them) nor yet unpacked; converting from inside an archive does
+  // nothing for any type.
+  if (isReadOnlyArchive(state.archiveType) && kind != transferConvert) {
+    refuse(kind == transferMove ? readOnlyArchiveMessage : listedOnlyArchiveMessage, savedRow);
+    return;
+  }
 
   const SelectionMode mode = chooseSelection(words.verb, tagged, record, notTransferable);
   if (mode == selectNothing) return;
   const std::string sourceDir = sourceDirectory(window);
+  if (kind == transferConvert && state.archiveType == archiveNone &&
+      selectsReadOnlyArchive(sourceDir, mode == selectTagged, current)) {
+    refuse(listedOnlyArchiveMessage, savedRow);
+    return;
+  }
   std::string offered = defaultDestination(other);
   int newType = archiveNone;
   if (kind == transferConvert) {
@@ -242,6 +274,10 @@ void transferCommand(int kind) {
     const bool destinationPlain = archiveKindOf(trimmed.c_str()) == 0 ||
                                   (mode == selectCurrent && archiveKindOf(fileName.c_str()) != 0);
     const bool taggedMode = mode == selectTagged;
+    if (kind != transferConvert && !destinationPlain && isReadOnlyArchive(archiveKindOf(trimmed.c_str()))) {
+      refuse(readOnlyArchiveMessage, savedRow);
+      return;
+    }
     modes = refreshLineMode | refreshDrawBoth | refreshCommandBar;
     if (kind == transferMove && !sourcePlain) messageLine(copyingOnly, true);
     // The archivers run in the directory of the entry under the bar.

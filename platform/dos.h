@@ -106,6 +106,9 @@ struct DosSearchRec {
   // tree enters no linked directory, so no file is met twice and no loop of
   // links repeats a tree.
   bool link = false;
+  // The long name behind the 8.3 name is a compressed tarball's
+  // ("src.tar.gz" listed as SRCTAR~1.GZ), which the 8.3 name cannot tell.
+  bool tarballName = false;
 };
 // Pattern: a DOS path whose last part may hold * and ?. attrMask follows DOS:
 // hidden, system and directory entries only when their bits are in the

@@ -12,6 +12,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/names.h"
+#include "platform/tararchives.h"
 
 namespace {
 
@@ -290,6 +291,7 @@ bool fill(Search& s, DosSearchRec& rec) {
     uint16_t date;
     int32_t size = 0;
     bool link = false;
+    bool tarballName = false;
     std::string_view dos;
     if (at < s.lead.size()) {
       const LeadEntry& entry = s.lead[at];
@@ -309,12 +311,14 @@ bool fill(Search& s, DosSearchRec& rec) {
       size = info.size;
       link = info.link;
       dos = namesDos(*s.table, s.ids[k]);
+      tarballName = isTarballHostName(namesHost(*s.table, s.ids[k]));
     }
     rec.attrib = attrib;
     rec.time = time;
     rec.date = date;
     rec.size = size;
     rec.link = link;
+    rec.tarballName = tarballName;
     std::memset(rec.name, 0, sizeof rec.name);
     std::memcpy(rec.name, dos.data(), std::min(dos.size(), sizeof rec.name - 1));
     return true;

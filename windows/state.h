@@ -17,7 +17,7 @@ struct WindowState {
   int16_t cursorRow = 0;   // bar row; the live value is activeRow() while active
   int16_t lastIndex = -1;  // last valid record, -1 for no listing
   int16_t lastRow = 0;     // last row that shows an entry
-  int16_t archiveType = 0; // 0 none, 1 ARC, 2 ZIP, 3 LZH
+  int16_t archiveType = 0; // 0 none, 1 ARC, 2 ZIP, 3 LZH, 4 TAR or 7Z
   int16_t showsMenu = 0;
   int16_t left = 0, topRow = 0, right = 0, bottomRow = 0;  // interior, screen coordinates
   int16_t rows = 0;
