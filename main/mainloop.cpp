@@ -49,8 +49,8 @@ void fileOperation(KeyCode key, int index) {
 // Members of a read-only archive are not edited (that would put them
 // back), nor taken out to be run, listed or named to a menu entry: with
 // the window on such an archive these commands say so instead. The parent
-// line still opens as ever; a command for the whole window (onMember
-// false) is refused wherever the bar is.
+// line still opens as ever; a command for the whole window is refused
+// wherever the bar is.
 enum ArchiveScope : bool { wholeWindow = false, onMember = true };
 bool refusedInReadOnlyArchive(const char* text, int index, ArchiveScope scope) {
   if (!isReadOnlyArchive(activeState().archiveType)) return false;
