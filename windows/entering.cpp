@@ -74,29 +74,46 @@ std::string parentOf(const std::string& base) {
   return base.substr(0, slash == 2 ? 3 : slash);
 }
 
+// Why an entry was not entered, beside the DOS error codes.
+enum : uint16_t { entryNone = 0x200, entryPathTooLong = 0x201 };
+
 // The full path an entry of the active window stands for: its archive
-// file, or the directory DOS reads back after changing into it. False when
-// there is none (a directory that is gone, or whose path is too long).
-bool entryPath(const FileRecord& record, const char* name, std::string& path) {
+// file, or the directory DOS reads back after changing into it. dosOk, or
+// why there is none: a directory whose path would pass the limit, one the
+// user may not enter (errAccessDenied), one that is gone.
+uint16_t entryPath(const FileRecord& record, const char* name, std::string& path) {
   // A super directory's entries live in the directories of its disk walk.
   const WindowState& active = activeState();
   const std::string base = isSuperDirectory(active) ? dirTable[record.dirIndex].dirPath : active.path;
-  if (!onDisk(base.c_str())) return false;
+  if (!onDisk(base.c_str())) return entryNone;
   const int drive = base[0] - 'A';
   dosSelectDrive(drive);
 
+  const std::string joined = base + (base.back() == '\\' ? "" : "\\") + name;
   if (std::strcmp(name, "<PARENT>") == 0) {
     path = parentOf(base);
   } else {
-    if (dosChDir(base) != dosOk) return false;
+    if (dosChDir(base) != dosOk) return entryNone;
+    if (joined.size() > static_cast<size_t>(maxPathLength)) return entryPathTooLong;
     path = name;
   }
   if (record.attrib & attrArchiveMark) {
-    path = base + (base.back() == '\\' ? "" : "\\") + name;
-    return path.size() <= maxPathLength;
+    path = joined;
+    return dosOk;
   }
-  if (dosChDir(path) != dosOk) return false;
-  return driveDirectory(drive, path);
+  if (const uint16_t err = dosChDir(path)) return err;
+  return driveDirectory(drive, path) ? uint16_t{dosOk} : uint16_t{entryNone};
+}
+
+// Says why an entry could not be entered where the user could not tell: a
+// path past the limit, or a directory the user may not read. Others (a
+// directory gone since the listing, a disk error already shown) stay
+// silent.
+void reportNotEntered(uint16_t why) {
+  if (why == entryPathTooLong)
+    messageLine("Path too long: DOS paths hold 63 characters at most. Press any key.", true);
+  else if (why == errAccessDenied)
+    messageLine("Access denied. Press any key to continue.", true);
 }
 
 // Makes a typed answer a full path to a directory or an archive file that
@@ -189,8 +206,9 @@ void enterEntry(int index, KeyCode key) {
 
   if (!(record.attrib & (uint8_t{attrDirectory} | uint8_t{attrArchiveMark}))) return;
   std::string path;
-  if (!entryPath(record, name, path)) {
-    // A disk-error message may have taken the screen.
+  if (const uint16_t why = entryPath(record, name, path)) {
+    reportNotEntered(why);
+    // A message may have taken the screen.
     backToActiveWindow(savedRow);
     return;
   }

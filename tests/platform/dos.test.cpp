@@ -1,5 +1,6 @@
 // Drives, directories and files by handle, on real temporary directories.
 #include <pwd.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,15 +387,20 @@ TEST_F(DosDisk, HandleDateAndTimeSurviveLaterWrites) {
   EXPECT_EQ(dosClose(handle), dosOk);
 }
 
-TEST_F(DosDisk, FreeSpaceNeverWraps) {
+// Free space is the disk's own, past 2 GB too, as 64-bit bytes.
+TEST_F(DosDisk, FreeSpaceIsTheRealOne) {
   DosFreeSpace space;
   ASSERT_EQ(dosGetFreeSpace(2, space), dosOk);
   uint64_t cluster = uint64_t{space.sectorsPerCluster} * space.bytesPerSector;
   ASSERT_GT(cluster, 0u);
-  EXPECT_LE(uint64_t{space.freeClusters} * cluster, uint64_t{INT32_MAX});
-  EXPECT_LE(uint64_t{space.totalClusters} * cluster, uint64_t{INT32_MAX});
+  struct statvfs fs;
+  ASSERT_EQ(statvfs(host("c").c_str(), &fs), 0);
+  const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  const int64_t hostFree = static_cast<int64_t>(fs.f_bavail * unit);
+  // Other programs write to the disk meanwhile: a megabyte either way.
+  EXPECT_NEAR(static_cast<double>(dosFreeBytes(space)), static_cast<double>(hostFree), 1 << 20);
   DosFreeSpace big{8, 512, 4000000, 4000000};
-  EXPECT_EQ(dosFreeBytes(big), INT32_MAX);
+  EXPECT_EQ(dosFreeBytes(big), 16384000000LL);
   DosFreeSpace small{8, 512, 10, 20};
   EXPECT_EQ(dosFreeBytes(small), 40960);
   EXPECT_EQ(dosGetFreeSpace(7, space), errInvalidDrive);
