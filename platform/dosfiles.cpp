@@ -701,10 +701,10 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
       }
       piece = dataBytes;
     }
-    holeAtEnd = false;
     ssize_t n = copy_file_range(source->fd, nullptr, target->fd, nullptr, static_cast<size_t>(piece), 0);
     if (n > 0) {
       done += static_cast<uint32_t>(n);
+      holeAtEnd = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -718,9 +718,10 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
     break;
   }
   // A hole at the end is a size without data: the file is made that long.
-  if (holeAtEnd) {
+  struct stat made;
+  if (holeAtEnd && fstat(target->fd, &made) == 0) {
     const off_t end = lseek(target->fd, 0, SEEK_CUR);
-    if (end < 0 || ftruncate(target->fd, end) != 0) result = writeError(errno, *target);
+    if (end > made.st_size && ftruncate(target->fd, end) != 0) result = writeError(errno, *target);
   }
   auto* bytes = static_cast<char*>(buffer);
   while (result == dosOk && done < count) {

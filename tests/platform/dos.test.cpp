@@ -428,3 +428,30 @@ TEST_F(DosDisk, HostPathBridges) {
   };
   for (const auto& [argument, expected] : arguments) EXPECT_EQ(dosPathOfArgument(argument), expected) << argument;
 }
+
+// A file carried into another directory is named there by its own host
+// name: the alias that directory gave it, or the one it will give it, never
+// the entry that holds the source's alias there. Creating that name makes
+// the source's host name.
+TEST_F(DosDisk, ACarriedFileIsNamedByTheDestinationsOwnAlias) {
+  makeDir("c/src");
+  makeDir("c/dst");
+  makeFile("c/src/report_2024.txt", "new");
+  makeFile("c/dst/report_2023.txt", "old");
+  std::string path;
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\DST", path), dosOk);
+  EXPECT_EQ(path, "C:\\DST\\REPORT~2.TXT");
+  uint16_t handle = 0;
+  ASSERT_EQ(dosCreateNewLike(path, "C:\\SRC\\REPORT~1.TXT", 0, handle), dosOk);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_TRUE(std::filesystem::exists(host("c/dst/report_2024.txt")));
+  EXPECT_EQ(readHost("c/dst/report_2023.txt"), "old");
+  // Known now: the same name, found rather than given; and from the root.
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\DST\\", path), dosOk);
+  EXPECT_EQ(path, "C:\\DST\\REPORT~2.TXT");
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\", path), dosOk);
+  EXPECT_EQ(path, "C:\\REPORT~1.TXT");
+  EXPECT_EQ(dosCarriedPath("C:\\SRC\\GONE.TXT", "C:\\DST", path), errFileNotFound);
+  EXPECT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\NOWHERE", path), errPathNotFound);
+  EXPECT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\DST\\REPORT~1.TXT", path), errPathNotFound);
+}
