@@ -9,6 +9,7 @@
 #include "filecmds/copyengine.h"
 #include "filecmds/archivers.h"
 #include "platform/dos.h"
+#include "platform/termination.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "ui/dialogs.h"
@@ -90,7 +91,8 @@ const char* failureText(uint16_t failure) {
 }
 
 void reportFailures(const Tally& tally, int kind) {
-  if (tally.failed == 0) return;
+  // A program about to end waits for no key.
+  if (tally.failed == 0 || terminationPending()) return;
   constexpr const char* participles[] = {"moved", "copied", "backed up"};
   char text[160];
   if (tally.files == 1)
