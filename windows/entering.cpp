@@ -118,8 +118,9 @@ void reportNotEntered(uint16_t why) {
 
 // Makes a typed answer a full path to a directory or an archive file that
 // exists; false when it names nothing to show (the command then ends
-// without a word: a drive that did not answer has had its message).
-bool fullNewPath(std::string& path, int target) {
+// without a word: a drive that did not answer has had its message), with
+// why the error of a directory that is there but cannot be entered.
+bool fullNewPath(std::string& path, int target, uint16_t& why) {
   // A wildcard would match some file and pass the check below without
   // naming one place.
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
@@ -159,7 +160,8 @@ bool fullNewPath(std::string& path, int target) {
     dosFindClose(found);
     return archiveKindOf(path.c_str()) != 0;
   }
-  if (dosChDir(path) != dosOk) return false;
+  why = dosChDir(path);
+  if (why != dosOk) return false;
   // The directory as DOS names it, so that "D:\TOOLS\" and "D:\TOOLS"
   // count as one path.
   return driveDirectory(drive, path);
@@ -238,7 +240,9 @@ void enterNewPath(KeyCode key) {
   std::string path = buffer;
   for (char& c : path)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const bool found = fullNewPath(path, target);
+  uint16_t why = dosOk;
+  const bool found = fullNewPath(path, target, why);
+  if (!found) reportNotEntered(why);
   // The disk-error message may have taken the screen.
   backToActiveWindow(savedRow);
   if (found) showPath(path, target);

@@ -222,6 +222,15 @@ TEST_F(Entering, ADirectoryThatCannotBeEnteredSaysWhy) {
     EXPECT_EQ(path(0), c.shown);
     EXPECT_EQ(activeWindow, 0);
   }
+  // A typed path to it, the same.
+  showBoth("C:\\", "D:\\");
+  shown.clear();
+  answer("C:\\LOCKED");
+  consoleScriptKeys({'x'});
+  enterNewPath(keyF5);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_NE(shown.find("Access denied. Press any key to continue."), std::string::npos) << shown;
+  EXPECT_EQ(path(0), "C:\\");
   fs::permissions(driveC / "LOCKED", fs::perms::owner_all);
   dialogHooks = kept;
 }
