@@ -256,10 +256,14 @@ TEST_F(Qzinst, F9RefusesAnExtcmdTheFileCannotHold) {
 }
 
 // qzinst creates the file under the name typed, and veltrano then reads that
-// very file; a name that differs only in case finds the file on disk.
+// very file: in the working folder, and by a path into a folder on another
+// drive. A name that differs only in case finds the file on disk.
 TEST_F(Qzinst, FilesAreOpenedAndCreatedUnderTheNameTyped) {
-  makeDir("Other Folder");
-  const std::string elsewhere = (root / "Other Folder" / "MyConf.txt").string();
+  drive = root / "c";
+  otherDrives = ";D=" + (root / "d").string();
+  makeDir("c");
+  makeDir("d/Other Folder");
+  const std::string elsewhere = (root / "d" / "Other Folder" / "MyConf.txt").string();
   for (const std::string& argument : {std::string("MyConf.txt"), elsewhere}) {
     Pty pty = startQzinst({argument});
     down(pty, 18);  // switch 1: Copy
@@ -267,7 +271,7 @@ TEST_F(Qzinst, FilesAreOpenedAndCreatedUnderTheNameTyped) {
     waitShows(pty, 12, 20, "OFF");
     finish(pty, keys::f(9));
   }
-  for (const fs::path& folder : {root, root / "Other Folder"}) {
+  for (const fs::path& folder : {root / "c", root / "d" / "Other Folder"}) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
       if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
@@ -276,14 +280,14 @@ TEST_F(Qzinst, FilesAreOpenedAndCreatedUnderTheNameTyped) {
   }
 
   // The reverse: COMLIST.TXT on disk, comlist.txt typed.
-  write("Other Folder/COMLIST.TXT", "off=2\r\n");
-  const std::string lower = (root / "Other Folder" / "comlist.txt").string();
+  write("d/Other Folder/COMLIST.TXT", "off=2\r\n");
+  const std::string lower = (root / "d" / "Other Folder" / "comlist.txt").string();
   {
     Pty pty = startQzinst({lower});
     waitShows(pty, 22, 37, "2 ");
     finish(pty, keys::f(9));
-    EXPECT_FALSE(fs::exists(root / "Other Folder" / "comlist.txt"));
-    EXPECT_EQ(read("Other Folder/COMLIST.TXT"), "off=2\r\n");
+    EXPECT_FALSE(fs::exists(root / "d" / "Other Folder" / "comlist.txt"));
+    EXPECT_EQ(read("d/Other Folder/COMLIST.TXT"), "off=2\r\n");
   }
 
   // veltrano takes each of them: Copy (C) or Move (M) is switched off.
