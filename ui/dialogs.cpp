@@ -1,6 +1,7 @@
 // Message line, boxes and the line editor.
 #include "ui/dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -63,7 +64,7 @@ struct Field {
     if (edit.viewMoved)
       show(edit.offset);
     else if (edit.dirtyFrom != editNothingDirty)
-      show(edit.dirtyFrom);
+      show(std::max(edit.dirtyFrom, edit.offset));
     editShown(edit);
   }
   void placeCursor() const { gotoXY(column + edit.cursor - edit.offset, row); }

@@ -86,7 +86,7 @@ void showChanges(EditBuffer& b, int column, int row, uint8_t attribute) {
   if (b.viewMoved)
     show(b, column, row, attribute, b.offset);
   else if (b.dirtyFrom != editNothingDirty)
-    show(b, column, row, attribute, b.dirtyFrom);
+    show(b, column, row, attribute, std::max(b.dirtyFrom, b.offset));
   editShown(b);
 }
 
