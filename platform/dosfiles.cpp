@@ -221,7 +221,11 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
   } else {
     ResolvedPath s;
     const bool like = source && dosResolve(*source, resolveQuiet, s) == dosOk;
-    const std::string name = newNameLike(p, like ? &s : nullptr);
+    std::string name = newNameLike(p, like ? &s : nullptr);
+    // A file named on the command line takes the name as typed.
+    if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
+        typed != dosState.typedNewNames.end())
+      name = typed->second;
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
     if (lexists(host)) return taken;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct DosState {
   std::array<DriveState, dosDriveCount> drives;
   int current = 2;
   CriticalErrorHandler handler = nullptr;
+  // Files named on the command line that do not exist yet: the host path
+  // of their DOS name (host directory, DOS name) to the host name typed,
+  // which a file created under that DOS name takes.
+  std::map<std::string, std::string> typedNewNames;
 };
 extern DosState dosState;
 
