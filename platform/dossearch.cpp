@@ -28,7 +28,7 @@ struct LeadEntry {
 
 // What the search found of one directory entry.
 struct EntryInfo {
-  int32_t size = 0;
+  int64_t size = 0;
   uint16_t time = 0;  // packed as DOS packs them
   uint16_t date = 0;
   uint8_t attrib = 0;
@@ -114,7 +114,7 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool w
     if (S_ISDIR(st.st_mode))
       info.link = fstatat(dirFd, host, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     else
-      info.size = dosSaturate(st.st_size);
+      info.size = st.st_size;
   } else if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     info.attrib = attrArchive;  // a dangling link: an empty file
     if (host[0] == '.') info.attrib |= attrHidden;
@@ -289,7 +289,7 @@ bool fill(Search& s, DosSearchRec& rec) {
     uint8_t attrib;
     uint16_t time;
     uint16_t date;
-    int32_t size = 0;
+    int64_t size = 0;
     bool link = false;
     bool tarballName = false;
     std::string_view dos;

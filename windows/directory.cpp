@@ -161,7 +161,10 @@ void readDirectory(int window) {
     if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
     bool directory = (found.attrib & attrDirectory) != 0;
     if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
-    if (count >= storeMaxfiles() - 1) continue;
+    if (count >= storeMaxfiles() - 1) {
+      ++state.unlisted;
+      continue;
+    }
     ++count;
     if (!directory) addBytes(state.dirBytes, found.size);
     putRecord(window, count, listedRecord(found));
@@ -180,6 +183,7 @@ void startListing(WindowState& state) {
   state.dirBytes = 0;
   state.taggedBytes = 0;
   state.freeBytes = 0;
+  state.unlisted = 0;
   state.top = 0;
   state.cursorRow = 0;
   state.archiveType = 0;
@@ -225,10 +229,7 @@ void buildDriveList(int window) {
   drawWindow(window);
 }
 
-void addBytes(int32_t& total, int32_t amount) {
-  int64_t sum = static_cast<int64_t>(total) + amount;
-  total = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
-}
+void addBytes(int64_t& total, int64_t amount) { total += amount; }
 
 int matchMask(const char* mask, const char* name) {
   size_t m = 0;

@@ -84,8 +84,8 @@ inline bool isDirectoryOrDrive(const FileRecord& record) {
   return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
 }
 
-// Adds to a byte total, which saturates at the 32-bit limits.
-void addBytes(int32_t& total, int32_t amount);
+// Adds to a byte total.
+void addBytes(int64_t& total, int64_t amount);
 
 // Copies text into a fixed buffer of size bytes, cut to fit, NUL-ended.
 void copyText(char* to, size_t size, std::string_view text);

@@ -10,9 +10,12 @@
 struct WindowState {
   char path[64] = {};         // directory, archive file, "<DRIVES>" or "" (super directory)
   char volumeLabel[13] = {};  // without its dot; "" when the disk has none
-  int32_t dirBytes = 0;
-  int32_t taggedBytes = 0;
-  int32_t freeBytes = 0;
+  // Byte totals in 64 bits: one video file passes what 32 bits hold.
+  int64_t dirBytes = 0;
+  int64_t taggedBytes = 0;
+  int64_t freeBytes = 0;
+  // Entries the listing left out: more than maxfiles - 1 were found.
+  int32_t unlisted = 0;
   int16_t top = 0;         // index shown in the first row
   int16_t cursorRow = 0;   // bar row; the live value is activeRow() while active
   int16_t lastIndex = -1;  // last valid record, -1 for no listing
