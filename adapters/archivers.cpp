@@ -315,20 +315,39 @@ bool isSafeRelativePath(const std::string& path) {
   return path.find('\0') == std::string::npos;
 }
 
-std::string memberNameFor(ArchiveTool tool, Listing& listing, const std::string& hostFile) {
+// Whether another entry beside path has its name but for case: then a
+// file's name is only ever its own exact spelling. Each folder is read
+// once per call.
+struct TwinFinder {
+  std::unordered_map<std::string, std::unordered_map<std::string, int>> byFolder;
+  bool hasTwin(const std::string& path) {
+    const std::string dir = dirName(path);
+    auto [it, fresh] = byFolder.try_emplace(dir);
+    if (fresh)
+      for (const std::string& entry : entriesOf(dir)) ++it->second[hostNameKey(entry)];
+    const auto found = it->second.find(hostNameKey(baseName(path)));
+    return found != it->second.end() && found->second > 1;
+  }
+};
+
+std::string memberNameFor(ArchiveTool tool, Listing& listing, const std::string& hostFile, bool hasTwin) {
   makeLookups(listing);
   const std::string name = baseName(hostFile);
   auto usable = [&](size_t i) { return isSafeRelativePath(listing.members[i]); };
   if (const auto it = listing.byName.find(name); it != listing.byName.end() && usable(it->second))
     return listing.members[it->second];
-  // A file named like the name a listing shows for a member (an alias) is
-  // that member's copy.
+  // A file named like the alias a listing shows for a member is that
+  // member's copy.
   if (const auto it = listing.byShown.find(dosUpperCase(dosWordOf(name)));
-      it != listing.byShown.end() && usable(it->second))
+      it != listing.byShown.end() && usable(it->second) &&
+      hostNameKey(cp437ToHost(listing.shown[it->second])) != hostNameKey(lastComponent(listing.members[it->second])))
     return listing.members[it->second];
+  // Else names are the same without regard to case, unless case is all
+  // that tells the file from its twin.
   for (const auto* lookup : {&listing.byKey, &listing.byLastKey}) {
     const auto it = lookup->find(hostNameKey(name));
-    if (it != lookup->end() && it->second.size() == 1 && usable(it->second[0])) return listing.members[it->second[0]];
+    if (!hasTwin && it != lookup->end() && it->second.size() == 1 && usable(it->second[0]))
+      return listing.members[it->second[0]];
   }
   if (tool == ArchiveTool::arc && !isValid83(dosWordOf(name))) {
     std::string dos;
@@ -702,8 +721,9 @@ std::vector<std::string> filesNamed(const std::vector<std::string>& words, const
 std::vector<FileToAdd> filesToAdd(const ArchiverCall& call, Listing& listing, bool& missing) {
   std::vector<FileToAdd> files;
   std::unordered_set<std::string> taken;
+  TwinFinder twins;
   for (const std::string& path : filesNamed(call.names, call.archive, missing)) {
-    std::string member = memberNameFor(call.tool, listing, path);
+    std::string member = memberNameFor(call.tool, listing, path, twins.hasTwin(path));
     if (!isSafeRelativePath(member)) member = baseName(path);
     if (taken.insert(hostNameKey(member)).second) files.push_back({path, member});
   }
@@ -943,6 +963,13 @@ bool actionOfOption(const std::string& option, bool packs, ArchiveAction& action
   return false;
 }
 
+// zip and arc read a leading "-" as an option and "@" as a list file;
+// "./" in front makes every name a path to them, which they store without.
+std::vector<std::string> withDotSlash(std::vector<std::string> argv, const std::vector<std::string>& members) {
+  for (const std::string& member : members) argv.push_back("./" + member);
+  return argv;
+}
+
 bool isExtraction(ArchiveAction action) {
   return action == ArchiveAction::extract || action == ArchiveAction::extractNewer;
 }
@@ -1026,7 +1053,8 @@ std::vector<size_t> membersNamed(const std::vector<std::string>& members, const 
 
 std::string memberNameFor(ArchiveTool tool, const std::vector<std::string>& members, const std::string& hostFile) {
   Listing listing(members);
-  return memberNameFor(tool, listing, hostFile);
+  TwinFinder twins;
+  return memberNameFor(tool, listing, hostFile, twins.hasTwin(hostFile));
 }
 
 std::string stagedPathOf(ArchiveTool tool, const std::string& member) {
@@ -1056,16 +1084,15 @@ std::vector<std::string> addCommand(ArchiveTool tool, ArchiveAction action, cons
       argv = {"zip", "-q", "-nw", "-b", tempDir};
       if (action == ArchiveAction::update) argv.push_back("-u");
       argv.push_back(archive);
-      for (const std::string& member : members) argv.push_back("./" + member);
-      return argv;
+      return withDotSlash(argv, members);
     case ArchiveTool::lzh:
       // Level-0 headers; "a0" and deleting afterwards for a move, since
       // jlha's own "m" deletes before it knows the outcome.
       argv = {"jlha", action == ArchiveAction::update ? "u0" : "a0"};
       break;
     case ArchiveTool::arc:
-      argv = {"arc", action == ArchiveAction::update ? "u" : "a"};
-      break;
+      argv = {"arc", action == ArchiveAction::update ? "u" : "a", archive};
+      return withDotSlash(argv, members);
   }
   argv.push_back(archive);
   argv.insert(argv.end(), members.begin(), members.end());
@@ -1077,15 +1104,12 @@ std::vector<std::string> removeCommand(ArchiveTool tool, const std::string& arch
   std::vector<std::string> argv;
   switch (tool) {
     case ArchiveTool::zip:
-      argv = {"zip", "-q", "-nw", "-b", tempDir, "-d", archive};
-      for (const std::string& member : members) argv.push_back("./" + member);
-      return argv;
+      return withDotSlash({"zip", "-q", "-nw", "-b", tempDir, "-d", archive}, members);
     case ArchiveTool::lzh:
       argv = {"jlha", "d"};
       break;
     case ArchiveTool::arc:
-      argv = {"arc", "d"};
-      break;
+      return withDotSlash({"arc", "d", archive}, members);
   }
   argv.push_back(archive);
   argv.insert(argv.end(), members.begin(), members.end());
@@ -1124,9 +1148,7 @@ std::vector<std::string> extractCommand(ArchiveTool tool, const std::string& arc
       return argv;
     case ArchiveTool::arc:
       // Run inside the stage, where arc puts what it extracts.
-      argv = {"arc", "xo", archive};
-      break;
+      return withDotSlash({"arc", "xo", archive}, members);
   }
-  argv.insert(argv.end(), members.begin(), members.end());
   return argv;
 }

@@ -115,20 +115,20 @@ TEST(ArchiverCommandTest, EachStepBecomesTheToolsOwnCommand) {
   EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::move, "/x.lzh", "/s", two),
             (Args{"jlha", "a0", "/x.lzh", "A.TXT", "b.txt"}));
   EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::update, "x.arc", "/s", two),
-            (Args{"arc", "u", "x.arc", "A.TXT", "b.txt"}));
+            (Args{"arc", "u", "x.arc", "./A.TXT", "./b.txt"}));
   EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::add, "x.arc", "/s", two),
-            (Args{"arc", "a", "x.arc", "A.TXT", "b.txt"}));
+            (Args{"arc", "a", "x.arc", "./A.TXT", "./b.txt"}));
 
   EXPECT_EQ(removeCommand(ArchiveTool::zip, "/s/x.zip", "/s", {"[a].txt", "-x"}),
             (Args{"zip", "-q", "-nw", "-b", "/s", "-d", "/s/x.zip", "./[a].txt", "./-x"}));
   EXPECT_EQ(removeCommand(ArchiveTool::lzh, "x.lzh", "/s", {"-x"}), (Args{"jlha", "d", "x.lzh", "-x"}));
-  EXPECT_EQ(removeCommand(ArchiveTool::arc, "x.arc", "/s", {"A"}), (Args{"arc", "d", "x.arc", "A"}));
+  EXPECT_EQ(removeCommand(ArchiveTool::arc, "x.arc", "/s", {"@A"}), (Args{"arc", "d", "x.arc", "./@A"}));
 
   // unzip reads member names as patterns and options.
   EXPECT_EQ(extractCommand(ArchiveTool::zip, "/x.zip", "/s", {"[a]*.txt", "-d/tmp/x", "a?\\b", "x-y"}),
             (Args{"unzip", "-qq", "-o", "/x.zip", "[[]a][*].txt", "[-]d/tmp/x", "a[?]\\\\b", "x-y", "-d", "/s"}));
   EXPECT_EQ(extractCommand(ArchiveTool::lzh, "/x.lzh", "/s", {}), (Args{"lhasa", "xfw=/s", "/x.lzh"}));
-  EXPECT_EQ(extractCommand(ArchiveTool::arc, "/x.arc", "/s", {"A"}), (Args{"arc", "xo", "/x.arc", "A"}));
+  EXPECT_EQ(extractCommand(ArchiveTool::arc, "/x.arc", "/s", {"A"}), (Args{"arc", "xo", "/x.arc", "./A"}));
 }
 
 TEST(ArchiverMembersTest, AWordSelectsTheOneMemberTheListingShowsUnderIt) {
