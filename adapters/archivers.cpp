@@ -746,14 +746,19 @@ bool makeLinkFarm(const std::string& farm, const std::vector<FileToAdd>& files) 
   return true;
 }
 
-// jlha stores a name written in capitals in lower case: members are
-// looked for without regard to case.
-bool listsAll(ArchiveTool tool, const std::string& archive, const std::vector<FileToAdd>& files) {
+// The names an archive now lists, without regard to case (jlha stores a
+// name written in capitals in lower case); false when it cannot be read.
+bool listedKeys(ArchiveTool tool, const std::string& archive, std::unordered_set<std::string>& keys) {
   const int type = tool == ArchiveTool::zip ? archiveZip : tool == ArchiveTool::lzh ? archiveLzh : archiveArc;
   std::vector<ArchiveMember> now;
   if (walkArchiveFile(type, archive, now) != WalkResult::complete) return false;
-  std::unordered_set<std::string> keys;
   for (const ArchiveMember& member : now) keys.insert(hostNameKey(member.name));
+  return true;
+}
+
+bool listsAll(ArchiveTool tool, const std::string& archive, const std::vector<FileToAdd>& files) {
+  std::unordered_set<std::string> keys;
+  if (!listedKeys(tool, archive, keys)) return false;
   for (const FileToAdd& file : files)
     if (!keys.count(hostNameKey(file.member))) return false;
   return true;
@@ -866,8 +871,10 @@ int addFiles(const ArchiverCall& call) {
 
   // Moving: a file goes only once the archive lists it.
   int status = missing ? 1 : 0;
+  std::unordered_set<std::string> keys;
+  listedKeys(call.tool, archive, keys);
   for (const FileToAdd& file : files) {
-    if (listsAll(call.tool, archive, {file})) {
+    if (keys.count(hostNameKey(file.member))) {
       unlink(file.path.c_str());
     } else {
       complain(file.path + " is not in the archive: kept");
