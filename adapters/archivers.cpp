@@ -420,17 +420,20 @@ bool isEncrypted(const std::string& archive, const ArchiveMember& member) {
 struct Destination {
   std::string dir;
   std::unordered_set<std::string> names;
+  // Without regard to case: the entry, or "" where case twins share it.
   std::unordered_map<std::string, std::string> byKey;
 
   explicit Destination(const std::string& path) : dir(path) {
     for (const std::string& name : entriesOf(path)) add(name);
   }
   void add(const std::string& name) {
-    names.insert(name);
-    byKey.emplace(hostNameKey(name), name);
+    if (!names.insert(name).second) return;
+    const auto [it, fresh] = byKey.emplace(hostNameKey(name), name);
+    if (!fresh) it->second.clear();
   }
-  // The entry a file named name replaces: that name, else one of another
-  // case, which keeps its spelling; "" for none.
+  // The entry a file named name replaces: that name, else the one entry of
+  // another case, which keeps its spelling; "" for none (case twins are
+  // each only their own spelling).
   std::string existing(const std::string& name) const {
     if (names.count(name)) return name;
     const auto it = byKey.find(hostNameKey(name));
@@ -662,9 +665,11 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 // The file a word names: a DOS path (drive or backslash) through the drive
-// map, a host path as it stands, or a name in the current directory, the
-// file a listing shows under that DOS name first, else the entry of
-// exactly that host name. "" for none.
+// map, a host path as it stands, or a name in the current directory. A
+// name in capitals, as VELTRANO writes the names its windows show, is
+// first the file listed under that DOS name (an alias included), then the
+// entry of exactly that host name; any other name the other way round. ""
+// for none.
 std::string fileNamed(const std::string& word) {
   if (word.empty()) return {};
   if (hasDrive(word) || word.find('\\') != std::string::npos) {
@@ -674,11 +679,13 @@ std::string fileNamed(const std::string& word) {
   if (word.find('/') != std::string::npos) return lexists(word) ? word : std::string();
   const std::string here = currentDirectory();
   const std::string dosWord = dosUpperCase(dosWordOf(word));
+  const bool exact = lexists(word);
+  if (exact && dosWord != dosWordOf(word)) return here + "/" + word;
   std::string dos;
   std::string host;
   if (normalizeDosName(dosWord, false, dos) && dos == dosWord && dosLookupName(here, dos, host))
     return here + "/" + host;
-  return lexists(word) ? here + "/" + word : std::string();
+  return exact ? here + "/" + word : std::string();
 }
 
 // The regular files the words name, "*.*" being every regular file of the

@@ -285,6 +285,23 @@ TEST_F(AdapterFailureTest, MembersOfOneNameInTwoFoldersBothComeOut) {
   EXPECT_EQ(readHostFile(out / "readme~2.txt"), "from b");
 }
 
+// A file of the member's name in another case is replaced under its own
+// spelling; where case twins share the name, neither is taken for the
+// member, which comes out under its own name.
+TEST_F(AdapterFailureTest, AnExistingFileIsReplacedUnderItsSpellingButNeverACaseTwin) {
+  writeHostFile(root / "t.zip", storedZip({{"readme.txt", "member"}, {"case.txt", "member twin"}}));
+  writeHostFile(out / "README.TXT", "user");
+  writeHostFile(out / "Case.txt", "user 1");
+  writeHostFile(out / "CASE.TXT", "user 2");
+  const AdapterOutcome outcome = runAdapter(root, "pkunzip", {"-x", (root / "t.zip").string(), out.string() + "/"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(entries(out), (Args{"CASE.TXT", "Case.txt", "README.TXT", "case.txt"}));
+  EXPECT_EQ(readHostFile(out / "README.TXT"), "member");
+  EXPECT_EQ(readHostFile(out / "Case.txt"), "user 1");
+  EXPECT_EQ(readHostFile(out / "CASE.TXT"), "user 2");
+  EXPECT_EQ(readHostFile(out / "case.txt"), "member twin");
+}
+
 TEST_F(AdapterFailureTest, UpdatingFoldsTheCaseOfLettersBeyondAscii) {
   writeHostFile(src / "\xc3\x84rger.txt", "old");
   ASSERT_EQ(runAdapter(src, "pkzip", {"-u", (root / "t.zip").string(), "\xc3\x84rger.txt"}).status, 0);
