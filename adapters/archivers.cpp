@@ -42,16 +42,22 @@ constexpr uint16_t zipEncryptedFlag = 0x0001;
 // first line VELTRANO shows.
 void complain(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-// What a tool said, after the adapter's own sentence, its blank lines and
-// progress overwrites dropped.
+// What a tool said, after the adapter's own sentence: its first lines,
+// without blank ones and without lhasa's report of each file that came
+// out well.
+constexpr int toolLinesShown = 20;
+
 void echoOutput(const ToolResult& result) {
   std::string line;
+  int shown = 0;
   for (char c : result.output + "\n") {
     if (c != '\n' && c != '\r') {
       line += c;
       continue;
     }
-    if (line.find_first_not_of(" \t") != std::string::npos) complain("  " + line);
+    const bool wellDone = line.find("\t- Melt") != std::string::npos || line.find("\t- Extract") != std::string::npos;
+    if (!wellDone && line.find_first_not_of(" \t") != std::string::npos && shown++ < toolLinesShown)
+      complain("  " + line);
     line.clear();
   }
 }
@@ -562,7 +568,7 @@ int extract(const ArchiverCall& call) {
     rounds = std::max(rounds, o.round + 1);
     kept.push_back(o);
   }
-  if (kept.empty()) return 1;
+  if (kept.empty()) return failed ? 1 : 0;
 
   StageGuard stage;
   stage.path = makeStage(dir);

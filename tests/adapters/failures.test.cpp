@@ -285,6 +285,23 @@ TEST_F(AdapterFailureTest, MembersOfOneNameInTwoFoldersBothComeOut) {
   EXPECT_EQ(readHostFile(out / "readme~2.txt"), "from b");
 }
 
+// zip removes an archive whose last member goes; the archive stays, empty,
+// and taking everything out of it does nothing and succeeds.
+TEST_F(AdapterFailureTest, DeletingTheLastMemberLeavesAnEmptyArchive) {
+  writeHostFile(src / "A.TXT", "a");
+  const std::string archive = (root / "t.zip").string();
+  ASSERT_EQ(runAdapter(src, "pkzip", {"-u", archive, "A.TXT"}).status, 0);
+  const AdapterOutcome deleted = runAdapter(root, "pkzip", {"-d", archive, "A.TXT"});
+  EXPECT_EQ(deleted.status, 0) << deleted.errors;
+  bool ok = false;
+  EXPECT_EQ(listMembers(ArchiveTool::zip, archive, ok), Args{});
+  EXPECT_TRUE(ok);
+  const AdapterOutcome extracted = runAdapter(root, "pkunzip", {"-x", archive, out.string() + "/"});
+  EXPECT_EQ(extracted.status, 0) << extracted.errors;
+  EXPECT_EQ(entries(out), Args{});
+  EXPECT_EQ(entries(root), (Args{"out", "src", "t.zip"}));
+}
+
 // A file of the member's name in another case is replaced under its own
 // spelling; where case twins share the name, neither is taken for the
 // member, which comes out under its own name.
