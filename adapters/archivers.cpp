@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -820,8 +821,17 @@ bool startWorkCopy(const ArchiverCall& call, const std::string& archive, WorkCop
   return true;
 }
 
+// The DOS attributes other programs keep with a file (hidden, system,
+// archive), carried over to the file that replaces it.
+void keepDosAttributes(const std::string& from, const std::string& to) {
+  char value[256];
+  const ssize_t length = getxattr(from.c_str(), "user.DOSATTRIB", value, sizeof value);
+  if (length > 0) setxattr(to.c_str(), "user.DOSATTRIB", value, static_cast<size_t>(length), 0);
+}
+
 bool finishWorkCopy(const ArchiverCall& call, const std::string& archive, const WorkCopy& work) {
   if (stopSignal()) return false;
+  keepDosAttributes(archive, work.copy);
   if (chmod(work.copy.c_str(), work.mode) != 0 || !syncPath(work.copy, O_RDONLY) ||
       rename(work.copy.c_str(), archive.c_str()) != 0) {
     complain("Archive " + call.archiveWord + " not changed: " +

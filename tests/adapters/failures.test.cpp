@@ -302,6 +302,28 @@ TEST_F(AdapterFailureTest, DeletingTheLastMemberLeavesAnEmptyArchive) {
   EXPECT_EQ(entries(root), (Args{"out", "src", "t.zip"}));
 }
 
+// The archive a step replaces keeps its mode and the DOS attributes kept
+// with it.
+TEST_F(AdapterFailureTest, AnUpdatedArchiveKeepsItsModeAndDosAttributes) {
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.pack);
+    const fs::path archive = root / k.archive;
+    writeHostFile(src / "A.TXT", "a");
+    writeHostFile(src / "B.TXT", "b");
+    ASSERT_EQ(runAdapter(src, k.pack, line(k.update, {archive.string(), "A.TXT"})).status, 0);
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (!storeDosAttrib(archive, "0x22")) GTEST_SKIP() << "no user extended attributes here";
+    ASSERT_EQ(runAdapter(src, k.pack, line(k.update, {archive.string(), "B.TXT"})).status, 0);
+    ASSERT_EQ(runAdapter(root, k.pack, line(k.remove, {archive.string(), "A.TXT"})).status, 0);
+    char value[16] = {};
+    EXPECT_EQ(getxattr(archive.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
+    EXPECT_STREQ(value, "0x22");
+    EXPECT_EQ(fs::status(archive).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(archive);
+  }
+}
+
 // A file of the member's name in another case is replaced under its own
 // spelling; where case twins share the name, neither is taken for the
 // member, which comes out under its own name.
