@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -450,10 +451,11 @@ struct Destination {
 
 // Moves a completely extracted file into the destination under name. With
 // onlyNewer an existing file stays unless the extracted one is newer. A
-// folder or a read-only file is never replaced. False, reported, when the
-// file could not go in.
-bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer) {
-  std::string target = dest.existing(name);
+// folder or a read-only file is never replaced. With exact, only a file of
+// exactly that name is replaced (its case twin stays apart). False,
+// reported, when the file could not go in.
+bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer, bool exact) {
+  std::string target = exact ? name : dest.existing(name);
   if (target.empty()) target = name;
   const std::string path = dest.dir + "/" + target;
   struct stat st;
@@ -480,6 +482,17 @@ bool placeFile(const std::string& staged, Destination& dest, const std::string& 
   return true;
 }
 
+// The folders of a member's path made inside the destination, each a real
+// folder (never a link that could lead outside); false when one cannot be.
+bool makeFoldersFor(const std::string& dir, const std::string& relative) {
+  for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+    const std::string folder = dir + "/" + relative.substr(0, slash);
+    struct stat st;
+    if (mkdir(folder.c_str(), 0777) != 0 && (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
+  }
+  return true;
+}
+
 // One member on its way out.
 struct Outgoing {
   size_t index;
@@ -488,25 +501,68 @@ struct Outgoing {
   bool failedRun = false;
 };
 
-// Whether the tool's output says that the file at path failed: arc warns
-// "File NAME fails CRC check", lhasa ends the line of a file that did not
-// come out well with anything but "- Melted" (or "- Extracted"), unzip
-// names a bad file only to complain about it.
-bool reportedBad(ArchiveTool tool, const std::string& output, const std::string& roundDir, const std::string& path) {
-  const std::string needle = tool == ArchiveTool::arc ? "File " + path + " fails" : roundDir + "/" + path;
-  for (size_t at = output.find(needle); at != std::string::npos; at = output.find(needle, at + 1)) {
-    const std::string_view after = std::string_view(output).substr(at + needle.size());
-    if (tool == ArchiveTool::arc) return true;
-    if (tool == ArchiveTool::lzh) {
-      if (after.substr(0, 3) != "\t- ") continue;
-      const std::string_view word = after.substr(3);
-      if (word.substr(0, 4) != "Melt" && word.substr(0, 7) != "Extract") return true;
-    } else if (after.empty() || std::strchr(" \t\r\n", after[0])) {
-      return true;
+// The files the tool's output reports as bad, read once, as paths inside
+// the round's folder: arc warns "File NAME fails CRC check", lhasa ends the
+// line of a file that did not come out well with anything but "- Melted"
+// (or "- Extracted"), unzip names a bad file only to complain about it.
+std::unordered_set<std::string> reportedBad(ArchiveTool tool, const std::string& output, const std::string& roundDir,
+                                            const std::unordered_set<std::string>& staged) {
+  std::unordered_set<std::string> bad;
+  const std::string prefix = roundDir + "/";
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = output.size();
+    const std::string_view line = std::string_view(output).substr(start, end - start);
+    start = end + 1;
+    if (tool == ArchiveTool::arc) {
+      const size_t file = line.find("File ");
+      const size_t fails = line.rfind(" fails");
+      if (file != std::string_view::npos && fails != std::string_view::npos && fails > file + 5)
+        bad.emplace(line.substr(file + 5, fails - file - 5));
+    } else if (tool == ArchiveTool::lzh) {
+      const size_t mark = line.find("\t- ");
+      const size_t at = line.substr(0, mark == std::string_view::npos ? 0 : mark).rfind(prefix);
+      if (at == std::string_view::npos) continue;
+      const std::string_view word = line.substr(mark + 3);
+      if (word.substr(0, 4) != "Melt" && word.substr(0, 7) != "Extract")
+        bad.emplace(line.substr(at + prefix.size(), mark - at - prefix.size()));
+    } else {
+      // unzip: a path followed by a blank or the end of the line; paths
+      // may hold blanks, so each end that names a staged file counts.
+      for (size_t at = line.find(prefix); at != std::string_view::npos; at = line.find(prefix, at + 1)) {
+        const std::string_view rest = line.substr(at + prefix.size());
+        for (size_t p = 0; p <= rest.size(); ++p)
+          if (p == rest.size() || rest[p] == ' ' || rest[p] == '\t')
+            if (const std::string candidate(rest.substr(0, p)); staged.count(candidate)) bad.insert(candidate);
+      }
     }
   }
-  return false;
+  return bad;
 }
+
+// The DOS attributes an LZH header keeps (the byte after the date, at every
+// level), read-only among them; 0 when it cannot be read.
+constexpr uint64_t lzhAttributeOffset = 19;
+constexpr uint8_t dosReadOnly = 0x01;
+// The years a DOS date holds.
+constexpr int dosFirstYear = 1980;
+constexpr int dosLastYear = 2107;
+
+uint8_t lzhAttributes(int fd, const ArchiveMember& member) {
+  uint8_t attributes = 0;
+  return pread(fd, &attributes, 1, static_cast<off_t>(member.offset + lzhAttributeOffset)) == 1 ? attributes : 0;
+}
+
+mode_t newFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Members left out of a run over the whole archive when more than this
+// many bytes would come out for nothing.
+constexpr uint64_t wholeRunSlack = uint64_t{64} << 20;
 
 int extract(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
@@ -530,46 +586,80 @@ int extract(const ArchiverCall& call) {
     if (wanted.empty()) return 1;
   }
   const auto shownName = [&](size_t i) { return cp437ToHost(listing.shown[i]); };
+  std::vector<bool> isWanted(names.size());
+  for (size_t i : wanted) isWanted[i] = true;
 
   // Members that cannot come out safely are skipped: encrypted ones (no
   // one is asked for a password), names that leave nothing, and a file
   // whose path is also a folder of another member (a link there would
-  // lead the other one outside).
-  std::vector<Outgoing> out;
-  std::unordered_set<std::string> folders;
+  // lead the other one outside). Every member is looked at, wanted or
+  // not: a run over the whole archive is safe only when none of them
+  // could do harm.
   const auto keyOf = [&](const std::string& staged) {
     return call.tool == ArchiveTool::lzh ? lowerAscii(staged) : staged;
   };
-  for (size_t i : wanted) {
-    const std::string staged = stagedPathOf(call.tool, names[i]);
+  std::vector<std::string> stagedOf(names.size());
+  std::vector<bool> usable(names.size());
+  std::unordered_set<std::string> folders;        // of every member
+  std::unordered_set<std::string> wantedFolders;  // of the wanted ones
+  bool harmless = true;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (isFolderMember(names[i])) continue;
+    stagedOf[i] = stagedPathOf(call.tool, names[i]);
     if (call.tool == ArchiveTool::zip && isEncrypted(archive, members[i])) {
-      complain(shownName(i) + " is encrypted: skipped");
-      failed = true;
-    } else if (staged.empty() || names[i].find('\0') != std::string::npos) {
-      complain(shownName(i) + " has no usable name: skipped");
-      failed = true;
+      if (isWanted[i]) complain(shownName(i) + " is encrypted: skipped");
+    } else if (stagedOf[i].empty() || names[i].find('\0') != std::string::npos) {
+      if (isWanted[i]) complain(shownName(i) + " has no usable name: skipped");
+      harmless = false;
     } else {
-      out.push_back({i, staged});
-      const std::string key = keyOf(staged);
-      for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+      usable[i] = true;
+      const std::string key = keyOf(stagedOf[i]);
+      for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
         folders.insert(key.substr(0, slash));
-    }
-  }
-  std::unordered_map<std::string, size_t> uses;
-  std::vector<Outgoing> kept;
-  size_t rounds = 0;
-  for (Outgoing& o : out) {
-    const std::string key = keyOf(o.staged);
-    if (folders.count(key)) {
-      complain(shownName(o.index) + " is also a folder in the archive: skipped");
-      failed = true;
+        if (isWanted[i]) wantedFolders.insert(key.substr(0, slash));
+      }
       continue;
     }
-    o.round = uses[key]++;
-    rounds = std::max(rounds, o.round + 1);
-    kept.push_back(o);
+    failed = failed || isWanted[i];
   }
-  if (kept.empty()) return failed ? 1 : 0;
+  uint64_t wantedBytes = 0;
+  uint64_t otherBytes = 0;
+  size_t keptCount = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!usable[i]) continue;
+    const std::string key = keyOf(stagedOf[i]);
+    if (folders.count(key)) harmless = false;
+    if (isWanted[i] && wantedFolders.count(key)) {
+      usable[i] = false;
+      complain(shownName(i) + " is also a folder in the archive: skipped");
+      failed = true;
+    } else if (isWanted[i]) {
+      wantedBytes += members[i].size;
+      ++keptCount;
+    } else {
+      otherBytes += members[i].size;
+    }
+  }
+  if (keptCount == 0) return failed ? 1 : 0;
+  // One run over the whole archive when everything is wanted, or when
+  // naming the members would take several runs, each of which matches
+  // every member against every name, and little would come out for
+  // nothing.
+  const bool whole = harmless && (call.names.empty() || (keptCount > namesPerRun &&
+                                                         otherBytes <= std::max(wantedBytes, wholeRunSlack)));
+  // Members whose staged paths meet go into rounds of their own folders.
+  // Counted from the end: a run over the whole archive leaves the last
+  // member of each path in round 0, as the tools overwrite.
+  std::vector<Outgoing> kept;
+  std::unordered_map<std::string, size_t> uses;
+  size_t rounds = 0;
+  for (size_t i = names.size(); i-- > 0;) {
+    if (!usable[i] || (!whole && !isWanted[i])) continue;
+    const size_t round = uses[keyOf(stagedOf[i])]++;
+    rounds = std::max(rounds, round + 1);
+    if (isWanted[i]) kept.push_back({i, stagedOf[i], round});
+  }
+  std::reverse(kept.begin(), kept.end());
 
   StageGuard stage;
   stage.path = makeStage(dir);
@@ -580,9 +670,6 @@ int extract(const ArchiverCall& call) {
     complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
     return 1;
   }
-  // The whole archive in one run when nothing is left out; else each round
-  // names its members.
-  const bool whole = call.names.empty() && kept.size() == wanted.size() && rounds == 1;
   std::vector<ToolResult> results(rounds);
   for (size_t r = 0; r < rounds; ++r) {
     const std::string into = stage.path + "/" + std::to_string(r);
@@ -590,14 +677,16 @@ int extract(const ArchiverCall& call) {
       complain("Destination " + call.directoryWord + " cannot be written");
       return 1;
     }
+    const bool wholeRun = whole && r == 0;
     std::vector<std::vector<size_t>> runs(1);
-    if (!whole)
+    if (!wholeRun)
       for (size_t k = 0; k < kept.size(); ++k)
         if (kept[k].round == r) {
           if (runs.back().size() == namesPerRun) runs.emplace_back();
           runs.back().push_back(k);
         }
     for (const std::vector<size_t>& run : runs) {
+      if (!wholeRun && run.empty()) continue;
       std::vector<std::string> asked;
       for (size_t k : run) asked.push_back(names[kept[k].index]);
       const bool arc = call.tool == ArchiveTool::arc;
@@ -610,25 +699,40 @@ int extract(const ArchiverCall& call) {
       }
       // A tool that did not end by itself may have left any file half
       // written.
-      if (!result.started || result.timedOut || result.exitCode < 0)
-        for (size_t k = 0; k < kept.size(); ++k)
-          if (kept[k].round == r && (whole || std::find(run.begin(), run.end(), k) != run.end()))
-            kept[k].failedRun = true;
+      if (!result.started || result.timedOut || result.exitCode < 0) {
+        if (wholeRun) {
+          for (Outgoing& o : kept)
+            if (o.round == r) o.failedRun = true;
+        } else {
+          for (size_t k : run) kept[k].failedRun = true;
+        }
+      }
       results[r].output += result.output;
       if (!result.ok() && !(call.tool == ArchiveTool::zip && result.exitCode == unzipWarnings))
         results[r].exitCode = std::max(results[r].exitCode, std::max(result.exitCode, 1));
     }
   }
+  std::vector<std::unordered_set<std::string>> bad(rounds);
+  for (size_t r = 0; r < rounds; ++r) {
+    if (results[r].exitCode <= 0) continue;
+    std::unordered_set<std::string> staged;
+    for (const Outgoing& o : kept)
+      if (o.round == r) staged.insert(o.staged), staged.insert(lowerAscii(o.staged));
+    bad[r] = reportedBad(call.tool, results[r].output, stage.path + "/" + std::to_string(r), staged);
+  }
 
-  // Into the destination in archive order; a later member that would take
-  // the host name of an earlier one comes out under the name the listing
-  // shows for it.
+  // Into the destination in archive order. Flat, a later member that would
+  // take the host name of an earlier one comes out under the name the
+  // listing shows for it; keeping folders, each member is its own path.
   Destination dest(dir);
+  std::unordered_map<std::string, Destination> subfolders;
   std::unordered_set<std::string> taken;
   const bool onlyNewer = call.action == ArchiveAction::extractNewer;
+  const int archiveFd = call.tool == ArchiveTool::lzh ? open(archive.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const mode_t fileMode = newFileMode();
   bool toolSaid = false;
   for (const Outgoing& o : kept) {
-    if (stopSignal()) return 1;
+    if (stopSignal()) break;
     const std::string into = stage.path + "/" + std::to_string(o.round);
     std::string staged = o.staged;
     if (call.tool == ArchiveTool::lzh && !lexists(into + "/" + staged)) staged = lowerAscii(staged);
@@ -637,23 +741,44 @@ int extract(const ArchiverCall& call) {
     struct stat st;
     const bool there = lstat(path.c_str(), &st) == 0;
     const ToolResult& result = results[o.round];
-    const bool bad = result.exitCode > 0 && reportedBad(call.tool, result.output, into, staged);
     if (there && S_ISLNK(st.st_mode)) {
       complain(shown + " is a link: skipped");
     } else if (o.failedRun || !there || !S_ISREG(st.st_mode)) {
       complain(shown + " could not be extracted: " + toolFailure(toolName(call.tool, false), result));
-    } else if (bad || static_cast<uint64_t>(st.st_size) != members[o.index].size) {
+    } else if (bad[o.round].count(staged) || static_cast<uint64_t>(st.st_size) != members[o.index].size) {
       complain(shown + " is damaged: skipped");
     } else {
-      std::string name = lastComponent(names[o.index]);
-      if (name.empty() || name == "." || name == "..") name = lastComponent(staged);
-      if (taken.count(hostNameKey(name))) name = cp437ToHost(dosLowerCase(listing.shown[o.index]));
-      if (!taken.insert(hostNameKey(name)).second) complain(shown + " would replace another member's file: skipped");
-      else if (placeFile(path, dest, name, onlyNewer)) continue;
+      // LZH headers as the adapters write them keep no permission bits:
+      // a file comes out as a new one would, read-only when its header
+      // says so.
+      if (archiveFd >= 0)
+        chmod(path.c_str(), (lzhAttributes(archiveFd, members[o.index]) & dosReadOnly) ? fileMode & ~0222 : fileMode);
+      if (call.keepFolders) {
+        const std::string relative = stagedPathOf(call.tool, names[o.index]);
+        const size_t slash = relative.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+        if (!taken.insert(relative).second) {
+          complain(shown + " would replace another member's file: skipped");
+        } else if (!makeFoldersFor(dir, relative)) {
+          complain(shown + " cannot go into its folder: skipped");
+        } else {
+          Destination& folderDest = folder.empty() ? dest
+                                             : subfolders.try_emplace(folder, dir + "/" + folder).first->second;
+          if (placeFile(path, folderDest, relative.substr(slash + 1), onlyNewer, true)) continue;
+        }
+      } else {
+        std::string name = lastComponent(names[o.index]);
+        if (name.empty() || name == "." || name == "..") name = lastComponent(staged);
+        if (taken.count(hostNameKey(name))) name = cp437ToHost(dosLowerCase(listing.shown[o.index]));
+        if (!taken.insert(hostNameKey(name)).second) complain(shown + " would replace another member's file: skipped");
+        else if (placeFile(path, dest, name, onlyNewer, false)) continue;
+      }
     }
     failed = true;
     toolSaid = toolSaid || !result.output.empty();
   }
+  if (archiveFd >= 0) close(archiveFd);
+  if (stopSignal()) return 1;
   if (failed && toolSaid)
     for (const ToolResult& result : results) echoOutput(result);
   return failed ? 1 : 0;
@@ -732,8 +857,27 @@ std::vector<std::string> filesNamed(const std::vector<std::string>& words, const
   return paths;
 }
 
+// Every regular file under dir, dot files included, as paths relative to
+// it ("" for dir itself); links are not followed, the archive is left out.
+void collectTree(const std::string& dir, const std::string& relative, const std::string& archive,
+                 std::vector<FileToAdd>& files) {
+  for (const std::string& entry : entriesOf(dir)) {
+    const std::string path = dir + "/" + entry;
+    const std::string member = relative.empty() ? entry : relative + "/" + entry;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) collectTree(path, member, archive, files);
+    else if (S_ISREG(st.st_mode) && !sameFile(path, archive)) files.push_back({path, member});
+  }
+}
+
 std::vector<FileToAdd> filesToAdd(const ArchiverCall& call, Listing& listing, bool& missing) {
   std::vector<FileToAdd> files;
+  // The conversion moves everything the extraction left, folders kept.
+  if (call.keepFolders && call.names.size() == 1 && isAllWord(call.names[0])) {
+    collectTree(currentDirectory(), "", absolute(call.archive), files);
+    return files;
+  }
   std::unordered_set<std::string> taken;
   TwinFinder twins;
   for (const std::string& path : filesNamed(call.names, call.archive, missing)) {
@@ -744,10 +888,31 @@ std::vector<FileToAdd> filesToAdd(const ArchiverCall& call, Listing& listing, bo
   return files;
 }
 
+// A file's time clamped into what a DOS date can hold (1980 to 2107, local
+// time), as zip does; true when it had to be.
+bool clampedToDosRange(time_t when, time_t& clamped) {
+  std::tm tm{};
+  if (!localtime_r(&when, &tm)) return false;
+  std::tm edge{};
+  edge.tm_isdst = -1;
+  if (tm.tm_year < dosFirstYear - 1900) {
+    edge.tm_year = dosFirstYear - 1900, edge.tm_mday = 1;
+  } else if (tm.tm_year > dosLastYear - 1900) {
+    edge.tm_year = dosLastYear - 1900, edge.tm_mon = 11, edge.tm_mday = 31;
+    edge.tm_hour = 23, edge.tm_min = 59, edge.tm_sec = 58;
+  } else {
+    return false;
+  }
+  clamped = mktime(&edge);
+  return true;
+}
+
 // A folder of symbolic links named like the members, so that each tool
 // takes every file under the member name chosen for it (the tools follow
-// links and take the target's time). Member names were checked to stay
-// inside it.
+// links and take the target's time and mode). A file dated outside the
+// DOS range goes in as a copy dated at its edge: jlha refuses such a file
+// with the whole batch, and zip and arc store a wrong date. Member names
+// were checked to stay inside the farm.
 bool makeLinkFarm(const std::string& farm, const std::vector<FileToAdd>& files) {
   for (const FileToAdd& file : files) {
     for (size_t slash = file.member.find('/'); slash != std::string::npos; slash = file.member.find('/', slash + 1)) {
@@ -755,9 +920,63 @@ bool makeLinkFarm(const std::string& farm, const std::vector<FileToAdd>& files) 
       struct stat st;
       if (mkdir(folder.c_str(), 0700) != 0 && (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
     }
-    if (symlink(file.path.c_str(), (farm + "/" + file.member).c_str()) != 0) return false;
+    const std::string place = farm + "/" + file.member;
+    struct stat st;
+    time_t clamped = 0;
+    if (stat(file.path.c_str(), &st) == 0 && clampedToDosRange(st.st_mtime, clamped)) {
+      const timespec times[2] = {{clamped, 0}, {clamped, 0}};
+      if (!copyFile(file.path, place) || chmod(place.c_str(), st.st_mode & 07777) != 0 ||
+          utimensat(AT_FDCWD, place.c_str(), times, 0) != 0)
+        return false;
+    } else if (symlink(file.path.c_str(), place.c_str()) != 0) {
+      return false;
+    }
   }
   return true;
+}
+
+// jlha writes every header with the archive attribute alone: a member
+// whose file is read-only gets the read-only attribute in its level-0
+// header (and the header's checksum made again), so that it comes out
+// read-only. False when the archive cannot be written.
+bool markReadOnlyMembers(const std::string& archive, const std::vector<FileToAdd>& files) {
+  std::unordered_map<std::string, bool> readOnly;
+  for (const FileToAdd& file : files) {
+    struct stat st;
+    readOnly[hostNameKey(file.member)] = stat(file.path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+  }
+  std::vector<ArchiveMember> now;
+  if (walkArchiveFile(archiveLzh, archive, now) != WalkResult::complete) return false;
+  const int fd = open(archive.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::vector<uint8_t> header;
+  for (const ArchiveMember& member : now) {
+    const auto it = readOnly.find(hostNameKey(member.name));
+    if (it == readOnly.end()) continue;
+    uint8_t size = 0;
+    if (pread(fd, &size, 1, static_cast<off_t>(member.offset)) != 1) {
+      ok = false;
+      break;
+    }
+    header.resize(size_t{2} + size);
+    if (pread(fd, header.data(), header.size(), static_cast<off_t>(member.offset)) != static_cast<ssize_t>(header.size()) ||
+        header.size() <= lzhAttributeOffset + 1 || header[lzhAttributeOffset + 1] != 0)
+      continue;  // not a level-0 header
+    const uint8_t attributes = it->second ? header[lzhAttributeOffset] | dosReadOnly
+                                          : header[lzhAttributeOffset] & ~dosReadOnly;
+    if (attributes == header[lzhAttributeOffset]) continue;
+    header[lzhAttributeOffset] = attributes;
+    uint8_t sum = 0;
+    for (size_t i = 2; i < header.size(); ++i) sum = static_cast<uint8_t>(sum + header[i]);
+    header[1] = sum;
+    if (pwrite(fd, header.data(), 2, static_cast<off_t>(member.offset)) != 2 ||
+        pwrite(fd, &attributes, 1, static_cast<off_t>(member.offset + lzhAttributeOffset)) != 1) {
+      ok = false;
+      break;
+    }
+  }
+  return close(fd) == 0 && ok;
 }
 
 // The names an archive now lists, without regard to case (jlha stores a
@@ -776,12 +995,6 @@ bool listsAll(ArchiveTool tool, const std::string& archive, const std::vector<Fi
   for (const FileToAdd& file : files)
     if (!keys.count(hostNameKey(file.member))) return false;
   return true;
-}
-
-mode_t newFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // Every tool works on a copy in a stage folder beside the archive (jlha
@@ -889,6 +1102,11 @@ int addFiles(const ArchiverCall& call) {
     reportToolFailure(call, result, true);
     return 1;
   }
+  if (call.tool == ArchiveTool::lzh && !markReadOnlyMembers(work.copy, files)) {
+    complain("Archive " + call.archiveWord + " not changed: " +
+             (isFullDiskError(errno) ? std::string("the disk is full") : std::strerror(errno)));
+    return 1;
+  }
   if (!nothingNewer && !finishWorkCopy(call, archive, work)) return 1;
   if (call.action != ArchiveAction::move) return missing ? 1 : 0;
 
@@ -903,6 +1121,18 @@ int addFiles(const ArchiverCall& call) {
       complain(file.path + " is not in the archive: kept");
       status = 1;
     }
+  }
+  // The folders the move emptied go too, the deepest first.
+  if (call.keepFolders) {
+    std::vector<std::string> emptied;
+    for (const FileToAdd& file : files)
+      for (size_t slash = file.member.find('/'); slash != std::string::npos; slash = file.member.find('/', slash + 1))
+        emptied.push_back(file.member.substr(0, slash));
+    std::sort(emptied.begin(), emptied.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    emptied.erase(std::unique(emptied.begin(), emptied.end()), emptied.end());
+    for (const std::string& folder : emptied) rmdir(folder.c_str());
   }
   return status;
 }
@@ -1004,6 +1234,18 @@ bool isExtraction(ArchiveAction action) {
   return action == ArchiveAction::extract || action == ArchiveAction::extractNewer;
 }
 
+// The conversion's switches: "-d" extracts with the members' folders, "-r"
+// moves a whole tree into the archive with its paths. ARC holds plain
+// names only.
+bool isFolderSwitch(const std::string& word) { return lowerAscii(word) == "-d" || lowerAscii(word) == "-r"; }
+
+void noteFolderSwitch(const std::string& word, ArchiverCall& call) {
+  const std::string w = lowerAscii(word);
+  if (call.tool != ArchiveTool::arc && ((w == "-d" && isExtraction(call.action)) ||
+                                        (w == "-r" && call.action == ArchiveAction::move)))
+    call.keepFolders = true;
+}
+
 }  // namespace
 
 bool parseArchiverCall(const std::string& program, const std::vector<std::string>& args, ArchiverCall& call,
@@ -1028,7 +1270,7 @@ bool parseArchiverCall(const std::string& program, const std::vector<std::string
       next = 1;
     // Switches ("-c") come before the archive, which VELTRANO always names
     // with its path.
-    while (next < args.size() && args[next].size() > 1 && args[next][0] == '-') ++next;
+    while (next < args.size() && args[next].size() > 1 && args[next][0] == '-') noteFolderSwitch(args[next++], call);
   } else {
     if (args.empty() || args[0].size() != 2 || args[0][0] != '-' ||
         !actionOfOption(args[0].substr(1), found->packs, call.action)) {
@@ -1036,6 +1278,7 @@ bool parseArchiverCall(const std::string& program, const std::vector<std::string
       return false;
     }
     next = 1;
+    while (next < args.size() && isFolderSwitch(args[next])) noteFolderSwitch(args[next++], call);
   }
   // An empty word is where a line held two blanks.
   while (next < args.size() && args[next].empty()) ++next;

@@ -33,6 +33,11 @@ struct ArchiverCall {
   // "*.*" (adding only), and "@LIST" with a path for a file that names one
   // file a line.
   std::vector<std::string> names;
+  // The conversion's switches (ZIP and LZH; ARC holds plain names only):
+  // "-d" extracts with the members' folders; "-r" with a move of "*.*"
+  // takes the whole tree of the current directory, dot files included,
+  // each file under its path.
+  bool keepFolders = false;
 };
 
 // The call a command line stands for; program is the name the adapter was

@@ -231,10 +231,11 @@ WalkResult walkZip(BlockReader& in, const std::function<bool(const ArchiveMember
 // --- LZH ------------------------------------------------------------------
 
 // The name and directory extended headers (types 01h and 02h) of a level 1
-// or 2 header, from at up to limit; false when one does not fit. header is
-// room to read each into, kept from member to member.
+// or 2 header, from at up to limit; false when one does not fit. end is
+// where the last one ends. header is room to read each into, kept from
+// member to member.
 bool readExtendedHeaders(BlockReader& in, uint64_t at, uint64_t limit, uint16_t size, std::string& name,
-                         std::string& dir, std::string& header) {
+                         std::string& dir, std::string& header, uint64_t& end) {
   while (size != 0) {
     if (size < 3 || at > limit || size > limit - at || !in.getString(at, size, header)) return false;
     const std::string_view data = std::string_view(header).substr(1, size - 3);
@@ -248,8 +249,12 @@ bool readExtendedHeaders(BlockReader& in, uint64_t at, uint64_t limit, uint16_t 
     at += size;
     size = le16(reinterpret_cast<const uint8_t*>(header.data()) + size - 2);
   }
+  end = at;
   return true;
 }
+
+constexpr uint64_t lzhShortTotal = 2;
+constexpr uint8_t lzhOs9 = 'K';
 
 WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember&)>& visit) {
   uint64_t pos = 0;
@@ -286,8 +291,9 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
       member.date = le16(h + 17);
       if (level == 1) {
         uint8_t size[2];
+        uint64_t end = 0;
         if (!in.get(basicEnd - 2, size, 2) ||
-            !readExtendedHeaders(in, basicEnd, basicEnd + packed, le16(size), name, dir, header))
+            !readExtendedHeaders(in, basicEnd, basicEnd + packed, le16(size), name, dir, header, end))
           return WalkResult::damaged;
       }
       next = basicEnd + packed;
@@ -295,9 +301,16 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
       const uint16_t total = le16(h);
       if (total < 26 || !in.get(pos, h, 26)) return first ? bad : WalkResult::damaged;
       dosPackTime(times, le32(h + 15), member.time, member.date);
-      if (!readExtendedHeaders(in, pos + 26, pos + total, le16(h + 24), name, dir, header))
+      // The OS-9/68K port counts the total size two bytes short of the
+      // extended headers it holds: the data then starts where they end.
+      // Other writers pad the header past them.
+      const uint64_t shortBy = h[23] == lzhOs9 ? lzhShortTotal : 0;
+      uint64_t end = 0;
+      if (!readExtendedHeaders(in, pos + 26, pos + total + shortBy, le16(h + 24), name, dir, header, end))
         return WalkResult::damaged;
-      next = pos + total + packed;
+      if (shortBy && end == pos + total + shortBy) next = end + packed;
+      else if (end <= pos + total) next = pos + total + packed;
+      else return WalkResult::damaged;
     } else {
       return first ? bad : WalkResult::damaged;
     }
