@@ -1,0 +1,227 @@
+// Archives kept complete through the adapters, with archives the real tools
+// make: a conversion ZIP -> LZH -> ZIP through an empty folder keeps
+// folders, case twins and dot files with their contents and dates; dates
+// outside the DOS range are clamped, not refused; read-only and the
+// permission bits come back; one bad member never stops the others.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "adapters/adapterrun.h"
+#include "adapters/archivers.h"
+#include "platform/archives.h"
+#include "platform/dos.h"
+#include "support/archivers.h"
+#include "support/testdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Every regular file under dir, by its path inside dir, with its contents.
+std::map<std::string, std::string> treeOf(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = readHostFile(e.path());
+  return files;
+}
+
+// The file members of an archive with their DOS date and time.
+std::map<std::string, std::pair<uint16_t, uint16_t>> stampsOf(int type, const fs::path& archive) {
+  std::vector<ArchiveMember> members;
+  EXPECT_EQ(walkArchiveFile(type, archive.string(), members), WalkResult::complete) << archive;
+  std::map<std::string, std::pair<uint16_t, uint16_t>> stamps;
+  for (const ArchiveMember& m : members)
+    if (!m.name.empty() && m.name.back() != '/') stamps[m.name] = {m.date, m.time};
+  return stamps;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class AdapterCompleteTest : public ::testing::Test {
+ protected:
+  fs::path root, src, temp, out;
+  mode_t mask = 0;
+
+  void SetUp() override {
+    root = freshTestDirectory("adaptercomplete");
+    src = root / "src";
+    temp = root / "temp";
+    out = root / "out";
+    for (const fs::path& d : {src, temp, out}) fs::create_directories(d);
+    mask = umask(022);
+  }
+  void TearDown() override {
+    umask(mask);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+};
+
+}  // namespace
+
+// The conversion's lines, run in the empty temporary folder: out with the
+// members' folders ("-d"), into the new archive with the whole tree ("-r").
+TEST_F(AdapterCompleteTest, ConversionZipToLzhAndBackKeepsEveryMember) {
+  const std::map<std::string, std::string> files = {
+      {"sub/inner.txt", "inner of sub"}, {"other/inner.txt", "inner of other"}, {"Case.txt", "mixed case"},
+      {"CASE.TXT", "capitals"},          {".dot", "a dot file"},               {"sub/deep/.hidden", "deep"},
+      {"plain.txt", "plain"},
+  };
+  int minute = 0;
+  for (const auto& [name, data] : files) {
+    writeHostFile(src / name, data);
+    setModified(src / name, 2019, 5, 6, 7, minute += 2);
+  }
+  ASSERT_TRUE(runInDirectory(src, "zip -q -r ../ED.ZIP ."));
+  const auto original = stampsOf(archiveZip, root / "ED.ZIP");
+  ASSERT_EQ(original.size(), files.size());
+
+  const auto convert = [&](const char* unpacker, Args outLine, const char* packer, Args inLine) {
+    ASSERT_TRUE(fs::is_empty(temp));
+    const AdapterOutcome extracted = runAdapter(temp.string(), unpacker, outLine);
+    ASSERT_EQ(extracted.status, 0) << extracted.errors;
+    EXPECT_EQ(treeOf(temp), files);
+    const AdapterOutcome moved = runAdapter(temp.string(), packer, inLine);
+    ASSERT_EQ(moved.status, 0) << moved.errors;
+    EXPECT_TRUE(fs::is_empty(temp)) << "the move takes every file and the folders it emptied";
+  };
+  convert("pkunzip", {"-x", "-d", (root / "ED.ZIP").string()}, "lharc", {"m", "-r", (root / "ED.LZH").string(), "*.*"});
+  EXPECT_EQ(stampsOf(archiveLzh, root / "ED.LZH"), original);
+  convert("lharc", {"x", "-c", "-d", (root / "ED.LZH").string()}, "pkzip",
+          {"-m", "-r", (root / "BACK.ZIP").string(), "*.*"});
+  EXPECT_EQ(stampsOf(archiveZip, root / "BACK.ZIP"), original);
+  ASSERT_TRUE(runInDirectory(out, "unzip -qq ../BACK.ZIP"));
+  EXPECT_EQ(treeOf(out), files);
+}
+
+// jlha refuses a file dated outside what DOS dates hold, with the whole
+// batch; zip and arc store a wrong date. Each goes in at the range's edge,
+// beside the others, and the files themselves keep their dates.
+TEST_F(AdapterCompleteTest, DatesOutsideTheDosRangeAreClampedToItsEdges) {
+  writeHostFile(src / "OLD.TXT", "old");
+  writeHostFile(src / "NEW.TXT", "new");
+  writeHostFile(src / "NOW.TXT", "now");
+  setModified(src / "OLD.TXT", 1975, 1, 1, 12, 0);
+  setModified(src / "NEW.TXT", 2150, 1, 1, 12, 0);
+  setModified(src / "NOW.TXT", 2020, 2, 3, 4, 6);
+  const auto oldTime = fs::last_write_time(src / "OLD.TXT");
+  uint16_t firstTime = 0, firstDate = 0, lastTime = 0, lastDate = 0, nowTime = 0, nowDate = 0;
+  std::tm tm{};
+  tm.tm_isdst = -1;
+  tm.tm_year = 80, tm.tm_mday = 1;
+  dosPackTime(std::mktime(&tm), firstTime, firstDate);
+  tm.tm_year = 207, tm.tm_mon = 11, tm.tm_mday = 31, tm.tm_hour = 23, tm.tm_min = 59, tm.tm_sec = 58;
+  dosPackTime(std::mktime(&tm), lastTime, lastDate);
+  tm = {};
+  tm.tm_isdst = -1;
+  tm.tm_year = 120, tm.tm_mon = 1, tm.tm_mday = 3, tm.tm_hour = 4, tm.tm_min = 6;
+  dosPackTime(std::mktime(&tm), nowTime, nowDate);
+
+  const struct {
+    const char* program;
+    Args option;
+    const char* archive;
+    int type;
+  } kinds[] = {{"pkzip", {"-u"}, "T.ZIP", archiveZip}, {"lharc", {"u"}, "T.LZH", archiveLzh},
+               {"pack", {"-u"}, "T.ARC", archiveArc}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.program);
+    Args args = k.option;
+    args.push_back((root / k.archive).string());
+    args.insert(args.end(), {"OLD.TXT", "NEW.TXT", "NOW.TXT"});
+    const AdapterOutcome outcome = runAdapter(src.string(), k.program, args);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    const auto stamps = stampsOf(k.type, root / k.archive);
+    ASSERT_EQ(stamps.size(), 3u);
+    EXPECT_EQ(stamps.at("OLD.TXT"), std::make_pair(firstDate, firstTime));
+    EXPECT_EQ(stamps.at("NEW.TXT"), std::make_pair(lastDate, lastTime));
+    EXPECT_EQ(stamps.at("NOW.TXT"), std::make_pair(nowDate, nowTime));
+    EXPECT_EQ(fs::last_write_time(src / "OLD.TXT"), oldTime);
+  }
+}
+
+// ZIP keeps the host's permission bits; LZH headers as jlha writes them
+// keep only DOS attributes, so read-only comes back and the rest is what a
+// new file gets. An archive arc makes has the mode a new file gets.
+TEST_F(AdapterCompleteTest, ReadOnlyAndPermissionsComeBack) {
+  writeHostFile(src / "RO.TXT", "read-only");
+  writeHostFile(src / "RUN.SH", "script");
+  writeHostFile(src / "PLAIN.TXT", "plain");
+  fs::permissions(src / "RO.TXT", static_cast<fs::perms>(0444));
+  fs::permissions(src / "RUN.SH", static_cast<fs::perms>(0750));
+  fs::permissions(src / "PLAIN.TXT", static_cast<fs::perms>(0640));
+  const Args three = {"RO.TXT", "RUN.SH", "PLAIN.TXT"};
+  const struct {
+    const char* pack;
+    Args add;
+    const char* unpack;
+    Args extract;
+    const char* archive;
+    std::map<std::string, mode_t> modes;
+  } kinds[] = {
+      {"pkzip", {"-u"}, "pkunzip", {"-x"}, "T.ZIP", {{"RO.TXT", 0444}, {"RUN.SH", 0750}, {"PLAIN.TXT", 0640}}},
+      {"lharc", {"u"}, "lharc", {"x", "-c"}, "T.LZH", {{"RO.TXT", 0444}, {"RUN.SH", 0644}, {"PLAIN.TXT", 0644}}},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.pack);
+    Args add = k.add;
+    add.push_back((root / k.archive).string());
+    add.insert(add.end(), three.begin(), three.end());
+    ASSERT_EQ(runAdapter(src.string(), k.pack, add).status, 0);
+    Args extract = k.extract;
+    extract.push_back((root / k.archive).string());
+    extract.push_back(out.string() + "/");
+    const AdapterOutcome outcome = runAdapter(root.string(), k.unpack, extract);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    for (const auto& [name, mode] : k.modes) EXPECT_EQ(modeOf(out / name), mode) << name;
+    for (const auto& name : three) fs::permissions(out / name, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+  ASSERT_EQ(runAdapter(src.string(), "pack", {"-u", (root / "T.ARC").string(), "PLAIN.TXT"}).status, 0);
+  EXPECT_EQ(modeOf(root / "T.ARC"), 0644u);
+}
+
+// Copying every member out: the members that cannot come out (an
+// absolute path, a CRC error, a name too long for the host, a symbolic
+// link) are each named, and every other member comes out.
+TEST_F(AdapterCompleteTest, OneBadMemberNeverStopsTheRest) {
+  const std::string longName(300, 'n');
+  std::vector<ZipEntry> entries = {{"first.txt", "first"},      {"/abs/olute.txt", "absolute"},
+                                   {"crc.txt", "checked"},      {longName + ".txt", "long"},
+                                   {"link", "/etc/passwd", true}, {"last.txt", "last"}};
+  std::string zip = storedZip(entries);
+  // The data of crc.txt no longer matches its CRC.
+  zip[zip.find("checked")] = 'C';
+  writeHostFile(root / "BAD.ZIP", zip);
+  for (const bool keepFolders : {false, true}) {
+    SCOPED_TRACE(keepFolders ? "with folders" : "flat");
+    const Args line = keepFolders ? Args{"-x", "-d", (root / "BAD.ZIP").string()}
+                                  : Args{"-x", (root / "BAD.ZIP").string(), out.string() + "/"};
+    const AdapterOutcome outcome = runAdapter(keepFolders ? out.string() : root.string(), "pkunzip", line);
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_EQ(readHostFile(out / "first.txt"), "first");
+    EXPECT_EQ(readHostFile(out / "last.txt"), "last");
+    for (const char* named : {"CRC.TXT is damaged", "LINK is a link", "could not be"})
+      EXPECT_NE(outcome.errors.find(named), std::string::npos) << named << " in\n" << outcome.errors;
+    EXPECT_FALSE(fs::exists(out / "crc.txt"));
+    EXPECT_FALSE(fs::exists(out / "link"));
+    // The absolute path comes out inside, without its leading "/".
+    EXPECT_EQ(readHostFile(out / (keepFolders ? "abs/olute.txt" : "olute.txt")), "absolute");
+    EXPECT_FALSE(fs::exists("/abs/olute.txt"));
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+}
