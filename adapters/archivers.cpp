@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "adapters/lzhheaders.h"
 #include "adapters/toolrun.h"
 #include "platform/archives.h"
 #include "platform/dos.h"
@@ -541,17 +542,19 @@ std::unordered_set<std::string> reportedBad(ArchiveTool tool, const std::string&
   return bad;
 }
 
-// The DOS attributes an LZH header keeps (the byte after the date, at every
-// level), read-only among them; 0 when it cannot be read.
-constexpr uint64_t lzhAttributeOffset = 19;
 constexpr uint8_t dosReadOnly = 0x01;
 // The years a DOS date holds.
 constexpr int dosFirstYear = 1980;
 constexpr int dosLastYear = 2107;
 
-uint8_t lzhAttributes(int fd, const ArchiveMember& member) {
-  uint8_t attributes = 0;
-  return pread(fd, &attributes, 1, static_cast<off_t>(member.offset + lzhAttributeOffset)) == 1 ? attributes : 0;
+// The mode of a file that came out of an LZH member: the permission bits
+// its header keeps, else what a new file gets, read-only when the header's
+// attributes say so.
+mode_t lzhFileMode(int fd, const ArchiveMember& member, mode_t newMode) {
+  LzhHeaderFacts facts;
+  if (!readLzhHeaderFacts(fd, member, facts)) return newMode;
+  if (facts.hasMode) return facts.mode & 0777;
+  return (facts.attributes & dosReadOnly) ? newMode & ~0222 : newMode;
 }
 
 mode_t newFileMode() {
@@ -748,11 +751,7 @@ int extract(const ArchiverCall& call) {
     } else if (bad[o.round].count(staged) || static_cast<uint64_t>(st.st_size) != members[o.index].size) {
       complain(shown + " is damaged: skipped");
     } else {
-      // LZH headers as the adapters write them keep no permission bits:
-      // a file comes out as a new one would, read-only when its header
-      // says so.
-      if (archiveFd >= 0)
-        chmod(path.c_str(), (lzhAttributes(archiveFd, members[o.index]) & dosReadOnly) ? fileMode & ~0222 : fileMode);
+      if (archiveFd >= 0) chmod(path.c_str(), lzhFileMode(archiveFd, members[o.index], fileMode));
       if (call.keepFolders) {
         const std::string relative = stagedPathOf(call.tool, names[o.index]);
         const size_t slash = relative.find_last_of('/');
@@ -935,49 +934,6 @@ bool makeLinkFarm(const std::string& farm, const std::vector<FileToAdd>& files) 
   return true;
 }
 
-// jlha writes every header with the archive attribute alone: a member
-// whose file is read-only gets the read-only attribute in its level-0
-// header (and the header's checksum made again), so that it comes out
-// read-only. False when the archive cannot be written.
-bool markReadOnlyMembers(const std::string& archive, const std::vector<FileToAdd>& files) {
-  std::unordered_map<std::string, bool> readOnly;
-  for (const FileToAdd& file : files) {
-    struct stat st;
-    readOnly[hostNameKey(file.member)] = stat(file.path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
-  }
-  std::vector<ArchiveMember> now;
-  if (walkArchiveFile(archiveLzh, archive, now) != WalkResult::complete) return false;
-  const int fd = open(archive.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::vector<uint8_t> header;
-  for (const ArchiveMember& member : now) {
-    const auto it = readOnly.find(hostNameKey(member.name));
-    if (it == readOnly.end()) continue;
-    uint8_t size = 0;
-    if (pread(fd, &size, 1, static_cast<off_t>(member.offset)) != 1) {
-      ok = false;
-      break;
-    }
-    header.resize(size_t{2} + size);
-    if (pread(fd, header.data(), header.size(), static_cast<off_t>(member.offset)) != static_cast<ssize_t>(header.size()) ||
-        header.size() <= lzhAttributeOffset + 1 || header[lzhAttributeOffset + 1] != 0)
-      continue;  // not a level-0 header
-    const uint8_t attributes = it->second ? header[lzhAttributeOffset] | dosReadOnly
-                                          : header[lzhAttributeOffset] & ~dosReadOnly;
-    if (attributes == header[lzhAttributeOffset]) continue;
-    header[lzhAttributeOffset] = attributes;
-    uint8_t sum = 0;
-    for (size_t i = 2; i < header.size(); ++i) sum = static_cast<uint8_t>(sum + header[i]);
-    header[1] = sum;
-    if (pwrite(fd, header.data(), 2, static_cast<off_t>(member.offset)) != 2 ||
-        pwrite(fd, &attributes, 1, static_cast<off_t>(member.offset + lzhAttributeOffset)) != 1) {
-      ok = false;
-      break;
-    }
-  }
-  return close(fd) == 0 && ok;
-}
 
 // The names an archive now lists, without regard to case (jlha stores a
 // name written in capitals in lower case); false when it cannot be read.
@@ -1072,6 +1028,17 @@ void reportToolFailure(const ArchiverCall& call, const ToolResult& result, bool 
   echoOutput(result);
 }
 
+// The permission bits of the files going in, by member, for the headers
+// jlha writes without them.
+std::unordered_map<std::string, mode_t> modesOf(const std::vector<FileToAdd>& files) {
+  std::unordered_map<std::string, mode_t> modes;
+  for (const FileToAdd& file : files) {
+    struct stat st;
+    if (stat(file.path.c_str(), &st) == 0) modes[hostNameKey(file.member)] = st.st_mode & 0777;
+  }
+  return modes;
+}
+
 int addFiles(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
   std::vector<ArchiveMember> members;
@@ -1102,7 +1069,7 @@ int addFiles(const ArchiverCall& call) {
     reportToolFailure(call, result, true);
     return 1;
   }
-  if (call.tool == ArchiveTool::lzh && !markReadOnlyMembers(work.copy, files)) {
+  if (call.tool == ArchiveTool::lzh && !addLzhModes(work.copy, modesOf(files))) {
     complain("Archive " + call.archiveWord + " not changed: " +
              (isFullDiskError(errno) ? std::string("the disk is full") : std::strerror(errno)));
     return 1;
@@ -1359,9 +1326,10 @@ std::vector<std::string> addCommand(ArchiveTool tool, ArchiveAction action, cons
       argv.push_back(archive);
       return withDotSlash(argv, members);
     case ArchiveTool::lzh:
-      // Level-0 headers; "a0" and deleting afterwards for a move, since
+      // Level-1 headers, which the adapter gives the files' permission
+      // bits afterwards; "a1" and deleting afterwards for a move, since
       // jlha's own "m" deletes before it knows the outcome.
-      argv = {"jlha", action == ArchiveAction::update ? "u0" : "a0"};
+      argv = {"jlha", action == ArchiveAction::update ? "u1" : "a1"};
       break;
     case ArchiveTool::arc:
       argv = {"arc", action == ArchiveAction::update ? "u" : "a", archive};

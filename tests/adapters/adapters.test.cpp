@@ -111,9 +111,9 @@ TEST(ArchiverCommandTest, EachStepBecomesTheToolsOwnCommand) {
             (Args{"zip", "-q", "-nw", "-b", "/s", "/s/x.zip", "./-TTcmd", "./@notes"}));
   // Level-0 headers; a move adds and deletes afterwards.
   EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::update, "/x.lzh", "/s", two),
-            (Args{"jlha", "u0", "/x.lzh", "A.TXT", "b.txt"}));
+            (Args{"jlha", "u1", "/x.lzh", "A.TXT", "b.txt"}));
   EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::move, "/x.lzh", "/s", two),
-            (Args{"jlha", "a0", "/x.lzh", "A.TXT", "b.txt"}));
+            (Args{"jlha", "a1", "/x.lzh", "A.TXT", "b.txt"}));
   EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::update, "x.arc", "/s", two),
             (Args{"arc", "u", "x.arc", "./A.TXT", "./b.txt"}));
   EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::add, "x.arc", "/s", two),

@@ -152,9 +152,10 @@ TEST_F(AdapterCompleteTest, DatesOutsideTheDosRangeAreClampedToItsEdges) {
   }
 }
 
-// ZIP keeps the host's permission bits; LZH headers as jlha writes them
-// keep only DOS attributes, so read-only comes back and the rest is what a
-// new file gets. An archive arc makes has the mode a new file gets.
+// ZIP and LZH keep the host's permission bits (the owner's write bit is
+// DOS's read-only attribute). An LZH member whose header keeps no bits
+// comes out as a new file would, read-only when its attributes say so. An
+// archive arc makes has the mode a new file gets.
 TEST_F(AdapterCompleteTest, ReadOnlyAndPermissionsComeBack) {
   writeHostFile(src / "RO.TXT", "read-only");
   writeHostFile(src / "RUN.SH", "script");
@@ -172,7 +173,7 @@ TEST_F(AdapterCompleteTest, ReadOnlyAndPermissionsComeBack) {
     std::map<std::string, mode_t> modes;
   } kinds[] = {
       {"pkzip", {"-u"}, "pkunzip", {"-x"}, "T.ZIP", {{"RO.TXT", 0444}, {"RUN.SH", 0750}, {"PLAIN.TXT", 0640}}},
-      {"lharc", {"u"}, "lharc", {"x", "-c"}, "T.LZH", {{"RO.TXT", 0444}, {"RUN.SH", 0644}, {"PLAIN.TXT", 0644}}},
+      {"lharc", {"u"}, "lharc", {"x", "-c"}, "T.LZH", {{"RO.TXT", 0444}, {"RUN.SH", 0750}, {"PLAIN.TXT", 0640}}},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.pack);
