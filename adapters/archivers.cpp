@@ -415,15 +415,11 @@ ToolRun toolRun(ArchiveTool tool, std::vector<std::string> argv, const std::stri
 
 // --- Extracting -------------------------------------------------------------
 
-bool isEncrypted(const std::string& archive, const ArchiveMember& member) {
-  const int fd = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool isEncrypted(int fd, const ArchiveMember& member) {
   uint8_t flags[2] = {0, 0};
   const bool read = pread(fd, flags, 2, static_cast<off_t>(member.offset + zipFlagsOffset)) == 2;
-  close(fd);
   return read && ((flags[0] | flags[1] << 8) & zipEncryptedFlag);
 }
-
 // The entries of the destination, found by exact name and without regard
 // to case, kept current as files come in.
 struct Destination {
@@ -456,8 +452,20 @@ struct Destination {
 // exactly that name is replaced (its case twin stays apart). False,
 // reported, when the file could not go in.
 bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer, bool exact) {
-  std::string target = exact ? name : dest.existing(name);
-  if (target.empty()) target = name;
+  std::string target = exact ? (dest.names.count(name) ? name : std::string()) : dest.existing(name);
+  // A name the destination did not hold goes in without a look, never
+  // over anything that has come since.
+  if (target.empty()) {
+    if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, (dest.dir + "/" + name).c_str(), RENAME_NOREPLACE) == 0) {
+      dest.add(name);
+      return true;
+    }
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
+      complain(name + " could not be written: " + std::strerror(errno));
+      return false;
+    }
+    target = name;
+  }
   const std::string path = dest.dir + "/" + target;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
@@ -493,6 +501,16 @@ bool makeFoldersFor(const std::string& dir, const std::string& relative) {
   }
   return true;
 }
+
+struct FileCloser {
+  int fd = -1;
+  explicit FileCloser(int opened) : fd(opened) {}
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+  ~FileCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 // One member on its way out.
 struct Outgoing {
@@ -601,6 +619,9 @@ int extract(const ArchiverCall& call) {
   const auto keyOf = [&](const std::string& staged) {
     return call.tool == ArchiveTool::lzh ? lowerAscii(staged) : staged;
   };
+  // Open once: the ZIP flags and the LZH headers are read member by member.
+  FileCloser archiveFile{open(archive.c_str(), O_RDONLY | O_CLOEXEC)};
+  const int archiveFd = archiveFile.fd;
   std::vector<std::string> stagedOf(names.size());
   std::vector<bool> usable(names.size());
   std::unordered_set<std::string> folders;        // of every member
@@ -609,7 +630,7 @@ int extract(const ArchiverCall& call) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (isFolderMember(names[i])) continue;
     stagedOf[i] = stagedPathOf(call.tool, names[i]);
-    if (call.tool == ArchiveTool::zip && isEncrypted(archive, members[i])) {
+    if (archiveFd >= 0 && call.tool == ArchiveTool::zip && isEncrypted(archiveFd, members[i])) {
       if (isWanted[i]) complain(shownName(i) + " is encrypted: skipped");
     } else if (stagedOf[i].empty() || names[i].find('\0') != std::string::npos) {
       if (isWanted[i]) complain(shownName(i) + " has no usable name: skipped");
@@ -731,18 +752,21 @@ int extract(const ArchiverCall& call) {
   std::unordered_map<std::string, Destination> subfolders;
   std::unordered_set<std::string> taken;
   const bool onlyNewer = call.action == ArchiveAction::extractNewer;
-  const int archiveFd = call.tool == ArchiveTool::lzh ? open(archive.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   const mode_t fileMode = newFileMode();
   bool toolSaid = false;
   for (const Outgoing& o : kept) {
     if (stopSignal()) break;
     const std::string into = stage.path + "/" + std::to_string(o.round);
     std::string staged = o.staged;
-    if (call.tool == ArchiveTool::lzh && !lexists(into + "/" + staged)) staged = lowerAscii(staged);
-    const std::string path = into + "/" + staged;
-    const std::string shown = shownName(o.index);
+    std::string path = into + "/" + staged;
     struct stat st;
-    const bool there = lstat(path.c_str(), &st) == 0;
+    bool there = lstat(path.c_str(), &st) == 0;
+    if (!there && call.tool == ArchiveTool::lzh && lowerAscii(staged) != staged) {
+      staged = lowerAscii(staged);
+      path = into + "/" + staged;
+      there = lstat(path.c_str(), &st) == 0;
+    }
+    const std::string shown = shownName(o.index);
     const ToolResult& result = results[o.round];
     if (there && S_ISLNK(st.st_mode)) {
       complain(shown + " is a link: skipped");
@@ -751,7 +775,10 @@ int extract(const ArchiverCall& call) {
     } else if (bad[o.round].count(staged) || static_cast<uint64_t>(st.st_size) != members[o.index].size) {
       complain(shown + " is damaged: skipped");
     } else {
-      if (archiveFd >= 0) chmod(path.c_str(), lzhFileMode(archiveFd, members[o.index], fileMode));
+      if (call.tool == ArchiveTool::lzh && archiveFd >= 0) {
+        const mode_t mode = lzhFileMode(archiveFd, members[o.index], fileMode);
+        if ((st.st_mode & 07777) != mode) chmod(path.c_str(), mode);
+      }
       if (call.keepFolders) {
         const std::string relative = stagedPathOf(call.tool, names[o.index]);
         const size_t slash = relative.find_last_of('/');
@@ -776,7 +803,6 @@ int extract(const ArchiverCall& call) {
     failed = true;
     toolSaid = toolSaid || !result.output.empty();
   }
-  if (archiveFd >= 0) close(archiveFd);
   if (stopSignal()) return 1;
   if (failed && toolSaid)
     for (const ToolResult& result : results) echoOutput(result);

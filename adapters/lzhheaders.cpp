@@ -23,6 +23,8 @@ constexpr uint8_t dosReadOnly = 0x01;
 // Far more extended headers than any writer makes: a chain longer than
 // this is damage.
 constexpr int maxExtendedHeaders = 256;
+// What one read takes of a header whose facts are wanted.
+constexpr size_t factsBlock = 512;
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void put16(uint8_t* p, uint32_t v) {
@@ -138,30 +140,48 @@ bool headerWithMode(int fd, const ArchiveMember& member, mode_t mode, std::vecto
 
 bool readLzhHeaderFacts(int fd, const ArchiveMember& member, LzhHeaderFacts& facts) {
   facts = LzhHeaderFacts{};
-  uint8_t h[26] = {};
-  if (!readAt(fd, member.offset, h, 22)) return false;
-  facts.attributes = h[attributeOffset];
-  const uint8_t level = h[levelOffset];
-  std::vector<uint8_t> chain;
-  uint16_t first = 0;
+  // Headers are small: one read takes the whole of nearly every one.
+  uint8_t block[factsBlock];
+  const ssize_t got = pread(fd, block, sizeof block, static_cast<off_t>(member.offset));
+  if (got < 22) return false;
+  const auto length = static_cast<size_t>(got);
+  facts.attributes = block[attributeOffset];
+  const uint8_t level = block[levelOffset];
+  size_t at = 0;
+  uint16_t size = 0;
   if (level == 1) {
-    uint8_t size[2];
-    const uint64_t end = basicEnd(member, h);
-    if (!readAt(fd, end - 2, size, 2)) return false;
-    first = le16(size);
-    if (!readChain(fd, end, first, chain)) return false;
+    at = size_t{2} + block[0];
+    if (at > length) return true;
+    size = le16(block + at - 2);
   } else if (level == 2) {
-    if (!readAt(fd, member.offset, h, 26)) return false;
-    first = le16(h + 24);
-    if (!readChain(fd, member.offset + 26, first, chain)) return false;
+    if (length < 26) return false;
+    at = 26;
+    size = le16(block + 24);
   }
-  for (size_t at = 0, length = first; length != 0 && at + length <= chain.size();) {
-    if (chain[at] == unixModeHeader && length >= 5) {
-      facts.hasMode = true;
-      facts.mode = le16(chain.data() + at + 1);
+  std::vector<uint8_t> chain;
+  for (int count = 0; size != 0 && count < maxExtendedHeaders; ++count) {
+    if (size < 3) return false;
+    const uint8_t* header = block + at;
+    if (at + size > length) {
+      // Past the block: the rest of the chain read as it comes.
+      chain.clear();
+      if (!readChain(fd, member.offset + at, size, chain)) return false;
+      for (size_t in = 0, next = size; next != 0 && in + next <= chain.size();) {
+        if (chain[in] == unixModeHeader && next >= 5) {
+          facts.hasMode = true;
+          facts.mode = le16(chain.data() + in + 1);
+        }
+        in += next;
+        next = le16(chain.data() + in - 2);
+      }
+      return true;
     }
-    at += length;
-    length = le16(chain.data() + at - 2);
+    if (header[0] == unixModeHeader && size >= 5) {
+      facts.hasMode = true;
+      facts.mode = le16(header + 1);
+    }
+    at += size;
+    size = le16(block + at - 2);
   }
   return true;
 }

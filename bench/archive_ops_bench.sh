@@ -33,7 +33,7 @@ make_members() {
 make_members zip 10000
 make_members lzh 5000
 (cd "$work/zip" && ls | zip -q -@ ../BIG.ZIP)
-(cd "$work/lzh" && jlha a ../BIG.LZH $(ls) </dev/null >/dev/null)
+(cd "$work/lzh" && jlha a ../BIG.LZH * </dev/null >/dev/null 2>&1)
 rm -rf "$work/zip" "$work/lzh"
 # 2,500 members to delete, every fourth, by the names a window shows them
 # under (8.3 names, so that the tool gets the same names).

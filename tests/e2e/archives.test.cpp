@@ -321,6 +321,35 @@ TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
   quit(pty);
 }
 
+// Every member of a large ZIP out in one go: the files are those unzip
+// makes of it, byte for byte.
+TEST_F(Archives, AllThreeThousandMembersOfAZipComeOutAsUnzipMakesThem) {
+  extraSettings = "maxfiles=4000\r\n";
+  makeDir("src/many");
+  ASSERT_TRUE(shell("src/many",
+                    "seq -f 'F%05g.TXT' 1 1500 | while read f; do echo \"member $f\" > $f; done && "
+                    "seq -f 'Member with a long name %05g.text' 1 1500 | while read f; do echo \"$f\" > \"$f\"; done && "
+                    "zip -q -r ../../c/many.zip ."));
+  ASSERT_TRUE(shell("", "mkdir unzipped && cd unzipped && unzip -qq ../c/many.zip"));
+  Pty pty = start();
+  enter(pty, " MANY     ZIP");
+  makeDir("d/all");
+  pty.type("t");
+  pty.settle(300);
+  barTo(pty, rowOf(pty, " F00001   TXT"));
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 3000, "D:\\ALL\\"));
+  waitDone(pty);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(root / "unzipped")) names.push_back(e.path().filename().string());
+  ASSERT_EQ(names.size(), 3000u);
+  size_t same = 0;
+  for (const std::string& name : names) same += read("d/all/" + name) == read("unzipped/" + name);
+  EXPECT_EQ(same, names.size());
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(root / "d/all"), fs::directory_iterator())),
+            names.size());
+  quit(pty);
+}
+
 TEST_F(Archives, ADamagedArchiveLosesNoFile) {
   std::string big;
   for (int i = 0; i < 30000; ++i) big += std::to_string(i * 7919 % 104729);
