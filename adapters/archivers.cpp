@@ -694,8 +694,11 @@ int extract(const ArchiverCall& call) {
     complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
     return 1;
   }
+  std::vector<std::vector<size_t>> byRound(rounds);
+  for (size_t k = 0; k < kept.size(); ++k) byRound[kept[k].round].push_back(k);
   std::vector<ToolResult> results(rounds);
   for (size_t r = 0; r < rounds; ++r) {
+    if (byRound[r].empty()) continue;
     const std::string into = stage.path + "/" + std::to_string(r);
     if (mkdir(into.c_str(), 0700) != 0) {
       complain("Destination " + call.directoryWord + " cannot be written");
@@ -704,13 +707,11 @@ int extract(const ArchiverCall& call) {
     const bool wholeRun = whole && r == 0;
     std::vector<std::vector<size_t>> runs(1);
     if (!wholeRun)
-      for (size_t k = 0; k < kept.size(); ++k)
-        if (kept[k].round == r) {
-          if (runs.back().size() == namesPerRun) runs.emplace_back();
-          runs.back().push_back(k);
-        }
+      for (size_t k : byRound[r]) {
+        if (runs.back().size() == namesPerRun) runs.emplace_back();
+        runs.back().push_back(k);
+      }
     for (const std::vector<size_t>& run : runs) {
-      if (!wholeRun && run.empty()) continue;
       std::vector<std::string> asked;
       for (size_t k : run) asked.push_back(names[kept[k].index]);
       const bool arc = call.tool == ArchiveTool::arc;
@@ -724,12 +725,7 @@ int extract(const ArchiverCall& call) {
       // A tool that did not end by itself may have left any file half
       // written.
       if (!result.started || result.timedOut || result.exitCode < 0) {
-        if (wholeRun) {
-          for (Outgoing& o : kept)
-            if (o.round == r) o.failedRun = true;
-        } else {
-          for (size_t k : run) kept[k].failedRun = true;
-        }
+        for (size_t k : wholeRun ? byRound[r] : run) kept[k].failedRun = true;
       }
       results[r].output += result.output;
       if (!result.ok() && !(call.tool == ArchiveTool::zip && result.exitCode == unzipWarnings))
@@ -740,8 +736,7 @@ int extract(const ArchiverCall& call) {
   for (size_t r = 0; r < rounds; ++r) {
     if (results[r].exitCode <= 0) continue;
     std::unordered_set<std::string> staged;
-    for (const Outgoing& o : kept)
-      if (o.round == r) staged.insert(o.staged), staged.insert(lowerAscii(o.staged));
+    for (size_t k : byRound[r]) staged.insert(kept[k].staged), staged.insert(lowerAscii(kept[k].staged));
     bad[r] = reportedBad(call.tool, results[r].output, stage.path + "/" + std::to_string(r), staged);
   }
 

@@ -23,10 +23,11 @@ void runArchiver(bool changeDirectory) {
 
 // Every file of the window is tagged: the archiver can be given the whole
 // archive or "*.*". Equal byte totals alone would also hold for one tagged
-// empty file among others, so the files are counted too.
+// empty file among others, so the files are counted too. A listing cut at
+// maxfiles is not every file: the tagged ones are named then.
 bool allTagged(bool tagged) {
   const WindowState& state = activeState();
-  if (!tagged || state.taggedBytes != state.dirBytes) return false;
+  if (!tagged || state.unlisted > 0 || state.taggedBytes != state.dirBytes) return false;
   bool all = true;
   for (int i = 0; i <= state.lastIndex && all; ++i) {
     FileRecord record;

@@ -48,17 +48,23 @@ int readArchive(const char* path, int window, int type) {
   packName(records[0], "<PARENT>");
   records[0].attrib = attrDirectory;
   int64_t bytes = 0;
+  // Members past maxfiles are counted, so that the window says the listing
+  // is not the whole archive.
+  int32_t unlisted = 0;
   const WalkResult result = walkArchive(type, handleInput(handle), [&](const ArchiveMember& member) {
     const std::string dosName = nextMemberName(names, member.name);
     if (dosName.empty() || !matchMask(fileMask.c_str(), dosName.c_str())) return true;
+    if (records.size() >= static_cast<size_t>(std::max<int16_t>(storeMaxfiles(), 1))) {
+      ++unlisted;
+      return true;
+    }
     FileRecord& record = records.emplace_back();
     packName(record, dosName.c_str());
     record.time = member.time;
     record.date = member.date;
     record.size = static_cast<int64_t>(std::min<uint64_t>(member.size, INT64_MAX));
     addBytes(bytes, record.size);
-    // Names depend only on the members before them: the rest can wait.
-    return records.size() < static_cast<size_t>(storeMaxfiles());
+    return true;
   });
   dosClose(handle);
   names = MemberNames{};  // its memory back before the sort takes some
@@ -69,6 +75,7 @@ int readArchive(const char* path, int window, int type) {
   WindowState& state = windows[window];
   startListing(state);
   state.dirBytes = bytes;
+  state.unlisted = unlisted;
   state.lastIndex = static_cast<int16_t>(records.size() - 1);
   setActiveRow(0);
   readFreeSpace(path[0] - 'A', state);

@@ -15,7 +15,8 @@
 
 // Lists the archive at a full DOS path in a window, with type 1 (the arcext
 // type), 2 (ZIP), 3 (LZH) or 4 (a tarball or 7z archive): the members that match the file mask, up to
-// maxfiles - 1, in the window's sort order. 1 when a listing was made; 0
+// maxfiles - 1, in the window's sort order; the window's unlisted counts
+// the matching members beyond them. 1 when a listing was made; 0
 // when the file cannot be opened or its first header is wrong, and then the
 // window keeps what it showed. The caller sets archiveType and path.
 int readArchive(const char* path, int window, int type);

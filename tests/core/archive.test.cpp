@@ -84,8 +84,9 @@ TEST_F(ArchiveWindow, NoMoreThanMaxfilesLessOne) {
   releaseStore();
   openStore(4);
   loadWindow("C:\\P.ZIP", 0, 0);
-  // The first three in the archive, sorted.
+  // The first three in the archive, sorted; the footer counts the rest.
   EXPECT_EQ(names(0), (std::vector<std::string>{"<PARENT>", "C.TXT", "D.TXT", "E.TXT"}));
+  EXPECT_EQ(windows[0].unlisted, 2);
 }
 
 TEST_F(ArchiveWindow, WhatIsNoArchiveLeavesTheWindowAsItWas) {

@@ -85,6 +85,7 @@ class ArchiveRouteTest : public TransferTest {
     state.top = 0;
     state.dirBytes = 0;
     state.taggedBytes = 0;
+    state.unlisted = 0;
     for (size_t i = 0; i < members.size(); ++i) {
       FileRecord record;
       packName(record, members[i].c_str());
@@ -158,6 +159,21 @@ TEST_F(ArchiveRouteTest, AllFilesTaggedGoAsOneCallForEveryFileTheMaskHides) {
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c"), "-u", host("d/all.zip"), "a.txt", "b.txt",
                                                "hidden.dat", "qztemp"}));
+}
+
+// A listing cut at maxfiles holds only some of the members: with every
+// listed one tagged, the tagged ones are named, never the whole archive.
+TEST_F(ArchiveRouteTest, AllTaggedOfACutListingAreNamedNotTheWholeArchive) {
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT"});
+  write("c/data.zip", "zip");
+  tagMember(0);
+  tagMember(1);
+  windows[0].unlisted = 40000;
+  extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferCopy);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("d"), "A.TXT",
+                                               "B.TXT"}));
 }
 
 TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
