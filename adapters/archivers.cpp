@@ -502,6 +502,30 @@ bool makeFoldersFor(const std::string& dir, const std::string& relative) {
   return true;
 }
 
+// An LZH archive at path of exactly the chosen members' headers and data,
+// copied from the archive open on fd, and the end byte; false with errno.
+bool copyLzhMembers(int fd, const std::vector<const ArchiveMember*>& chosen, const std::string& path) {
+  const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return false;
+  std::vector<char> buffer(1 << 16);
+  bool ok = fd >= 0;
+  for (const ArchiveMember* member : chosen) {
+    for (uint64_t at = member->offset; ok && at < member->end && !stopSignal();) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), member->end - at));
+      const ssize_t got = pread(fd, buffer.data(), want, static_cast<off_t>(at));
+      ok = got > 0 && write(out, buffer.data(), static_cast<size_t>(got)) == got;
+      at += got > 0 ? static_cast<uint64_t>(got) : 0;
+    }
+    if (!ok) break;
+  }
+  ok = ok && !stopSignal() && write(out, "", 1) == 1;
+  const int saved = errno;
+  ok = close(out) == 0 && ok;
+  if (!ok && saved) errno = saved;
+  if (!ok && !errno) errno = EIO;
+  return ok;
+}
+
 struct FileCloser {
   int fd = -1;
   explicit FileCloser(int opened) : fd(opened) {}
@@ -711,12 +735,27 @@ int extract(const ArchiverCall& call) {
         if (runs.back().size() == namesPerRun) runs.emplace_back();
         runs.back().push_back(k);
       }
+    // lhasa takes names as patterns and a name stored in capitals in its
+    // lower-case form, which a case twin also has: LZH members are copied
+    // into an archive of their own, which comes out whole.
+    std::string source = call.tool == ArchiveTool::arc ? "../in" : archive;
+    if (call.tool == ArchiveTool::lzh && !wholeRun) {
+      source = stage.path + "/" + std::to_string(r) + ".lzh";
+      std::vector<const ArchiveMember*> chosen;
+      for (size_t k : byRound[r]) chosen.push_back(&members[kept[k].index]);
+      if (!copyLzhMembers(archiveFd, chosen, source)) {
+        complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written: " +
+                 std::strerror(errno));
+        return 1;
+      }
+      runs.assign(1, byRound[r]);
+    }
     for (const std::vector<size_t>& run : runs) {
       std::vector<std::string> asked;
-      for (size_t k : run) asked.push_back(names[kept[k].index]);
-      const bool arc = call.tool == ArchiveTool::arc;
-      const ToolResult result =
-          runTool(toolRun(call.tool, extractCommand(call.tool, arc ? "../in" : archive, into, asked), arc ? into : ""));
+      if (source == archive || call.tool == ArchiveTool::arc)
+        for (size_t k : run) asked.push_back(names[kept[k].index]);
+      const ToolResult result = runTool(toolRun(call.tool, extractCommand(call.tool, source, into, asked),
+                                                call.tool == ArchiveTool::arc ? into : ""));
       if (result.interrupted) return 1;
       if (result.missing) {
         complain(toolFailure(toolName(call.tool, false), result));
@@ -1399,15 +1438,11 @@ std::vector<std::string> extractCommand(ArchiveTool tool, const std::string& arc
       argv.insert(argv.end(), {"-d", stage});
       return argv;
     case ArchiveTool::lzh:
-      // lhasa matches a name stored in capitals in its lower-case form.
-      // It reads "*" and "?" as wildcards: what else comes out stays in
-      // the stage.
-      argv = {"lhasa", "xfw=" + stage, archive};
-      for (const std::string& member : members) {
-        argv.push_back(member);
-        if (lowerAscii(member) != member) argv.push_back(lowerAscii(member));
-      }
-      return argv;
+      // lhasa reads names as patterns and matches a name stored in
+      // capitals in its lower-case form, which a case twin has too: the
+      // members wanted come from an archive of their own, whole, and no
+      // name is handed over.
+      return {"lhasa", "xfw=" + stage, archive};
     case ArchiveTool::arc:
       // Run inside the stage, where arc puts what it extracts.
       return withDotSlash({"arc", "xo", archive}, members);

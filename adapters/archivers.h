@@ -74,5 +74,7 @@ std::vector<std::string> addCommand(ArchiveTool tool, ArchiveAction action, cons
                                     const std::string& tempDir, const std::vector<std::string>& members);
 std::vector<std::string> removeCommand(ArchiveTool tool, const std::string& archive, const std::string& tempDir,
                                        const std::vector<std::string>& members);
+// lhasa is given no member names: the members wanted are copied into an
+// archive of their own, which is extracted whole.
 std::vector<std::string> extractCommand(ArchiveTool tool, const std::string& archive, const std::string& stage,
                                         const std::vector<std::string>& members);

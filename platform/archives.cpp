@@ -319,6 +319,7 @@ WalkResult walkLzh(BlockReader& in, const std::function<bool(const ArchiveMember
     member.name += name;
     if (std::memcmp(h + 2, "-lhd-", 5) == 0 && !member.name.empty() && member.name.back() != '/')
       member.name += '/';
+    member.end = next;
     if (!visit(member)) return WalkResult::stopped;
     if (next > in.input.size) return WalkResult::damaged;
     pos = next;

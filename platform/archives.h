@@ -46,6 +46,8 @@ struct ArchiveMember {
   // Where the member's header starts in the archive (in a compressed
   // tarball: in the decompressed stream).
   uint64_t offset = 0;
+  // LZH: where its data ends, so that its bytes can be copied whole.
+  uint64_t end = 0;
 };
 
 // Where a walk reads its bytes: count bytes from offset into buffer; the

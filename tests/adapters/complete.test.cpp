@@ -226,3 +226,34 @@ TEST_F(AdapterCompleteTest, OneBadMemberNeverStopsTheRest) {
     fs::create_directories(out);
   }
 }
+
+// More members named than one run of the tool takes: the archive comes out
+// in one run into the stage, and exactly the members named reach the
+// destination, with a case twin and a duplicate path among the rest.
+TEST_F(AdapterCompleteTest, ManyNamedMembersAreExactlyThoseThatComeOut) {
+  for (const char* kind : {"zip", "lzh"}) {
+    SCOPED_TRACE(kind);
+    const bool zip = std::string(kind) == "zip";
+    fs::remove_all(src);
+    fs::create_directories(src);
+    ASSERT_TRUE(runInDirectory(src, "seq -f 'F%04g.TXT' 1 1200 | while read f; do echo \"is $f\" > $f; done"));
+    writeHostFile(src / "f0001.txt", "the twin");
+    const fs::path archive = root / (zip ? "MANY.ZIP" : "MANY.LZH");
+    ASSERT_TRUE(runInDirectory(src, zip ? "zip -q ../MANY.ZIP *" : jlhaLine(0, "../MANY.LZH *")));
+    Args args = zip ? Args{"-x"} : Args{"x", "-c"};
+    args.push_back(archive.string());
+    args.push_back(out.string() + "/");
+    std::map<std::string, std::string> expected;
+    for (int i = 1; i <= 1200; i += 2) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%04d.TXT", i);
+      args.push_back(name);
+      expected[name] = std::string("is ") + name + "\n";
+    }
+    const AdapterOutcome outcome = runAdapter(root.string(), zip ? "pkunzip" : "lharc", args);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(treeOf(out), expected);
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+}
