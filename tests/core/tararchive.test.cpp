@@ -124,7 +124,7 @@ TEST_F(TarballWindow, EnteredListedAndLeftByTheParentLine) {
   EXPECT_EQ(state.dirBytes, 5 + 7 + 12);
   FileRecord one;
   getRecord(0, indexOf(0, "ONE.TXT"), one);
-  EXPECT_EQ(one.size, 5);
+  EXPECT_EQ(int64_t{one.size}, 5);
   const DosSearchRec stamped = [&] {
     write("c/stamp.txt", "");
     stamp("c/stamp.txt", 2022, 5, 6, 7, 8);
