@@ -754,8 +754,21 @@ int extract(const ArchiverCall& call) {
       std::vector<std::string> asked;
       if (source == archive || call.tool == ArchiveTool::arc)
         for (size_t k : run) asked.push_back(names[kept[k].index]);
-      const ToolResult result = runTool(toolRun(call.tool, extractCommand(call.tool, source, into, asked),
-                                                call.tool == ArchiveTool::arc ? into : ""));
+      const std::vector<std::string> argv = extractCommand(call.tool, source, into, asked);
+      const std::string cwd = call.tool == ArchiveTool::arc ? into : "";
+      ToolResult result;
+      if (call.tool == ArchiveTool::lzh) {
+        // lhasa reports every file as it goes, a wake-up of the adapter
+        // each; quiet, it names no file that failed either: a failed run
+        // is made again aloud for its report.
+        std::vector<std::string> quiet = argv;
+        quiet[1].insert(1, "q");
+        result = runTool(toolRun(call.tool, quiet, cwd));
+        if (result.started && !result.timedOut && !result.interrupted && result.exitCode > 0)
+          result = runTool(toolRun(call.tool, argv, cwd));
+      } else {
+        result = runTool(toolRun(call.tool, argv, cwd));
+      }
       if (result.interrupted) return 1;
       if (result.missing) {
         complain(toolFailure(toolName(call.tool, false), result));
