@@ -103,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           check(gone.back() == "./" + member && in.back() == "./" + member);
           break;
         case ArchiveTool::lzh:
-          // After the archive, lhasa and jlha read names only.
-          check(out[2] == "/a/x.zip" && out[3] == member && gone[2] == "/a/x.zip" && gone.back() == member);
+          // lhasa is handed no name (its members come from an archive of
+          // their own); after the archive, jlha reads names only.
+          check(out.size() == 3 && out[2] == "/a/x.zip" && gone[2] == "/a/x.zip" && gone.back() == member);
           break;
         case ArchiveTool::arc:
           check(out.back() == "./" + member && gone.back() == "./" + member && in.back() == "./" + member);
