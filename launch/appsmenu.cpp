@@ -214,8 +214,9 @@ struct MemberCopies {
     for (const MemberCopy& out : copies)
       if (out.name == copy.name) return true;
     const KeptDirectory kept;
-    if (!extractMember(copy)) {
-      reportExtractFailure(copy);
+    std::string failure;
+    if (!extractMember(copy, failure)) {
+      reportExtractFailure(failure);
       return false;
     }
     copies.push_back(copy);
@@ -225,10 +226,8 @@ struct MemberCopies {
   ~MemberCopies() {
     if (copies.empty()) return;
     const KeptDirectory kept;
-    for (const MemberCopy& copy : copies) {
-      if (ran) putMemberBack(copy);
-      removeMemberCopy(copy);
-    }
+    for (const MemberCopy& copy : copies)
+      if (!ran || putMemberBack(copy)) removeMemberCopy(copy);
   }
 };
 

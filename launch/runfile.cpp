@@ -132,18 +132,16 @@ void executeFile() {
 
   const std::string programLine = commandBuffer;
   commandBuffer.clear();
-  if (member.active && !extractMember(member)) {
+  std::string failure;
+  if (member.active && !extractMember(member, failure)) {
     refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
-    reportExtractFailure(member);
+    reportExtractFailure(failure);
     return;
   }
   setCursorVisible(true);
   runCommand(programLine, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
-  if (member.active) {
-    putMemberBack(member);
-    removeMemberCopy(member);
-  }
+  if (member.active && putMemberBack(member)) removeMemberCopy(member);
   refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
 }
 
@@ -162,11 +160,18 @@ void editOrListFile(bool edit) {
 
   const int keptTreeValid = treeValid;
   const MemberCopy member = memberCopyOf(record);
-  if (member.active && !extractMember(member)) {
+  // An edit could not go back into a read-only archive: refused before
+  // anything runs.
+  std::string failure;
+  if (member.active && edit && !archiveWritable(member.archive, failure)) {
+    reportExtractFailure(failure);
+    return;
+  }
+  if (member.active && !extractMember(member, failure)) {
     // The archiver's run cleared the tree's validity; looking changes no disk.
     if (!edit) treeValid = static_cast<int16_t>(keptTreeValid);
     refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
-    reportExtractFailure(member);
+    reportExtractFailure(failure);
     return;
   }
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
@@ -178,9 +183,8 @@ void editOrListFile(bool edit) {
     runCommand(commandBuffer, runReturnPrompt | runInActiveDir);
   commandBuffer.clear();
   if (member.active) {
-    if (edit) putMemberBack(member);
-    else treeValid = static_cast<int16_t>(keptTreeValid);
-    removeMemberCopy(member);
+    if (!edit) treeValid = static_cast<int16_t>(keptTreeValid);
+    if (!edit || putMemberBack(member)) removeMemberCopy(member);
   }
   refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }

@@ -43,6 +43,13 @@ class ArchiveRouteTest : public TransferTest {
     TransferTest::TearDown();
   }
 
+  // The archivers get DOS paths, as VELTRANO builds them: hostOf in the
+  // scripts maps one of drives C: (also E:) and D: onto the host.
+  std::string hostOfFunction() const {
+    return "hostOf() { p=$(printf '%s' \"$1\" | tr '\\\\' / | tr A-Z a-z); case \"$p\" in"
+           " c:*|e:*) p='" + (root / "c").string() + "'${p#?:};; d:*) p='" + (root / "d").string() +
+           "'${p#?:};; esac; printf '%s' \"$p\"; }\n";
+  }
   // Logs each call as its program, working directory and arguments. The
   // extractor leaves the members it is asked for (two members, one.txt and
   // two.txt, when it is given no directory), the mover makes the archive
@@ -50,13 +57,14 @@ class ArchiveRouteTest : public TransferTest {
   void recorder(const std::string& name) {
     std::ofstream script(bin / name);
     script << "#!/bin/sh\n"
+           << hostOfFunction()
            << "{ printf '%s|%s' " << name << " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '"
            << log.string() << "'\n"
            << "case \"" << name << " $1\" in\n"
-           << "  'pkunzip -x'|'pkunzip -n') if [ \"$#\" -ge 3 ]; then dir=\"$3\"; shift 3;"
+           << "  'pkunzip -x'|'pkunzip -n') if [ \"$#\" -ge 3 ]; then dir=$(hostOf \"$3\"); shift 3;"
            << " for f in \"$@\"; do echo member > \"$dir/$(echo \"$f\" | tr A-Z a-z)\"; done;"
            << " else echo one > one.txt; echo two > two.txt; fi;;\n"
-           << "  'lharc m') echo archive > \"$2\"; shift 2; rm -f \"$@\";;\n"
+           << "  'lharc m') echo archive > \"$(hostOf \"$2\")\"; rm -f ./*;;\n"
            << "esac\n";
     script.close();
     fs::permissions(bin / name, fs::perms::owner_all);
@@ -105,11 +113,11 @@ class ArchiveRouteTest : public TransferTest {
   }
 };
 
-// The DOS command line a logged call stood for, in length: the arguments
-// here are host paths, the DOS line has the archive's DOS path instead.
-size_t dosLength(const std::vector<std::string>& call, const std::string& dosArchive) {
-  size_t length = call[0].size() + 1 + call[2].size() + 1 + dosArchive.size();
-  for (size_t i = 4; i < call.size(); ++i) length += 1 + call[i].size();
+// The length of the DOS command line a logged call stood for: its program
+// and its arguments, each after one blank.
+size_t dosLength(const std::vector<std::string>& call) {
+  size_t length = call[0].size();
+  for (size_t i = 2; i < call.size(); ++i) length += 1 + call[i].size();
   return length;
 }
 
@@ -134,8 +142,8 @@ TEST_F(ArchiveRouteTest, ThirtyTaggedFilesGoInSeveralCallsNoneLongerThan123) {
     ASSERT_GE(call.size(), 5u);
     EXPECT_EQ(call[0], "pkzip");
     EXPECT_EQ(call[2], "-u");  // the whole head in every call
-    EXPECT_EQ(call[3], host("c/big.zip"));
-    EXPECT_LE(dosLength(call, "C:\\BIG.ZIP"), 123u);
+    EXPECT_EQ(call[3], "C:\\BIG.ZIP");
+    EXPECT_LE(dosLength(call), 123u);
     added.insert(added.end(), call.begin() + 4, call.end());
   }
   std::sort(added.begin(), added.end());
@@ -156,8 +164,7 @@ TEST_F(ArchiveRouteTest, AllFilesTaggedGoAsOneCallForEveryFileTheMaskHides) {
   addToArchive("C:\\", "D:\\ALL.ZIP", true, 0, transferCopy);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c"), "-u", host("d/all.zip"), "a.txt", "b.txt",
-                                               "hidden.dat", "qztemp"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c"), "-u", "D:\\ALL.ZIP", "*.*"}));
 }
 
 TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
@@ -174,17 +181,27 @@ TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
   EXPECT_EQ(calls().size(), 1u);
 }
 
-TEST_F(ArchiveRouteTest, TheCurrentMemberIsExtractedThenRenamedToTheNameTyped) {
+TEST_F(ArchiveRouteTest, AMemberRenamedOnTheWayComesOutThroughTheTemporaryDirectoryAndAsksBeforeReplacing) {
   fs::create_directories(root / "c" / "dir");
   listArchive("C:\\DATA.ZIP", archiveZip, {"OLD.TXT", "OTHER.TXT"});
   write("c/data.zip", "zip");
+  // The user's own file of the member's name, beside the name typed.
+  write("c/dir/old.txt", "the user's old");
   extractToDirectory("C:\\DATA.ZIP", "C:\\DIR\\NEW.TXT", false, 0, transferCopy);
-  const Calls made = calls();
+  Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/dir"),
-                                               "OLD.TXT"}));
-  EXPECT_FALSE(exists("c/dir/old.txt"));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\", "OLD.TXT"}));
+  EXPECT_EQ(read("c/dir/old.txt"), "the user's old");
   EXPECT_EQ(read("c/dir/new.txt"), "member\n");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+
+  // The name typed exists: the copy engine's question, and Esc keeps it.
+  write("c/dir/new.txt", "the user's new");
+  keys({keyEsc});
+  extractToDirectory("C:\\DATA.ZIP", "C:\\DIR\\NEW.TXT", false, 0, transferCopy);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("c/dir/new.txt"), "the user's new");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
 TEST_F(ArchiveRouteTest, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
@@ -195,8 +212,7 @@ TEST_F(ArchiveRouteTest, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
   // LHARC without a command letter extracts only newer files.
-  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", made[0][1], host("c/data.lzh"), host("d"), "A.TXT",
-                                               "C.TXT"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", made[0][1], "C:\\DATA.LZH", "D:\\", "A.TXT", "C.TXT"}));
 }
 
 TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLeft) {
@@ -207,9 +223,9 @@ TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLef
   archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", true, 0, transferMove);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/qztemp"),
-                                               "A.TXT", "B.TXT"}));
-  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", host("d/copy.lzh"), "a.txt", "b.txt"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\", "A.TXT",
+                                               "B.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "D:\\COPY.LZH", "A.TXT", "B.TXT"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
@@ -242,9 +258,8 @@ TEST_F(ArchiveRouteTest, ConvertingKeepsTheDateAndTheSourceAndNeedsAnEmptyTempor
   convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveLzh);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", host("c/data.zip")}));
-  EXPECT_EQ(made[1],
-            (std::vector<std::string>{"lharc", host("c/qztemp"), "m", host("d/out/data.lzh"), "one.txt", "two.txt"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", "C:\\DATA.ZIP"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "m", "D:\\OUT\\DATA.LZH", "*.*"}));
   EXPECT_EQ(read("c/data.zip"), "zip");
   const DosSearchRec made83 = find("D:\\OUT\\DATA.LZH");
   EXPECT_EQ(made83.date, sourceDate);
@@ -277,8 +292,8 @@ TEST_F(ArchiveRouteTest, DeletingTaggedMembersRunsTheArchiverInBatchesAndNothing
   for (const auto& call : made) {
     EXPECT_EQ(call[0], "pkzip");
     EXPECT_EQ(call[2], "-d");
-    EXPECT_EQ(call[3], host("c/data.zip"));
-    EXPECT_LE(dosLength(call, "C:\\DATA.ZIP") + 1, 123u);  // the path is followed by two blanks
+    EXPECT_EQ(call[3], "C:\\DATA.ZIP");
+    EXPECT_LE(dosLength(call), 123u);
     deleted.insert(deleted.end(), call.begin() + 4, call.end());
   }
   EXPECT_EQ(deleted, members);
@@ -300,10 +315,11 @@ TEST_F(ArchiveRouteTest, AnEditedMemberIsExtractedEditedPutBackAndItsCopyRemoved
   editOrListFile(true);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 3u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/qztemp"),
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\",
                                                "README.TXT"}));
   EXPECT_EQ(made[1], (std::vector<std::string>{"edt", made[1][1], host("c/qztemp/readme.txt")}));
-  EXPECT_EQ(made[2], (std::vector<std::string>{"pkzip", made[2][1], "-u", host("c/data.zip"), host("c/qztemp/readme.txt")}));
+  EXPECT_EQ(made[2],
+            (std::vector<std::string>{"pkzip", made[2][1], "-u", "C:\\DATA.ZIP", "C:\\QZTEMP\\README.TXT"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
@@ -328,8 +344,8 @@ TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut)
   for (int i = 0; i < 3; ++i) tagMember(i);
   readAppMenuText("T\r\n E\r\n  C:\\\r\n  edt @!:\\^.^\r\n", appMenu);
   // An extractor that cannot get B.TXT out.
-  write("bin/pkunzip", "#!/bin/sh\necho \"pkunzip|$4\" >> '" + log.string() +
-                           "'\n[ \"$4\" = B.TXT ] || echo member > \"$3/$(echo \"$4\" | tr A-Z a-z)\"\n");
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo \"pkunzip|$4\" >> '" + log.string() +
+                           "'\n[ \"$4\" = B.TXT ] && exit 1\necho member > \"$(hostOf \"$3\")/$(echo \"$4\" | tr A-Z a-z)\"\n");
   fs::permissions(bin / "pkunzip", fs::perms::owner_all);
   keys({'x'});  // the message
   runMenuEntry(1);
@@ -350,8 +366,8 @@ TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut)
   for (int i = 0; i < 3; ++i) EXPECT_EQ(made[i][0], "pkunzip");
   EXPECT_EQ(made[3], (std::vector<std::string>{"edt", host("c"), "@" + host("c/qzlist.dat")}));
   for (int i = 0; i < 3; ++i) {
-    const std::string copy = host("c/qztemp/") + static_cast<char>('a' + i) + ".txt";
-    EXPECT_EQ(made[4 + i], (std::vector<std::string>{"pkzip", made[4 + i][1], "-u", host("c/data.zip"), copy}));
+    const std::string copy = std::string("C:\\QZTEMP\\") + static_cast<char>('A' + i) + ".TXT";
+    EXPECT_EQ(made[4 + i], (std::vector<std::string>{"pkzip", made[4 + i][1], "-u", "C:\\DATA.ZIP", copy}));
   }
   EXPECT_EQ(read("c/qzlist.dat"),
             host("c/qztemp/a.txt") + "\n" + host("c/qztemp/b.txt") + "\n" + host("c/qztemp/c.txt") + "\n");
