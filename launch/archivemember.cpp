@@ -58,7 +58,7 @@ bool putMemberBack(const MemberCopy& copy) {
     command.append(path);
     if (runArchiverNoting(command, true, outcome)) return true;
   }
-  showArchiverMessage("Your copy stays in " + path + ": " + outcome.reason);
+  showArchiverMessage("Kept " + path + ": " + outcome.reason);
   return false;
 }
 

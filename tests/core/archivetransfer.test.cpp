@@ -5,6 +5,8 @@
 // to the disk around them.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 
 #include "config/textlines.h"
 #include "filecmds/archivetransfer.h"
@@ -37,6 +39,14 @@ class ArchiveRouteTest : public TransferTest {
     savedPath = useProgramsIn(bin);
     fs::create_directories(root / "c" / "qztemp");
     settings.tempdir = "C:\\QZTEMP\\";
+    // Each message as it stood when its key came, before any repaint.
+    answered.clear();
+    dialogHooks.messageAnswered = [] { answered.push_back(row(1)); };
+  }
+  static inline std::vector<std::string> answered;
+  // The last message answered holds text.
+  static bool said(const std::string& text) {
+    return !answered.empty() && answered.back().find(text) != std::string::npos;
   }
   void TearDown() override {
     setenv("PATH", savedPath.c_str(), 1);
@@ -67,6 +77,14 @@ class ArchiveRouteTest : public TransferTest {
            << "  'lharc m') echo archive > \"$(hostOf \"$2\")\"; rm -f ./*;;\n"
            << "esac\n";
     script.close();
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  // A program that logs its call as the recorder does, writes two lines on
+  // its standard error and fails.
+  void failing(const std::string& name, const std::string& firstLine) {
+    write("bin/" + name, "#!/bin/sh\n{ printf '%s|%s' " + name + " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\";"
+                         " done; echo; } >> '" + log.string() + "'\nprintf '%s\\nsecond line\\n' '" + firstLine +
+                         "' >&2\nexit 1\n");
     fs::permissions(bin / name, fs::perms::owner_all);
   }
   Calls calls() const {
@@ -372,6 +390,110 @@ TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut)
   EXPECT_EQ(read("c/qzlist.dat"),
             host("c/qztemp/a.txt") + "\n" + host("c/qztemp/b.txt") + "\n" + host("c/qztemp/c.txt") + "\n");
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, MembersComeOutOnlyIntoADirectoryThatExistsAndReplaceNoFileUnasked) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT", "C.TXT"});
+  for (int i = 0; i < 3; ++i) tagMember(i);
+  keys({'x'});  // the message
+  extractToDirectory("C:\\DATA.ZIP", "D:\\NEWDIR\\", true, 0, transferCopy);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_TRUE(said("D:\\NEWDIR\\ not found"));
+  EXPECT_FALSE(exists("d/newdir"));
+
+  // The user's a.txt and c.txt: Esc keeps the first, Yes gives up the
+  // second; B.TXT is asked about by nobody. Not all members are left, so
+  // the names go one by one.
+  write("d/a.txt", "the user's a");
+  write("d/c.txt", "the user's c");
+  keys({keyEsc, 'y'});
+  extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferCopy);
+  EXPECT_TRUE(allKeysUsed());
+  Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "D:\\", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(read("d/a.txt"), "the user's a");
+
+  // Back up asks nothing: only older files are replaced.
+  fs::remove(log);
+  extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferBackUp);
+  EXPECT_TRUE(allKeysUsed());
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].size(), 8u);
+}
+
+TEST_F(ArchiveRouteTest, AFailingArchiverIsShownWithItsFirstErrorLine) {
+  write("c/data.zip", "zip");
+  write("c/new.txt", "new");
+  struct Route {
+    const char* program;
+    std::function<void()> run;
+  };
+  const Route routes[] = {
+      {"pkunzip", [&] { extractToDirectory("C:\\DATA.ZIP", "D:\\", false, 0, transferCopy); }},
+      {"pkzip", [&] { fileOperationCommand('D'); }},
+      {"pkzip",
+       [&] {
+         show("C:\\", 0);
+         barOn(0, "NEW.TXT");
+         addToArchive("C:\\", "C:\\DATA.ZIP", false, indexOf(0, "NEW.TXT"), transferCopy);
+       }},
+  };
+  for (const Route& route : routes) {
+    recorder("pkzip");
+    recorder("pkunzip");
+    failing(route.program, "README.TXT is encrypted: skipped");
+    listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+    keys({'y', 'x'});  // the delete question where there is one, the message
+    route.run();
+    EXPECT_TRUE(said("README.TXT is encrypted: skipped  Press any key.")) << route.program;
+    EXPECT_FALSE(said("second line"));
+    while (consoleKeyAvailable()) consoleReadKey();
+  }
+  EXPECT_EQ(read("c/data.zip"), "zip");
+}
+
+TEST_F(ArchiveRouteTest, AReadOnlyArchiveIsRefusedBeforeAnythingRuns) {
+  write("c/data.zip", "zip");
+  write("c/new.txt", "new");
+  settings.editcmd = "edt";
+  const std::function<void()> routes[] = {
+      [&] { fileOperationCommand('D'); },
+      [&] { editOrListFile(true); },
+      [&] { archiveToArchive("C:\\OTHER.ZIP", "C:\\DATA.ZIP", false, 0, transferCopy); },
+      [&] {
+        show("C:\\", 0);
+        barOn(0, "NEW.TXT");
+        addToArchive("C:\\", "C:\\DATA.ZIP", false, indexOf(0, "NEW.TXT"), transferCopy);
+      },
+  };
+  // The DOS attribute, which holds for root as well.
+  ASSERT_EQ(dosSetAttr("C:\\DATA.ZIP", attrReadOnly), dosOk);
+  for (size_t i = 0; i < std::size(routes); ++i) {
+    listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+    keys({'y', 'x'});
+    routes[i]();
+    EXPECT_TRUE(said("C:\\DATA.ZIP is read-only")) << i;
+    while (consoleKeyAvailable()) consoleReadKey();
+  }
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(read("c/data.zip"), "zip");
+}
+
+TEST_F(ArchiveRouteTest, AnEditThatCannotGoBackStaysInTheTemporaryDirectoryAndIsNamed) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+  write("bin/edt", "#!/bin/sh\necho edited >> \"$1\"\n");
+  fs::permissions(bin / "edt", fs::perms::owner_all);
+  settings.editcmd = "edt";
+  failing("pkzip", "C:\\DATA.ZIP: disk full, nothing changed");
+  keys({'x', 'x'});  // the return prompt, the message
+  editOrListFile(true);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("c/qztemp/readme.txt"), "member\nedited\n");
+  EXPECT_TRUE(said("Kept C:\\QZTEMP\\README.TXT: C:\\DATA.ZIP: disk full")) << (answered.empty() ? "" : answered.back());
 }
 
 }  // namespace
