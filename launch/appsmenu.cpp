@@ -210,7 +210,7 @@ struct MemberCopies {
   // Extracts the record's member unless its copy is out already. False,
   // with the message shown, when no copy came out.
   bool add(const FileRecord& record) {
-    const MemberCopy copy = memberCopyOf(record);
+    MemberCopy copy = memberCopyOf(record);
     for (const MemberCopy& out : copies)
       if (out.name == copy.name) return true;
     const KeptDirectory kept;

@@ -3,6 +3,8 @@
 #include "filecmds/archivetransfer.h"
 #include "filecmds/transfer.h"
 #include "platform/dos.h"
+#include "platform/landing.h"
+#include "platform/names.h"
 #include "windows/display.h"
 #include "windows/state.h"
 
@@ -12,7 +14,7 @@ namespace {
 // member's.
 bool copyChanged(const MemberCopy& copy) {
   DosSearchRec found;
-  if (dosFindFirst(copy.directory + copy.name, attrReadOnly | attrHidden | attrSystem | attrArchive, found) != dosOk)
+  if (dosFindFirst(copy.local, attrReadOnly | attrHidden | attrSystem | attrArchive, found) != dosOk)
     return false;
   dosFindClose(found);
   return found.date != copy.date || found.time != copy.time;
@@ -35,14 +37,28 @@ MemberCopy memberCopyOf(const FileRecord& record) {
 }
 
 // The copy comes out under the member's real name; it is then given the
-// name the listing shows, which the program line, the put-back (the
-// archivers take a file named like a member's listed name for that member)
-// and the clean-up use.
-bool extractMember(const MemberCopy& copy, std::string& reason) {
+// name the listing shows as its host name, in lower case: the archiver
+// that puts it back runs in a process of its own, where that name is the
+// file's DOS name whatever names this program gave in the directory before,
+// and it takes a file named like a member's listed name for that member.
+bool extractMember(MemberCopy& copy, std::string& reason) {
   ArchiverOutcome outcome;
   const bool out = extractMemberTo(copy.archive, copy.type, copy.directory, copy.name, outcome);
   reason = outcome.reason;
-  return out;
+  if (!out) return false;
+  const std::string host = dosLowerCase(copy.name);
+  copy.local = dosPathOfHostName(copy.directory, host);
+  if (copy.local.empty()) {
+    // A DOS rename to the name it shows keeps the host name: the copy goes
+    // through a name of its own first.
+    const std::string between = copy.directory + "QZMEMBER.$$$";
+    if (dosRename(copy.directory + copy.name, between) == dosOk && dosRename(between, copy.directory + copy.name) != dosOk)
+      dosDelete(between);
+    copy.local = dosPathOfHostName(copy.directory, host);
+  }
+  if (!copy.local.empty()) return true;
+  reason = "Unable to extract " + copy.name + " from the archive.";
+  return false;
 }
 
 bool putMemberBack(const MemberCopy& copy) {
@@ -58,11 +74,11 @@ bool putMemberBack(const MemberCopy& copy) {
     command.append(path);
     if (runArchiverNoting(command, true, outcome)) return true;
   }
-  showArchiverMessage("Kept " + path + ": " + outcome.reason);
+  showArchiverMessage("Kept " + copy.local + ": " + outcome.reason);
   return false;
 }
 
-void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.directory + copy.name); }
+void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.local); }
 
 void reportExtractFailure(const std::string& reason) {
   showArchiverMessage(reason);

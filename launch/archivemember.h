@@ -16,6 +16,11 @@ struct MemberCopy {
   std::string archive;
   std::string directory;  // the temporary directory, closing backslash included
   std::string name;       // as the listing shows it
+  // The copy's DOS path in this program once extracted: its host name is
+  // the listed name in lower case, which another process (the archiver
+  // putting it back) reads as directory + name, but this program may have
+  // given that DOS name to an earlier file of the directory.
+  std::string local;
   int type = archiveNone;
   uint16_t date = 0;  // the member's, to tell a changed copy
   uint16_t time = 0;
@@ -29,7 +34,7 @@ MemberCopy memberCopyOf(const FileRecord& record);
 // no copy came out (a damaged or encrypted member, a missing temporary
 // directory, a left-over file that cannot be replaced): nothing may then
 // run on the copy or be put back.
-bool extractMember(const MemberCopy& copy, std::string& reason);
+bool extractMember(MemberCopy& copy, std::string& reason);
 // Puts the copy back into the archive. True when the copy may go: it went
 // back, or the archive is read-only and the copy is unchanged. Otherwise
 // (a read-only archive and a changed copy, or a failing archiver) a

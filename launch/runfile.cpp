@@ -113,7 +113,7 @@ void executeFile() {
   FileRecord record;
   getRecord(activeWindow, state.top + activeRow(), record);
   const std::string fileName = fileNameOf(record);
-  const MemberCopy member = memberCopyOf(record);
+  MemberCopy member = memberCopyOf(record);
   const std::string dir = member.active ? member.directory : directoryOf(record);
   std::string programPath = dir + record.name;
 
@@ -159,7 +159,7 @@ void editOrListFile(bool edit) {
   if ((record.attrib & attrDriveMark) || isListingLine(record)) return;
 
   const int keptTreeValid = treeValid;
-  const MemberCopy member = memberCopyOf(record);
+  MemberCopy member = memberCopyOf(record);
   // An edit could not go back into a read-only archive: refused before
   // anything runs.
   std::string failure;
@@ -175,7 +175,7 @@ void editOrListFile(bool edit) {
     return;
   }
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
-  appendDosPath(commandBuffer, (member.active ? member.directory : directoryOf(record)) + fileNameOf(record));
+  appendDosPath(commandBuffer, member.active ? member.local : directoryOf(record) + fileNameOf(record));
 
   if (builtIn)
     viewFile(commandBuffer.c_str());

@@ -496,4 +496,30 @@ TEST_F(ArchiveRouteTest, AnEditThatCannotGoBackStaysInTheTemporaryDirectoryAndIs
   EXPECT_TRUE(said("Kept C:\\QZTEMP\\README.TXT: C:\\DATA.ZIP: disk full")) << (answered.empty() ? "" : answered.back());
 }
 
+TEST_F(ArchiveRouteTest, AnEditedCopyGoesBackUnderTheNameAnotherProcessReadsAsTheListedOne) {
+  // The temporary directory gave LONGNA~1.TXT to an earlier file: here the
+  // second long name shows as LONGNA~2.TXT, while the archiver, a process
+  // of its own that never saw the first, would read that name as nothing.
+  write("c/qztemp/long name one.txt", "earlier");
+  filesIn("C:\\QZTEMP\\");
+  fs::remove(root / "c/qztemp/long name one.txt");
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT", "LONGNA~2.TXT"});
+  backToActiveWindow(1);
+  // The member comes out under its real name, as the archivers bring it.
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo member > \"$(hostOf \"$3\")/long name two.txt\"\n");
+  write("bin/pkzip", "#!/bin/sh\n" + hostOfFunction() + "ls \"$(dirname \"$(hostOf \"$3\")\")\" > '" + log.string() + "'\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  fs::permissions(bin / "pkzip", fs::perms::owner_all);
+  write("bin/edt", "#!/bin/sh\necho edited >> \"$1\"\n");
+  fs::permissions(bin / "edt", fs::perms::owner_all);
+  settings.editcmd = "edt";
+  keys({'x'});  // the return prompt
+  editOrListFile(true);
+  EXPECT_TRUE(allKeysUsed()) << (answered.empty() ? "" : answered.back());
+  // The put-back saw the edited copy under the listed name itself.
+  EXPECT_EQ(read("calls.log"), "longna~2.txt\n");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
 }  // namespace
