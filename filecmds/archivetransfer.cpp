@@ -163,9 +163,10 @@ void extractRenamed(const std::string& archive, int type, const std::string& des
   const std::string name = fileNameOf(record);
   const std::string temp = temporaryDirectory();
   if (kind == transferBackUp && !olderOrMissing(destination, record)) return;
-  if (!extractMemberTo(archive, type, temp, name, outcome)) return;
-  copyFile(temp + name, destination, record.date, record.time, kind == transferBackUp);
-  dosDelete(temp + name);
+  std::string copy;
+  if (!extractMemberTo(archive, type, temp, name, outcome, copy)) return;
+  copyFile(copy, destination, record.date, record.time, kind == transferBackUp);
+  dosDelete(copy);
 }
 
 // One archive converted through the empty temporary directory; skipped
@@ -235,30 +236,21 @@ std::vector<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
-bool renameExtracted(const std::string& dir, const std::vector<std::string>& before, const std::string& listedName,
-                     const std::string& target) {
-  std::string extracted = listedName;
-  int fresh = 0;
-  for (const std::string& name : filesIn(dir))
-    if (std::find(before.begin(), before.end(), name) == before.end()) {
-      extracted = name;
-      ++fresh;
-    }
-  if (fresh != 1) extracted = listedName;
-  if (equalsNoCase(dir + extracted, target)) return true;
-  return dosRename(dir + extracted, target) == dosOk;
-}
-
 bool extractMemberTo(const std::string& archive, int type, const std::string& dir, const std::string& name,
-                     ArchiverOutcome& outcome) {
+                     ArchiverOutcome& outcome, std::string& copy) {
+  copy.clear();
   if (!directoryExists(dir)) {
     outcome.fail("Directory " + dir + " not found: nothing extracted.");
     return false;
   }
-  const std::string path = dir + name;
-  dosDelete(path);
-  if (pathExists(path)) {
-    outcome.fail("Unable to replace " + path + ": nothing extracted.");
+  // A file left there under the copy's name, whatever this program calls
+  // it now, would pass for the member.
+  const std::string host = dosLowerCase(name);
+  dosDelete(dir + name);
+  const std::string left = dosPathOfHostName(dir, host);
+  if (!left.empty()) dosDelete(left);
+  if (!dosPathOfHostName(dir, host).empty()) {
+    outcome.fail("Unable to replace " + dir + name + ": nothing extracted.");
     return false;
   }
   ArchiverCommand command = archiverCommand(type, archiverExtract, 'x');
@@ -267,7 +259,20 @@ bool extractMemberTo(const std::string& archive, int type, const std::string& di
   command.append(name);
   const std::vector<std::string> before = filesIn(dir);
   if (!runArchiverNoting(command, true, outcome)) return false;
-  if (renameExtracted(dir, before, name, path) && pathExists(path)) return true;
+  // The member came out under its real name, which this program shows
+  // under a DOS name of its own: the one new file. It takes the listed name
+  // as its host name through a name of its own, since a DOS rename to the
+  // name a file shows already keeps its host name.
+  std::vector<std::string> fresh;
+  for (const std::string& file : filesIn(dir))
+    if (std::find(before.begin(), before.end(), file) == before.end()) fresh.push_back(file);
+  constexpr const char* between = "QZMEMBER.$$$";
+  if (fresh.size() == 1 && dosPathOfHostName(dir, host) != dir + fresh[0] && !pathExists(dir + between) &&
+      dosRename(dir + fresh[0], dir + between) == dosOk && dosRename(dir + between, dir + name) != dosOk)
+    dosDelete(dir + between);
+  copy = dosPathOfHostName(dir, host);
+  if (!copy.empty()) return true;
+  for (const std::string& file : fresh) dosDelete(dir + file);
   outcome.fail("Unable to extract " + name + " from the archive.");
   return false;
 }

@@ -45,22 +45,17 @@ bool pathExists(const std::string& path);
 bool directoryExists(const std::string& dir);
 // The files of a directory (closing backslash included), by DOS name.
 std::vector<std::string> filesIn(const std::string& dir);
-// A member comes out under its real name, which in dir may show under
-// another alias than the listing's (a directory keeps the aliases of every
-// name it has held): the one file that is new in dir since before is the
-// extracted member, renamed to target (a path). Without exactly one new
-// file, dir + listedName is taken to be the member. False when the rename
-// failed.
-bool renameExtracted(const std::string& dir, const std::vector<std::string>& before, const std::string& listedName,
-                     const std::string& target);
 // Extracts the member listed as name from the archive (type 1 to 3) into
-// the directory dir (closing backslash included), where it is then named
-// name: a file of that name is removed first, so that only the archiver
-// can have put one there. False, with the reason in outcome, when no copy
-// came out (a missing directory, a damaged or encrypted member, a
+// the directory dir (closing backslash included). The copy's host name is
+// then the listed name in lower case, which any other process (an
+// archiver putting it back) reads as dir + name; copy is its DOS path in
+// this program, which may differ where the directory held other names
+// before. A file of that host name is removed first, so that only the
+// archiver can have put one there. False, with the reason in outcome, when
+// no copy came out (a missing directory, a damaged or encrypted member, a
 // left-over file that cannot be removed).
 bool extractMemberTo(const std::string& archive, int type, const std::string& dir, const std::string& name,
-                     ArchiverOutcome& outcome);
+                     ArchiverOutcome& outcome, std::string& copy);
 
 // The active window lists the archive at archivePath. Current mode
 // (tagged false): destination is the path typed, which may rename the

@@ -3,8 +3,6 @@
 #include "filecmds/archivetransfer.h"
 #include "filecmds/transfer.h"
 #include "platform/dos.h"
-#include "platform/landing.h"
-#include "platform/names.h"
 #include "windows/display.h"
 #include "windows/state.h"
 
@@ -36,29 +34,11 @@ MemberCopy memberCopyOf(const FileRecord& record) {
   return copy;
 }
 
-// The copy comes out under the member's real name; it is then given the
-// name the listing shows as its host name, in lower case: the archiver
-// that puts it back runs in a process of its own, where that name is the
-// file's DOS name whatever names this program gave in the directory before,
-// and it takes a file named like a member's listed name for that member.
 bool extractMember(MemberCopy& copy, std::string& reason) {
   ArchiverOutcome outcome;
-  const bool out = extractMemberTo(copy.archive, copy.type, copy.directory, copy.name, outcome);
+  const bool out = extractMemberTo(copy.archive, copy.type, copy.directory, copy.name, outcome, copy.local);
   reason = outcome.reason;
-  if (!out) return false;
-  const std::string host = dosLowerCase(copy.name);
-  copy.local = dosPathOfHostName(copy.directory, host);
-  if (copy.local.empty()) {
-    // A DOS rename to the name it shows keeps the host name: the copy goes
-    // through a name of its own first.
-    const std::string between = copy.directory + "QZMEMBER.$$$";
-    if (dosRename(copy.directory + copy.name, between) == dosOk && dosRename(between, copy.directory + copy.name) != dosOk)
-      dosDelete(between);
-    copy.local = dosPathOfHostName(copy.directory, host);
-  }
-  if (!copy.local.empty()) return true;
-  reason = "Unable to extract " + copy.name + " from the archive.";
-  return false;
+  return out;
 }
 
 bool putMemberBack(const MemberCopy& copy) {

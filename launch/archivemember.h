@@ -29,8 +29,9 @@ struct MemberCopy {
 // The copy of the active window's record; not active outside archive listings.
 MemberCopy memberCopyOf(const FileRecord& record);
 
-// Extracts the member into the temporary directory under its listed name,
-// replacing a file of that name left there. False, with the reason, when
+// Extracts the member into the temporary directory under its listed name
+// (extractMemberTo), replacing a file of that name left there; local is
+// then the copy's DOS path. False, with the reason, when
 // no copy came out (a damaged or encrypted member, a missing temporary
 // directory, a left-over file that cannot be replaced): nothing may then
 // run on the copy or be put back.

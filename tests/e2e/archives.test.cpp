@@ -150,8 +150,8 @@ TEST_F(Archives, MembersComeOutCurrentRenamedTaggedAndAllTagged) {
   // Tagged: the long name comes out under its real name.
   tagRow(pty, " LONGME~1 TXT");
   barTo(pty, rowOf(pty, " B        DAT"));
-  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 1, "D:\\TAGGED\\"));
   makeDir("d/tagged");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 1, "D:\\TAGGED\\"));
   waitDone(pty);
   EXPECT_EQ(read("d/tagged/Long Member Name.txt"), "long name");
   EXPECT_NEAR(mtime("d/tagged/Long Member Name.txt"), mtime("src/Long Member Name.txt"), 2);

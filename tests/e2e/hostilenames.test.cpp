@@ -105,6 +105,22 @@ class HostileNames : public VeltranoE2e {
       if (names[i] == name) return "member " + std::to_string(i);
     return {};
   }
+  // The DOS names a listing of the ZIP archive shows now, by real name:
+  // putting an edited member back may change the order of the members,
+  // and with it which long name takes which alias.
+  std::map<std::string, std::string> listedNow(const std::string& archive) {
+    writeScript("order.py",
+                "import sys, zipfile\n"
+                "out = open(sys.argv[2], 'w', encoding='utf-8')\n"
+                "for info in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                "    out.write(info.filename + '\\n')\n");
+    const fs::path out = root / "order.txt";
+    std::system(("python3 '" + host("order.py") + "' '" + host(archive) + "' '" + out.string() + "'").c_str());
+    std::vector<std::string> names;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) names.push_back(line);
+    return listed(names);
+  }
   // Every member of a ZIP archive and its contents, as zipfile reads them.
   Contents zipContents(const std::string& archive) {
     writeScript("read.py",
@@ -151,6 +167,15 @@ class HostileNames : public VeltranoE2e {
       EXPECT_EQ(entry.path().filename().string().rfind(".veltrano-", 0), std::string::npos) << step << entry.path();
   }
 
+  // Every member of the shell names out in one folder: the later twin
+  // under the name the window shows for it, as the two cannot both keep
+  // theirs where names are compared without regard to case.
+  static Contents allOut() {
+    Contents out;
+    for (const std::string& name : shellNames) out[name == "CASE.TXT" ? "case~1.txt" : name] = contentOf(shellNames, name);
+    return out;
+  }
+
   // The window line of a DOS name: the name in 8 columns, the extension.
   static std::string shown(const std::string& dosName) {
     const size_t dot = dosName.find('.');
@@ -190,6 +215,17 @@ class HostileNames : public VeltranoE2e {
     ASSERT_TRUE(pty.waitUntil([&] { return rowOf(pty, line) > 0; })) << pty.screenText();
     pty.settle(200);
   }
+  // Types key for a command that runs a program with the return prompt,
+  // and answers the prompt once this run has shown it (the terminal's own
+  // screen still shows the prompts of earlier runs).
+  static void runAndReturn(Pty& pty, const char* key) {
+    const size_t since = pty.output().size();
+    pty.type(key);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.output().find("Press any key to return", since) != std::string::npos; },
+                              20000))
+        << pty.screenText();
+    pty.type("x");
+  }
   static void tagRow(Pty& pty, const std::string& line) {
     ASSERT_NO_FATAL_FAILURE(barTo(pty, line));
     pty.type(keys::f(9));
@@ -208,7 +244,7 @@ class HostileNames : public VeltranoE2e {
     const auto footers = [&] { return cells(pty, 24, 1, 5) == " dir:" && cells(pty, 24, 41, 5) == " dir:"; };
     const bool done = pty.waitUntil(
         [&] {
-          if (pty.row(1).find("Press any key") != std::string::npos) {
+          if (pty.row(1).find("Press any key") != std::string::npos && pty.row(1).find("to return to") == std::string::npos) {
             message = pty.row(1);
             pty.type("x");
             pty.settle(300);
@@ -276,8 +312,6 @@ TEST_F(HostileNames, TaggedAndAllTaggedMembersComeOutWithoutReplacingEachOther) 
   craftZip("c/shell.zip", shellNames);
   const std::vector<std::string> paths = pathNames();
   craftZip("c/paths.zip", paths);
-  makeDir("w/d/all");
-  makeDir("w/d/paths");
   Pty pty = start();
   ASSERT_NO_FATAL_FAILURE(enter(pty, " SHELL    ZIP"));
   const auto dos = listed(shellNames);
@@ -292,6 +326,8 @@ TEST_F(HostileNames, TaggedAndAllTaggedMembersComeOutWithoutReplacingEachOther) 
   for (const std::string& name : picked) expected[name] = contentOf(shellNames, name);
   EXPECT_EQ(folder("w/d"), expected);
   expectNothingOutside("tagged");
+  makeDir("w/d/all");
+  makeDir("w/d/paths");
 
   // Everything: the twins and the two long names each keep their own file.
   pty.type("t");
@@ -301,18 +337,15 @@ TEST_F(HostileNames, TaggedAndAllTaggedMembersComeOutWithoutReplacingEachOther) 
   pty.type("t");
   destination(pty, "Copy 16 files to", "D:\\ALL\\");
   EXPECT_EQ(waitDone(pty), "");
-  expected.clear();
-  for (const std::string& name : shellNames) expected[name] = contentOf(shellNames, name);
-  EXPECT_EQ(folder("w/d/all"), expected);
+  EXPECT_EQ(folder("w/d/all"), allOut());
   expectNothingOutside("all");
 
   ASSERT_NO_FATAL_FAILURE(leave(pty, " SHELL    ZIP"));
   ASSERT_NO_FATAL_FAILURE(enter(pty, " PATHS    ZIP"));
   pty.type("t");
   pty.settle(200);
+  // The bar on the parent line: the tagged members without a question.
   pty.type("c");
-  ASSERT_TRUE(pty.waitForText("tagged files or Current file?")) << pty.screenText();
-  pty.type("t");
   destination(pty, "files to", "D:\\PATHS\\");
   waitDone(pty);
   const Contents out = folder("w/d/paths");
@@ -329,21 +362,17 @@ TEST_F(HostileNames, ListingEditingAndDeletingActOnTheChosenMemberOnly) {
   extraSettings = "listcmd=E:\\LIST.SH\r\neditcmd=E:\\EDIT.SH\r\n";
   Pty pty = start();
   ASSERT_NO_FATAL_FAILURE(enter(pty, " SHELL    ZIP"));
-  const auto dos = listed(shellNames);
   Contents expected = zipContents("c/shell.zip");
   for (const std::string& name : shellNames) {
     SCOPED_TRACE(name);
-    ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(dos.at(name))));
-    pty.type("l");
-    ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO", 20000)) << pty.screenText();
-    pty.type("x");
+    ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(listedNow("c/shell.zip").at(name))));
+    ASSERT_NO_FATAL_FAILURE(runAndReturn(pty, "l"));
     EXPECT_EQ(waitDone(pty), "");
     EXPECT_EQ(read("listed.txt"), contentOf(shellNames, name));
+    fs::remove(root / "listed.txt");
 
-    ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(dos.at(name))));
-    pty.type("e");
-    ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO", 20000)) << pty.screenText();
-    pty.type("x");
+    ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(listedNow("c/shell.zip").at(name))));
+    ASSERT_NO_FATAL_FAILURE(runAndReturn(pty, "e"));
     EXPECT_EQ(waitDone(pty), "");
     expected[name] += " edited";
     EXPECT_EQ(zipContents("c/shell.zip"), expected);
@@ -353,10 +382,10 @@ TEST_F(HostileNames, ListingEditingAndDeletingActOnTheChosenMemberOnly) {
     expected = zipContents("c/shell.zip");
     for (const auto& entry : fs::directory_iterator(root / "qztemp")) fs::remove_all(entry.path());
   }
-  // Deleted from the last backwards, so that no alias moves on the way.
+  // Deleted from the last member backwards.
   for (auto name = shellNames.rbegin(); name != shellNames.rend(); ++name) {
     SCOPED_TRACE(*name);
-    ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(dos.at(*name))));
+    ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(listedNow("c/shell.zip").at(*name))));
     expected = zipContents("c/shell.zip");
     pty.type("d");
     ASSERT_TRUE(pty.waitForText("Delete file")) << pty.screenText();
@@ -415,9 +444,7 @@ TEST_F(HostileNames, DiskFilesGoIntoAnArchiveAsThemselvesAndArchivesConvertWhole
   expectNothingOutside("conversion");
   makeDir("check");
   ASSERT_EQ(std::system(("cd '" + host("check") + "' && lhasa xq '" + host("w/d/shell.lzh") + "' </dev/null").c_str()), 0);
-  Contents expected;
-  for (const std::string& name : shellNames) expected[name] = contentOf(shellNames, name);
-  EXPECT_EQ(folder("check"), expected);
+  EXPECT_EQ(folder("check"), allOut());
   quit(pty);
 }
 
@@ -497,8 +524,11 @@ TEST_F(HostileNames, FailuresChangeNothingLeaveNoStageAndSaySo) {
   EXPECT_EQ(read("c/a.txt"), "");
 
   // An edit that cannot go back: the copy stays and is named.
+  const size_t since = pty.output().size();
   pty.type("e");
-  ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO", 20000)) << pty.screenText();
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.output().find("Press any key to return", since) != std::string::npos; },
+                            20000))
+      << pty.screenText();
   limited([&] {
     pty.type("x");
     const std::string message = waitDone(pty);
