@@ -253,6 +253,7 @@ bool extractMemberTo(const std::string& archive, int type, const std::string& di
     outcome.fail("Unable to replace " + dir + name + ": nothing extracted.");
     return false;
   }
+  dosForgetNamesIfEmpty(dir);
   ArchiverCommand command = archiverCommand(type, archiverExtract, 'x');
   command.append(archive);
   command.append(dir);
@@ -365,6 +366,9 @@ void archiveToArchive(const std::string& sourceArchive, const std::string& desti
     const std::string left = dosPathOfHostName(temp, host);
     if (!left.empty()) dosDelete(left);
   }
+  // The copies are added by the DOS names they show there, which the
+  // archiver, a process of its own, must read alike.
+  dosForgetNamesIfEmpty(temp);
   ArchiverBatch out;
   out.head = archiverCommand(sourceType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
   out.head.append(source);

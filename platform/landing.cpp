@@ -41,3 +41,18 @@ std::string dosPathOfHostName(const std::string& dir, const std::string& hostNam
   if (found.empty() || dosFromHostPath(hostDir + "/" + found, dosPath) != dosOk) return {};
   return dosPath;
 }
+
+void dosForgetNamesIfEmpty(const std::string& dir) {
+  std::string hostDir;
+  if (dosToHostPath(dir, hostDir) != dosOk) return;
+  while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) return;
+  bool empty = true;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") empty = false;
+  }
+  closedir(d);
+  if (empty) nameTables.dirs.erase(hostDir);
+}

@@ -13,3 +13,9 @@
 // to case as the DOS names fold it; "" when there is none or dir cannot be
 // read.
 std::string dosPathOfHostName(const std::string& dir, const std::string& hostName);
+
+// A directory with no entries at all forgets the DOS names it gave: the
+// names its next files take are then the ones any other process gives them
+// (an archiver that reads a DOS name VELTRANO built). A directory that holds
+// anything keeps its names, as every listing relies on them.
+void dosForgetNamesIfEmpty(const std::string& dir);

@@ -19,6 +19,7 @@
 #include "launch/runfile.h"
 #include "platform/names.h"
 #include "programsonpath.h"
+#include "support/archivers.h"
 #include "transferfixture.h"
 
 namespace {
@@ -519,6 +520,24 @@ TEST_F(ArchiveRouteTest, AnEditedCopyGoesBackUnderTheNameAnotherProcessReadsAsTh
   EXPECT_TRUE(allKeysUsed()) << (answered.empty() ? "" : answered.back());
   // The put-back saw the edited copy under the listed name itself.
   EXPECT_EQ(read("calls.log"), "longna~2.txt\n");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, CopiesBetweenArchivesGoInByTheNamesTheArchiverReadsThem) {
+  // An earlier long name of the same stem in the temporary directory: here
+  // the copy would show as LONGNA~2.TXT, where the archiver sees only it.
+  write("c/qztemp/long name one.txt", "earlier");
+  filesIn("C:\\QZTEMP\\");
+  fs::remove(root / "c/qztemp/long name one.txt");
+  write("src/long name two.txt", "two");
+  ASSERT_TRUE(runInDirectory(root / "src", "zip -q ../c/data.zip 'long name two.txt'"));
+  listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT"});
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo two > \"$(hostOf \"$3\")/long name two.txt\"\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", false, 0, transferCopy);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "D:\\COPY.LZH", "LONGNA~1.TXT"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
