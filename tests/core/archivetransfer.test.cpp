@@ -403,6 +403,18 @@ TEST_F(ArchiveRouteTest, MembersComeOutOnlyIntoADirectoryThatExistsAndReplaceNoF
   EXPECT_TRUE(allKeysUsed());
   EXPECT_TRUE(said("D:\\NEWDIR\\ not found"));
   EXPECT_FALSE(exists("d/newdir"));
+  // Nor does a member listed or edited without the temporary directory
+  // come out in the directory that is current.
+  settings.tempdir = "C:\\NOTHERE\\";
+  settings.editcmd = "edt";
+  for (const bool edit : {false, true}) {
+    keys({'x'});
+    editOrListFile(edit);
+    EXPECT_TRUE(said("C:\\NOTHERE\\ not found")) << edit;
+  }
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(allKeysUsed());
+  settings.tempdir = "C:\\QZTEMP\\";
 
   // The user's a.txt and c.txt: Esc keeps the first, Yes gives up the
   // second; B.TXT is asked about by nobody. Not all members are left, so
