@@ -187,7 +187,7 @@ void convertOne(const std::string& source, const std::string& destination, const
   ArchiverCommand out = archiverCommand(sourceType, archiverExtract, 'x');
   out.append(source);
   if (runArchiverNoting(out, false, outcome)) {
-    // Each file under its DOS name in the temporary directory.
+    // Every file there, each under its own host name.
     ArchiverCommand in = archiverCommand(newType, archiverAdd, 'm');
     in.append(target);
     in.append("*.*");
@@ -243,14 +243,13 @@ bool extractMemberTo(const std::string& archive, int type, const std::string& di
     outcome.fail("Directory " + dir + " not found: nothing extracted.");
     return false;
   }
-  // A file left there under the copy's name, whatever this program calls
-  // it now, would pass for the member.
+  // A file left there under the copy's host name would pass for the
+  // member. Other copies there (a menu entry's) keep theirs: names are
+  // compared as host names, which no alias history can mix up.
   const std::string host = dosLowerCase(name);
-  dosDelete(dir + name);
   const std::string left = dosPathOfHostName(dir, host);
-  if (!left.empty()) dosDelete(left);
-  if (!dosPathOfHostName(dir, host).empty()) {
-    outcome.fail("Unable to replace " + dir + name + ": nothing extracted.");
+  if (!left.empty() && dosDelete(left) != dosOk) {
+    outcome.fail("Unable to replace " + left + ": nothing extracted.");
     return false;
   }
   dosForgetNamesIfEmpty(dir);
@@ -258,22 +257,14 @@ bool extractMemberTo(const std::string& archive, int type, const std::string& di
   command.append(archive);
   command.append(dir);
   command.append(name);
-  const std::vector<std::string> before = filesIn(dir);
+  // The new file is found on the host alone: its real name, shown here
+  // briefly, would otherwise hold an alias and push the copy's own name
+  // onto another.
+  const DirSnapshot before = dosSnapshot(dir);
   if (!runArchiverNoting(command, true, outcome)) return false;
-  // The member came out under its real name, which this program shows
-  // under a DOS name of its own: the one new file. It takes the listed name
-  // as its host name through a name of its own, since a DOS rename to the
-  // name a file shows already keeps its host name.
-  std::vector<std::string> fresh;
-  for (const std::string& file : filesIn(dir))
-    if (std::find(before.begin(), before.end(), file) == before.end()) fresh.push_back(file);
-  constexpr const char* between = "QZMEMBER.$$$";
-  if (fresh.size() == 1 && dosPathOfHostName(dir, host) != dir + fresh[0] && !pathExists(dir + between) &&
-      dosRename(dir + fresh[0], dir + between) == dosOk && dosRename(dir + between, dir + name) != dosOk)
-    dosDelete(dir + between);
-  copy = dosPathOfHostName(dir, host);
+  if (dosNameNewEntry(before, host)) copy = dosPathOfHostName(dir, host);
   if (!copy.empty()) return true;
-  for (const std::string& file : fresh) dosDelete(dir + file);
+  dosRemoveNewFiles(before);
   outcome.fail("Unable to extract " + name + " from the archive.");
   return false;
 }

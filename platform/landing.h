@@ -6,7 +6,9 @@
 // replace.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The full DOS path of the entry of the DOS directory dir (closing
 // backslash included) whose host name is hostName, compared without regard
@@ -19,3 +21,19 @@ std::string dosPathOfHostName(const std::string& dir, const std::string& hostNam
 // (an archiver that reads a DOS name VELTRANO built). A directory that holds
 // anything keeps its names, as every listing relies on them.
 void dosForgetNamesIfEmpty(const std::string& dir);
+
+// The entries of a DOS directory before a program adds one, read on the
+// host alone: no DOS name is given to anything, so a name the program's
+// file has only briefly never holds an alias afterwards.
+struct DirSnapshot {
+  std::string hostDir;
+  std::vector<std::string> names;
+};
+DirSnapshot dosSnapshot(const std::string& dir);
+// The one entry that is new since before takes the host name hostName
+// (kept when it has that name in any case already). False when there is
+// not exactly one new entry or another entry holds the name; never
+// replaces an entry.
+bool dosNameNewEntry(const DirSnapshot& before, const std::string& hostName);
+// Removes the regular files that are new since before.
+void dosRemoveNewFiles(const DirSnapshot& before);

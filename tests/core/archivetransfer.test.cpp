@@ -553,4 +553,27 @@ TEST_F(ArchiveRouteTest, CopiesBetweenArchivesGoInByTheNamesTheArchiverReadsThem
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
+TEST_F(ArchiveRouteTest, AMenuEntryKeepsEveryLongNamedCopyApartAndPutsEachBackByItsListedName) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT", "LONGNA~2.TXT"});
+  tagMember(0);
+  tagMember(1);
+  readAppMenuText("T\r\n E\r\n  C:\\\r\n  edt @!:\\^.^\r\n", appMenu);
+  // Each member comes out under its real name, as the archivers bring it.
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "case \"$4\" in LONGNA~1.TXT) n='long name one';; *) n='long name two';; esac\n"
+                       "echo \"$n\" > \"$(hostOf \"$3\")/$n.txt\"\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  write("bin/pkzip", "#!/bin/sh\n" + hostOfFunction() + "{ printf '%s ' \"$3\"; cat \"$(hostOf \"$3\")\"; } >> '" +
+                         log.string() + "'\n");
+  fs::permissions(bin / "pkzip", fs::perms::owner_all);
+  runMenuEntry(1);
+  // The program got both copies, and each went back as its own member.
+  EXPECT_EQ(read("c/qzlist.dat"), host("c/qztemp/longna~1.txt") + "\n" + host("c/qztemp/longna~2.txt") + "\n");
+  const std::string made = read("calls.log");
+  EXPECT_NE(made.find("C:\\QZTEMP\\LONGNA~1.TXT long name one\nC:\\QZTEMP\\LONGNA~2.TXT long name two\n"),
+            std::string::npos)
+      << made;
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
 }  // namespace
