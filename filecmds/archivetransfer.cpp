@@ -97,11 +97,6 @@ std::string lastPart(const std::string& realName) {
   return slash == std::string::npos ? realName : realName.substr(slash + 1);
 }
 
-std::string folded(const std::string& hostName) {
-  std::string cp437;
-  return hostToCp437(hostName, cp437) ? dosUpperCase(cp437) : hostName;
-}
-
 // Where the selected members of the archive come out in dir: the host name
 // each one takes there. A member lands on the last part of its real name;
 // a later member whose host name an earlier one of the same run takes
@@ -119,8 +114,8 @@ std::vector<std::string> landingNames(const std::string& archive, int type, cons
   for (const std::string& name : names) {
     const auto real = realOf.find(upperCase(name));
     std::string host = real == realOf.end() ? name : lastPart(real->second);
-    if (std::find(taken.begin(), taken.end(), folded(host)) != taken.end()) host = name;
-    taken.push_back(folded(host));
+    if (std::find(taken.begin(), taken.end(), hostNameKey(host)) != taken.end()) host = name;
+    taken.push_back(hostNameKey(host));
     landing.push_back(host);
   }
   return landing;

@@ -13,23 +13,12 @@
 
 namespace {
 
-// A host name as the DOS names compare it; bytes without a code page 437
-// form are compared as they stand, ASCII letters in either case.
-std::string folded(const std::string& host) {
-  std::string cp437;
-  if (hostToCp437(host, cp437)) return dosUpperCase(cp437);
-  std::string text = host;
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
 // The entry of the host directory named hostName, the exact spelling
 // first, else in any case; "" for none.
 std::string hostEntry(const std::string& hostDir, const std::string& hostName) {
   DIR* d = opendir(hostDir.c_str());
   if (!d) return {};
-  const std::string wanted = folded(hostName);
+  const std::string wanted = hostNameKey(hostName);
   std::string found;
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
@@ -37,7 +26,7 @@ std::string hostEntry(const std::string& hostDir, const std::string& hostName) {
       found = name;
       break;
     }
-    if (found.empty() && name != "." && name != ".." && folded(name) == wanted) found = name;
+    if (found.empty() && name != "." && name != ".." && hostNameKey(name) == wanted) found = name;
   }
   closedir(d);
   return found;
@@ -95,7 +84,7 @@ bool dosNameNewEntry(const DirSnapshot& before, const std::string& hostName) {
   const std::vector<std::string> fresh = newNames(before);
   if (before.hostDir.empty() || fresh.size() != 1 || hostName.empty() || hostName.find('/') != std::string::npos)
     return false;
-  if (folded(fresh[0]) == folded(hostName)) return true;
+  if (hostNameKey(fresh[0]) == hostNameKey(hostName)) return true;
   if (!hostEntry(before.hostDir, hostName).empty()) return false;
   return renameat2(AT_FDCWD, (before.hostDir + "/" + fresh[0]).c_str(), AT_FDCWD,
                    (before.hostDir + "/" + hostName).c_str(), RENAME_NOREPLACE) == 0;
