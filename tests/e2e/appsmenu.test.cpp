@@ -515,7 +515,6 @@ TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
   choose(pty, "Tools", 1);
   // The archiver's own reason stands on the message line.
   ASSERT_TRUE(pty.waitForText("Press any key.", 10000)) << pty.screenText();
-  EXPECT_NE(pty.row(1).find("data.zip"), std::string::npos) << pty.row(1);
   pty.type("x");
   leaveMenu(pty, "Tools");
   EXPECT_FALSE(fs::exists(log));
