@@ -355,7 +355,7 @@ TEST_F(HostileNames, TaggedAndAllTaggedMembersComeOutWithoutReplacingEachOther) 
   quit(pty);
 }
 
-TEST_F(HostileNames, ListingEditingAndDeletingActOnTheChosenMemberOnly) {
+TEST_F(HostileNames, ListingAndEditingActOnTheChosenMemberOnly) {
   craftZip("c/shell.zip", shellNames);
   writeScript("list.sh", "#!/bin/sh\ncat \"$1\" > '" + host("listed.txt") + "'\n");
   writeScript("edit.sh", "#!/bin/sh\nprintf ' edited' >> \"$1\"\n");
@@ -382,7 +382,15 @@ TEST_F(HostileNames, ListingEditingAndDeletingActOnTheChosenMemberOnly) {
     expected = zipContents("c/shell.zip");
     for (const auto& entry : fs::directory_iterator(root / "qztemp")) fs::remove_all(entry.path());
   }
-  // Deleted from the last member backwards.
+  quit(pty);
+}
+
+TEST_F(HostileNames, DeletingTakesTheChosenMemberOnly) {
+  craftZip("c/shell.zip", shellNames);
+  Pty pty = start();
+  ASSERT_NO_FATAL_FAILURE(enter(pty, " SHELL    ZIP"));
+  Contents expected;
+  // From the last member backwards, so each row meets every name before it.
   for (auto name = shellNames.rbegin(); name != shellNames.rend(); ++name) {
     SCOPED_TRACE(*name);
     ASSERT_NO_FATAL_FAILURE(barTo(pty, shown(listedNow("c/shell.zip").at(*name))));
