@@ -202,6 +202,15 @@ void convertOne(const std::string& source, const std::string& destination, const
 }  // namespace
 
 bool runArchiverNoting(const ArchiverCommand& command, bool changeDirectory, ArchiverOutcome& outcome) {
+  // A path this program names by an alias it gave earlier might name
+  // another file for the archiver.
+  for (size_t i = 1; i < command.words.size(); ++i) {
+    const std::string& word = command.words[i];
+    if (word.size() >= 2 && word[1] == ':' && !dosPathReadsAlike(word)) {
+      outcome.fail(word + ": its short name changed in this run; restart VELTRANO to use it.");
+      return false;
+    }
+  }
   ArchiverResult result{false, "No archiver program can run."};
   if (runArchiverCommand) result = runArchiverCommand(command, changeDirectory);
   outcome.note(result);
@@ -312,6 +321,12 @@ void addToArchive(const std::string& sourceDir, const std::string& archivePath, 
     showArchiverMessage(refused);
     return;
   }
+  // The archiver finds the files by these names in the window's directory.
+  const std::vector<std::string> names = selectedNames(tagged, currentIndex);
+  if (!dosNamesReadAlike(activeState().path, names)) {
+    showArchiverMessage(std::string(activeState().path) + ": short names changed in this run; restart VELTRANO first.");
+    return;
+  }
   const int type = archiveKindOf(archive.c_str());
   const bool commentDue = zipCommentDue(archive, type);
   ArchiverBatch batch;
@@ -322,7 +337,7 @@ void addToArchive(const std::string& sourceDir, const std::string& archivePath, 
     batch.pending.append("*.*");
     batch.finish();
   } else {
-    batchNames(batch, selectedNames(tagged, currentIndex));
+    batchNames(batch, names);
   }
   if (commentDue) addZipComment(archive, settings.zipcoment);
   batch.outcome.show();
@@ -382,7 +397,10 @@ void archiveToArchive(const std::string& sourceArchive, const std::string& desti
   in.head = archiverCommand(type, archiverAdd, 'u');
   in.head.append(archive);
   in.changeDirectory = false;
-  if (!copies.empty()) batchNames(in, copies);
+  if (!dosNamesReadAlike(temp, copies))
+    in.outcome.fail(temp + ": short names changed in this run; restart VELTRANO first.");
+  else if (!copies.empty())
+    batchNames(in, copies);
   for (const std::string& copy : copies) dosDelete(temp + copy);
   backToWindowDirectory();
   if (commentDue) addZipComment(archive, settings.zipcoment);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/dosfs.h"
 #include "platform/names.h"
 
 namespace {
@@ -96,6 +97,60 @@ void dosRemoveNewFiles(const DirSnapshot& before) {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path.c_str());
   }
+}
+
+namespace {
+
+// A directory's DOS names as a process that reads it for the first time
+// gives them.
+struct FreshNames {
+  DirNames table;
+  bool read = false;
+};
+
+FreshNames freshNames(const std::string& hostDir) {
+  FreshNames fresh;
+  const int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fresh;
+  HostNames names;
+  fresh.read = dosReadDirNames(fd, [&](std::string_view name) { names.add(name); }, {});
+  close(fd);
+  std::vector<uint32_t> ids;
+  if (fresh.read) assignDosNames(fresh.table, names, [](std::string_view) { return false; }, ids);
+  return fresh;
+}
+
+bool readsAlike(const std::string& hostDir, const FreshNames& fresh, const std::string& dosName) {
+  std::string mine;
+  if (!dosLookupName(hostDir, dosUpperCase(dosName), mine)) mine.clear();
+  const uint32_t id = namesFindDos(fresh.table, dosUpperCase(dosName));
+  return mine == (id == noName ? std::string() : std::string(namesHost(fresh.table, id)));
+}
+
+}  // namespace
+
+bool dosNamesReadAlike(const std::string& dir, const std::vector<std::string>& dosNames) {
+  const std::string hostDir = hostDirectoryOf(dir);
+  if (hostDir.empty()) return true;
+  const FreshNames fresh = freshNames(hostDir);
+  if (!fresh.read) return true;
+  for (const std::string& name : dosNames)
+    if (!readsAlike(hostDir, fresh, name)) return false;
+  return true;
+}
+
+bool dosPathReadsAlike(const std::string& dosPath) {
+  std::string full;
+  if (dosFullPath(dosPath, full) != dosOk || full.size() < 3) return true;
+  std::string prefix = full.substr(0, 3);
+  for (size_t at = 3; at < full.size();) {
+    const size_t end = std::min(full.find('\\', at), full.size());
+    const std::string part = full.substr(at, end - at);
+    if (!part.empty() && !dosNamesReadAlike(prefix, {part})) return false;
+    prefix += part + "\\";
+    at = end + 1;
+  }
+  return true;
 }
 
 void dosForgetNamesIfEmpty(const std::string& dir) {

@@ -37,3 +37,12 @@ DirSnapshot dosSnapshot(const std::string& dir);
 bool dosNameNewEntry(const DirSnapshot& before, const std::string& hostName);
 // Removes the regular files that are new since before.
 void dosRemoveNewFiles(const DirSnapshot& before);
+
+// The archivers VELTRANO starts read DOS names in processes of their own,
+// which give aliases from what a directory holds now; this program keeps
+// every alias it gave for its whole run, also after the name that had it
+// went. True when each DOS name names the same entry of dir (or none) in
+// both readings; false when one of them would name another file there.
+bool dosNamesReadAlike(const std::string& dir, const std::vector<std::string>& dosNames);
+// The same for every part of a full DOS path.
+bool dosPathReadsAlike(const std::string& dosPath);

@@ -576,4 +576,25 @@ TEST_F(ArchiveRouteTest, AMenuEntryKeepsEveryLongNamedCopyApartAndPutsEachBackBy
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
+TEST_F(ArchiveRouteTest, ANameThatAnotherProcessWouldReadAsAnotherFileIsNeverHandedOver) {
+  // This program gave LONGNA~1 and LONGNA~2 while both long names were
+  // there; one went, a third came and took LONGNA~3. An archiver reading
+  // the folder afresh gives the two names left ~1 and ~2: this program's
+  // names are not its names.
+  write("c/dir/long name a.txt", "a");
+  write("c/dir/long name b.txt", "b");
+  show("C:\\DIR", 0);
+  fs::remove(root / "c/dir/long name a.txt");
+  write("c/dir/long name c.txt", "c");
+  show("C:\\DIR", 0);
+  const std::string third = names(0).back();
+  ASSERT_EQ(third, "LONGNA~3.TXT");
+  barOn(0, third);
+  keys({'x'});  // the message
+  addToArchive("C:\\DIR\\", "C:\\NEW.ZIP", false, indexOf(0, third), transferCopy);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(said("short names changed"));
+  EXPECT_TRUE(allKeysUsed());
+}
+
 }  // namespace
