@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -198,12 +199,6 @@ std::string pathBelow(int drive, const std::string& hostPath) {
 }  // namespace
 
 // --- Shared helpers -------------------------------------------------------------
-
-int32_t dosSaturate(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 std::string hostJoin(const std::string& dir, const std::string& name) {
   if (name.empty()) return dir;
@@ -513,9 +508,11 @@ uint16_t dosGetCurDir(int drive, std::string& dir) {
 uint16_t dosChDir(const std::string& path) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
-  if (!p.exists || !isSearchableDir(hostPathOf(p)) ||
-      dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath)
+  const std::string host = hostPathOf(p);
+  if (!p.exists || !isHostDir(host) || dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
+  // A directory the user may not search is there all the same.
+  if (!isSearchableDir(host)) return errAccessDenied;
   dosState.drives[p.drive].curDir = joinParts(p.parts, p.parts.size());
   if (p.drive == dosState.current) followHostCwd();
   return dosOk;
@@ -575,14 +572,46 @@ uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath) {
   return dosOk;
 }
 
+namespace {
+
+// A drive letter and a colon, or a backslash: a path written the DOS way.
+bool readsAsDosPath(const std::string& argument) {
+  const bool drive = argument.size() >= 2 && argument[1] == ':' && std::isalpha(static_cast<unsigned char>(argument[0]));
+  return drive || argument.find('\\') != std::string::npos;
+}
+
+}  // namespace
+
 std::string dosPathOfArgument(const std::string& argument) {
   std::string dosPath;
-  if (dosFromHostPath(argument, dosPath) == dosOk) return dosPath;
+  if (lexists(argument) && dosFromHostPath(argument, dosPath) == dosOk) return dosPath;
+  if (readsAsDosPath(argument)) return argument;
   const size_t slash = argument.rfind('/');
-  if (slash == std::string::npos || slash + 1 == argument.size()) return argument;
-  if (dosFromHostPath(slash == 0 ? "/" : argument.substr(0, slash), dosPath) != dosOk) return argument;
-  if (dosPath.back() != '\\') dosPath += '\\';
-  return dosPath + dosUpperCase(argument.substr(slash + 1));
+  const std::string hostDir = slash == std::string::npos ? "." : slash == 0 ? "/" : argument.substr(0, slash);
+  const std::string name = slash == std::string::npos ? argument : argument.substr(slash + 1);
+  std::string dirDos;
+  if (name.empty() || name == "." || name == ".." || dosFromHostPath(hostDir, dirDos) != dosOk) return argument;
+  if (dirDos.back() != '\\') dirDos += '\\';
+  ResolvedPath p;
+  // No host file of that name: an 8.3 name is looked up as DOS does, without
+  // regard to case (COMLIST.TXT for comlist.txt), aliases included. A longer
+  // name is not cut to one that could stand for another file.
+  std::string cp437, dosName;
+  if (hostToCp437(name, cp437) && isValid83(cp437)) {
+    dosName = dosUpperCase(cp437);
+    if (dosResolve(dirDos + dosName, resolveQuiet, p) == dosOk && p.exists) return dirDos + dosName;
+  }
+  if (dosResolve(dirDos, resolveQuiet, p) != dosOk || !p.exists) return argument;
+  // A new file: it takes the name typed, under a DOS name kept for it.
+  const std::string dirHost = hostPathOf(p);
+  DirNames& table = namesTableOf(dirHost);
+  std::vector<uint32_t> ids;
+  if (!table.scanned) dosScanDir(dirHost, ids);
+  const uint32_t id = assignDosName(table, name);
+  if (id == noName) return argument;
+  dosName = std::string(namesDos(table, id));
+  dosState.typedNewNames[hostJoin(dirHost, dosName)] = name;
+  return dirDos + dosName;
 }
 
 // --- Free space and labels ------------------------------------------------------------
@@ -595,19 +624,17 @@ uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space) {
   space.bytesPerSector = unit < 512 ? static_cast<uint16_t>(unit) : 512;
   space.sectorsPerCluster = static_cast<uint16_t>(unit < 512 ? 1 : std::min<uint64_t>(unit / 512, 64));
   uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
-  // Counts stop where clusters x sectors x bytes would pass 2,147,483,647,
-  // so that a 32-bit product never wraps.
-  uint64_t cap = INT32_MAX / cluster;
+  // The cluster counts are 32-bit: a disk of more clusters than that shows
+  // the most they hold.
+  constexpr uint64_t cap = UINT32_MAX;
   space.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(fs.f_bavail * unit / cluster, cap));
   space.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(fs.f_blocks * unit / cluster, cap));
   return dosOk;
 }
 
-int32_t dosFreeBytes(const DosFreeSpace& space) {
-  uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
-  if (cluster == 0) return 0;
-  if (space.freeClusters >= INT32_MAX / cluster) return INT32_MAX;
-  return dosSaturate(static_cast<int64_t>(space.freeClusters * cluster));
+int64_t dosFreeBytes(const DosFreeSpace& space) {
+  const uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
+  return static_cast<int64_t>(space.freeClusters * cluster);
 }
 
 uint16_t dosGetVolumeLabel(int drive, std::string& label) {

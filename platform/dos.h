@@ -85,8 +85,8 @@ struct DosFreeSpace {
   uint32_t totalClusters = 0;
 };
 uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space);
-// Free bytes as a 32-bit signed value, saturated at 2,147,483,647.
-int32_t dosFreeBytes(const DosFreeSpace& space);
+// Free bytes: free clusters x sectors x bytes, in 64 bits.
+int64_t dosFreeBytes(const DosFreeSpace& space);
 // The volume label (up to 11 characters, as a root search with 08h returns
 // it, "NAME.EXT" form with the dot) or "" when the drive has none.
 uint16_t dosGetVolumeLabel(int drive, std::string& label);
@@ -100,12 +100,15 @@ struct DosSearchRec {
   uint8_t attrib = 0;
   uint16_t time = 0;
   uint16_t date = 0;
-  int32_t size = 0;
+  int64_t size = 0;  // 64 bits: files of 4 GB and more keep their size
   char name[13] = {};
   // A symbolic link on the host, shown as what it points to: a walk over a
   // tree enters no linked directory, so no file is met twice and no loop of
   // links repeats a tree.
   bool link = false;
+  // The long name behind the 8.3 name is a compressed tarball's
+  // ("src.tar.gz" listed as SRCTAR~1.GZ), which the 8.3 name cannot tell.
+  bool tarballName = false;
 };
 // Pattern: a DOS path whose last part may hold * and ?. attrMask follows DOS:
 // hidden, system and directory entries only when their bits are in the
@@ -145,8 +148,9 @@ uint16_t dosCreate(const std::string& path, uint8_t attrib, uint16_t& handle);
 // Creates; fails with errFileExists when the name exists.
 uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle);
 // dosCreateNew for the destination of a copy, move or back up: when the
-// last part of path is the DOS name of sourcePath's last part, the new host
-// file takes the source's host name, so long names survive the 8.3 view.
+// last part of path is the DOS name of sourcePath's last part, or the name
+// dosCarriedPath gave the source there, the new host file takes the
+// source's host name, so long names survive the 8.3 view.
 uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                           uint16_t& handle);
 // dosCreateNewLike that may overwrite, without ever losing the old file: an
@@ -172,6 +176,10 @@ uint16_t dosClose(uint16_t handle);
 uint16_t dosDiscard(uint16_t handle);
 uint16_t dosGetFileTime(uint16_t handle, uint16_t& time, uint16_t& date);
 uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date);
+// Gives out the exact modification time of in, nanoseconds included: a
+// copy that keeps its source's date keeps it as the host has it, not
+// rounded to the two seconds of a DOS time.
+uint16_t dosCopyFileTime(uint16_t in, uint16_t out);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);
@@ -181,6 +189,18 @@ uint16_t dosDelete(const std::string& path);
 // keeps the host name.
 uint16_t dosRename(const std::string& from, const std::string& to);
 uint16_t dosGetAttr(const std::string& path, uint8_t& attrib);
+// Where a file carried under its own name into another directory lands:
+// the DOS path that directory gives the source's host name, so that a copy
+// of "report_2024.txt" (REPORT~1.TXT where it is) into a directory whose
+// REPORT~1.TXT is "report_2023.txt" names "report_2024.txt" there, under
+// the alias that directory gives it (REPORT~2.TXT), whether it exists yet
+// or not. An alias belongs to the directory that made it: the existence
+// test, an overwrite question and a back-up comparison made on this path
+// all concern the source's namesake and nothing else, and a create or
+// rename to it makes the source's host name. errFileNotFound without the
+// source, errPathNotFound without the directory.
+uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destinationDir,
+                        std::string& destinationPath);
 uint16_t dosSetAttr(const std::string& path, uint8_t attrib);
 
 // --- Paths ----------------------------------------------------------------
@@ -195,9 +215,12 @@ uint16_t dosFullPath(const std::string& path, std::string& full);
 uint16_t dosToHostPath(const std::string& path, std::string& hostPath);
 uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath);
 // The DOS path of a file named on a command line. The shell completes host
-// paths: a host path of an existing file, or of a new file in an existing
-// host directory, becomes its DOS path; anything else is taken as a DOS
-// path as it stands.
+// paths, so an existing host file of that name is that file. Otherwise a
+// DOS path (a drive letter, a backslash) stands as typed; a name in an
+// existing host directory is looked up as DOS does, without regard to case;
+// and a file that does not exist yet gets a DOS path under which it is
+// created with the host name exactly as typed. Anything else stands as
+// typed.
 std::string dosPathOfArgument(const std::string& argument);
 
 // --- Dates ------------------------------------------------------------------

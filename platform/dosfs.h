@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct DosState {
   std::array<DriveState, dosDriveCount> drives;
   int current = 2;
   CriticalErrorHandler handler = nullptr;
+  // Files named on the command line that do not exist yet: the host path
+  // of their DOS name (host directory, DOS name) to the host name typed,
+  // which a file created under that DOS name takes.
+  std::map<std::string, std::string> typedNewNames;
 };
 extern DosState dosState;
 
@@ -105,4 +110,3 @@ bool dosStoredAttrAt(int dirFd, const char* hostName, const std::string& hostDir
 bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits);
 bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits);
 
-int32_t dosSaturate(int64_t value);

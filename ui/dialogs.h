@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "ui/editbuffer.h"
 
 // What a program puts back when a dialog is done with the screen; a hook
 // left empty does nothing. The main program redraws its command's
@@ -31,6 +32,10 @@ constexpr int messageRow = 1;
 // output window is left at the full screen and the message stays.
 KeyCode messageLine(const char* text, bool wait);
 
+// How the message line reads a DOS error code ("Access denied"); "General
+// failure" for a code without a reading of its own.
+const char* dosErrorText(uint16_t error);
+
 // A double-line frame around a cleared rectangle (inclusive bounds); leaves
 // the output window set to the rectangle.
 void drawBox(uint8_t attribute, int left, int top, int right, int bottom);
@@ -52,6 +57,9 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
 // empty buffer.
 KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
                  bool mouse);
+// The line editor's keys: Enter and Esc end it; Home, End, Left, Right,
+// Backspace, Del and Ins edit; characters 32 to 126 are text.
+extern const EditKeyMap lineEditKeys;
 // Where the cursor stood in the text when lineEdit last returned (0 when it
 // refused the field): the viewer's search text ends there.
 extern int lineEditCursor;
