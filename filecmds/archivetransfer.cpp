@@ -87,11 +87,6 @@ std::string stemOf(const FileRecord& record) {
 }
 
 // The copy engine's question about an existing file.
-bool overwriteAgreed(const std::string& existing) {
-  const char* const labels[] = {"Yes"};
-  return choiceBox(existing.c_str(), "already exists. Overwrite file?", 1, 1, labels) == 1;
-}
-
 std::string lastPart(const std::string& realName) {
   const size_t slash = realName.find_last_of("/\\");
   return slash == std::string::npos ? realName : realName.substr(slash + 1);
@@ -134,7 +129,7 @@ std::vector<std::string> membersToExtract(const std::string& archive, int type, 
   std::vector<std::string> wanted;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string existing = ask ? dosPathOfHostName(dir, landing[i]) : std::string();
-    if (existing.empty() || overwriteAgreed(existing)) wanted.push_back(names[i]);
+    if (existing.empty() || askOverwrite(existing)) wanted.push_back(names[i]);
   }
   everything = allTagged(tagged) && wanted.size() == names.size() && memberCount == names.size();
   return wanted;
