@@ -20,6 +20,7 @@
 #include "adapters/toolrun.h"
 #include "platform/archives.h"
 #include "platform/dos.h"
+#include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/names.h"
 
@@ -526,6 +527,44 @@ bool copyLzhMembers(int fd, const std::vector<const ArchiveMember*>& chosen, con
   return ok;
 }
 
+// A line on the adapter's terminal, when it has one, once a step has run
+// for half a second: the archive and how many of its members are done, so
+// that a long run shows it is going on.
+constexpr uint64_t progressAfterMillis = 500;
+
+struct Progress {
+  std::string archiveWord;
+  size_t total = 0;
+  size_t done = 0;
+  uint64_t start = clockMillis();
+  bool terminal = isatty(STDOUT_FILENO) != 0;
+  bool shown = false;
+
+  void show() {
+    if (!terminal || clockMillis() - start < progressAfterMillis) return;
+    std::printf("\r%s: %zu of %zu members", archiveWord.c_str(), std::min(done, total), total);
+    std::fflush(stdout);
+    shown = true;
+  }
+  Progress() = default;
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress() {
+    if (shown) std::printf("\n");
+  }
+};
+
+// The files a tool has put into a folder so far (not those in folders
+// below it): the members done while it runs.
+size_t filesIn(const std::string& dir) {
+  size_t count = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) count += e->d_type == DT_REG;
+    closedir(d);
+  }
+  return count;
+}
+
 struct FileCloser {
   int fd = -1;
   explicit FileCloser(int opened) : fd(opened) {}
@@ -720,6 +759,9 @@ int extract(const ArchiverCall& call) {
   }
   std::vector<std::vector<size_t>> byRound(rounds);
   for (size_t k = 0; k < kept.size(); ++k) byRound[kept[k].round].push_back(k);
+  Progress progress;
+  progress.archiveWord = call.archiveWord;
+  progress.total = kept.size();
   std::vector<ToolResult> results(rounds);
   for (size_t r = 0; r < rounds; ++r) {
     if (byRound[r].empty()) continue;
@@ -756,6 +798,11 @@ int extract(const ArchiverCall& call) {
         for (size_t k : run) asked.push_back(names[kept[k].index]);
       const std::vector<std::string> argv = extractCommand(call.tool, source, into, asked);
       const std::string cwd = call.tool == ArchiveTool::arc ? into : "";
+      const size_t before = progress.done;
+      const auto tick = [&] {
+        progress.done = before + filesIn(into);
+        progress.show();
+      };
       ToolResult result;
       if (call.tool == ArchiveTool::lzh) {
         // lhasa reports every file as it goes, a wake-up of the adapter
@@ -763,12 +810,19 @@ int extract(const ArchiverCall& call) {
         // is made again aloud for its report.
         std::vector<std::string> quiet = argv;
         quiet[1].insert(1, "q");
-        result = runTool(toolRun(call.tool, quiet, cwd));
-        if (result.started && !result.timedOut && !result.interrupted && result.exitCode > 0)
-          result = runTool(toolRun(call.tool, argv, cwd));
+        ToolRun tool = toolRun(call.tool, quiet, cwd);
+        tool.tick = tick;
+        result = runTool(tool);
+        if (result.started && !result.timedOut && !result.interrupted && result.exitCode > 0) {
+          tool.argv = argv;
+          result = runTool(tool);
+        }
       } else {
-        result = runTool(toolRun(call.tool, argv, cwd));
+        ToolRun tool = toolRun(call.tool, argv, cwd);
+        tool.tick = tick;
+        result = runTool(tool);
       }
+      progress.done = before + (wholeRun ? byRound[r].size() : run.size());
       if (result.interrupted) return 1;
       if (result.missing) {
         complain(toolFailure(toolName(call.tool, false), result));

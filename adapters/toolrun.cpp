@@ -134,6 +134,7 @@ ToolResult runTool(const ToolRun& run) {
     return s;
   }();
   bool reaped = false;
+  uint64_t nextTick = clockMillis() + tickMillis;
   while (outputs >= 0) {
     if (caughtSignal) {
       endTool(pid, status);
@@ -155,7 +156,13 @@ ToolResult runTool(const ToolRun& run) {
       }
       wait = static_cast<int>(left);
     }
-    if (poll(fds, n, wait) < 0) continue;
+    if (run.tick && (wait < 0 || wait > tickMillis)) wait = tickMillis;
+    const int polled = poll(fds, n, wait);
+    if (run.tick && clockMillis() >= nextTick) {
+      run.tick();
+      nextTick = clockMillis() + tickMillis;
+    }
+    if (polled < 0) continue;
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0 || fds[i].fd == wakePipe[0]) continue;
       if (fds[i].fd == answers) {

@@ -7,6 +7,7 @@
 // it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ struct ToolRun {
   std::string cwd;           // "" runs in the current directory
   bool answerNo = false;     // standard input an endless "n" (arc asks questions), else /dev/null
   int timeLimitSeconds = 0;  // 0: none; past it the tool is killed and the run failed
+  // Called every tickMillis while the tool runs, so that a long run can
+  // show it is going on.
+  std::function<void()> tick;
 };
+constexpr int tickMillis = 250;
 
 struct ToolResult {
   bool started = false;

@@ -1,7 +1,9 @@
 #include "filecmds/archivetransfer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <unordered_set>
 
 #include "config/textlines.h"
 #include "filecmds/copyengine.h"
@@ -106,12 +108,12 @@ std::vector<std::string> landingNames(const std::string& archive, int type, cons
   std::map<std::string, std::string> realOf;
   for (const ListedMember& member : members) realOf.emplace(member.dosName, member.realName);
   std::vector<std::string> landing;
-  std::vector<std::string> taken;
+  std::unordered_set<std::string> taken;
   for (const std::string& name : names) {
     const auto real = realOf.find(upperCase(name));
     std::string host = real == realOf.end() ? name : lastPart(real->second);
-    if (std::find(taken.begin(), taken.end(), hostNameKey(host)) != taken.end()) host = name;
-    taken.push_back(hostNameKey(host));
+    if (taken.count(hostNameKey(host))) host = name;
+    taken.insert(hostNameKey(host));
     landing.push_back(host);
   }
   return landing;
@@ -162,12 +164,42 @@ void extractRenamed(const std::string& archive, int type, const std::string& des
 
 // One archive converted through the empty temporary directory; skipped
 // when it is no archive or the directory is not usable or not empty.
+// Every entry of a directory (with its closing backslash), hidden ones and
+// folders included.
+constexpr uint8_t everyEntry = attrReadOnly | attrHidden | attrSystem | attrDirectory | attrArchive;
+
+std::vector<DosSearchRec> entriesIn(const std::string& dir) {
+  std::vector<DosSearchRec> entries;
+  DosSearchRec found;
+  for (uint16_t err = dosFindFirst(dir + "*.*", everyEntry, found); err == dosOk; err = dosFindNext(found))
+    if (std::strcmp(found.name, ".") != 0 && std::strcmp(found.name, "..") != 0) entries.push_back(found);
+  return entries;
+}
+
+// Empties a directory of what a conversion left there, folders included.
+void emptyDirectory(const std::string& dir) {
+  for (const DosSearchRec& entry : entriesIn(dir)) {
+    const std::string path = dir + entry.name;
+    if (entry.attrib & attrDirectory) {
+      emptyDirectory(path + "\\");
+      dosRmDir(path);
+    } else {
+      if (entry.attrib & attrReadOnly) dosSetAttr(path, entry.attrib & ~attrReadOnly);
+      dosDelete(path);
+    }
+  }
+}
+
+// ZIP and LZH keep the members' folders through a conversion: the
+// extraction makes them ("-d") and the move takes the whole tree ("-r").
+bool keepsFolders(int type) { return type == archiveZip || type == archiveLzh; }
+
 void convertOne(const std::string& source, const std::string& destination, const FileRecord& record, int newType,
                 ArchiverOutcome& outcome) {
   const int sourceType = archiveKindOf(source.c_str());
   const std::string temp = temporaryDirectory();
   if (sourceType == archiveNone || !enterDirectory(temp)) return;
-  if (!filesIn(temp).empty()) return;
+  if (!entriesIn(temp).empty()) return;
   const std::string target = destination + stemOf(record) + "." + upperCase(archiveExtension(newType));
   // The new archive never goes into a file that holds its name already.
   if (pathExists(target)) {
@@ -176,17 +208,19 @@ void convertOne(const std::string& source, const std::string& destination, const
   }
 
   ArchiverCommand out = archiverCommand(sourceType, archiverExtract, 'x');
+  if (keepsFolders(sourceType) && keepsFolders(newType)) out.append("-d");
   out.append(source);
   if (runArchiverNoting(out, false, outcome)) {
     // Every file there, each under its own host name.
     ArchiverCommand in = archiverCommand(newType, archiverAdd, 'm');
+    if (keepsFolders(sourceType) && keepsFolders(newType)) in.append("-r");
     in.append(target);
     in.append("*.*");
     runArchiverNoting(in, false, outcome);
   }
   // What a failed step left behind came from this extraction alone (the
   // directory was empty); the source archive still holds it.
-  for (const std::string& name : filesIn(temp)) dosDelete(temp + name);
+  emptyDirectory(temp);
 
   uint16_t handle = 0;
   if (dosOpen(target, openWrite, handle) == dosOk) {

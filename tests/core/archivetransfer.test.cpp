@@ -62,9 +62,9 @@ class ArchiveRouteTest : public TransferTest {
            "'${p#?:};; esac; printf '%s' \"$p\"; }\n";
   }
   // Logs each call as its program, working directory and arguments. The
-  // extractor leaves the members it is asked for (two members, one.txt and
-  // two.txt, when it is given no directory), the mover makes the archive
-  // and takes the files, as the real archivers do.
+  // extractor leaves the members it is asked for (one.txt and sub/two.txt
+  // for the conversion's "-d"), the mover makes the archive and takes the
+  // files, as the real archivers do.
   void recorder(const std::string& name) {
     std::ofstream script(bin / name);
     script << "#!/bin/sh\n"
@@ -72,10 +72,11 @@ class ArchiveRouteTest : public TransferTest {
            << "{ printf '%s|%s' " << name << " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '"
            << log.string() << "'\n"
            << "case \"" << name << " $1\" in\n"
-           << "  'pkunzip -x'|'pkunzip -n') if [ \"$#\" -ge 3 ]; then dir=$(hostOf \"$3\"); shift 3;"
+           << "  'pkunzip -x'|'pkunzip -n') if [ \"$2\" = -d ]; then echo one > one.txt; mkdir sub;"
+           << " echo two > sub/two.txt; elif [ \"$#\" -ge 3 ]; then dir=$(hostOf \"$3\"); shift 3;"
            << " for f in \"$@\"; do echo member > \"$dir/$(echo \"$f\" | tr A-Z a-z)\"; done;"
            << " else echo one > one.txt; echo two > two.txt; fi;;\n"
-           << "  'lharc m') echo archive > \"$(hostOf \"$2\")\"; rm -f ./*;;\n"
+           << "  'lharc m') [ \"$2\" = -r ] && shift; echo archive > \"$(hostOf \"$2\")\"; rm -f ./*;;\n"
            << "esac\n";
     script.close();
     fs::permissions(bin / name, fs::perms::owner_all);
@@ -198,8 +199,7 @@ TEST_F(ArchiveRouteTest, AllTaggedOfACutListingAreNamedNotTheWholeArchive) {
   extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferCopy);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("d"), "A.TXT",
-                                               "B.TXT"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "D:\\", "A.TXT", "B.TXT"}));
 }
 
 TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
@@ -293,16 +293,21 @@ TEST_F(ArchiveRouteTest, ConvertingKeepsTheDateAndTheSourceAndNeedsAnEmptyTempor
   convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveLzh);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", "C:\\DATA.ZIP"}));
-  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "m", "D:\\OUT\\DATA.LZH", "*.*"}));
+  // Out with the members' folders, in with the whole tree; what the
+  // mover leaves, folders too, goes afterwards.
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", "-d", "C:\\DATA.ZIP"}));
+  EXPECT_EQ(made[1],
+            (std::vector<std::string>{"lharc", host("c/qztemp"), "m", "-r", "D:\\OUT\\DATA.LZH", "*.*"}));
   EXPECT_EQ(read("c/data.zip"), "zip");
   const DosSearchRec made83 = find("D:\\OUT\\DATA.LZH");
   EXPECT_EQ(made83.date, sourceDate);
   EXPECT_EQ(made83.time, sourceTime);
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 
-  // A file in the temporary directory: nothing is converted.
+  // A file or a folder in the temporary directory: nothing is converted.
   fs::remove(log);
+  fs::create_directories(root / "c" / "qztemp" / "left");
+  convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveZip);
   write("c/qztemp/left.txt", "left over");
   convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveZip);
   EXPECT_TRUE(calls().empty());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -346,6 +347,10 @@ TEST_F(Archives, AllThreeThousandMembersOfAZipComeOutAsUnzipMakesThem) {
   pty.settle(300);
   barTo(pty, rowOf(pty, " F00001   TXT"));
   ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 3000, "D:\\ALL\\"));
+  const auto outCount = [&] {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(root / "d/all"), fs::directory_iterator()));
+  };
+  ASSERT_TRUE(pty.waitUntil([&] { return outCount() >= 3000; }, 60000)) << outCount() << "\n" << pty.screenText();
   waitDone(pty);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(root / "unzipped")) names.push_back(e.path().filename().string());
@@ -356,6 +361,40 @@ TEST_F(Archives, AllThreeThousandMembersOfAZipComeOutAsUnzipMakesThem) {
   EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(root / "d/all"), fs::directory_iterator())),
             names.size());
   quit(pty);
+}
+
+// Ctrl-K from ZIP to LZH and back: members in folders, case twins and dot
+// files all come back, with their contents.
+TEST_F(Archives, ConvertingToLzhAndBackKeepsFoldersCaseTwinsAndDotFiles) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"sub/inner.txt", "inner of sub"}, {"other/inner.txt", "inner of other"}, {"Case.txt", "mixed"},
+      {"CASE.TXT", "capitals"},          {".dot", "a dot file"},               {"plain.txt", "plain"}};
+  for (const auto& [name, data] : files) writeDated("src/ed/" + name, data, 2010);
+  ASSERT_TRUE(shell("src/ed", "zip -q -r ../../c/data.zip ."));
+  const std::string original = capture("(unzip -Z1 '" + host("c/data.zip") + "' | grep -v '/$' | sort)");
+  ASSERT_EQ(std::count(original.begin(), original.end(), '\n'), 6) << original;
+
+  Pty pty = start();
+  convert(pty, " DATA     ZIP", "l");
+  waitDone(pty);
+  quit(pty);
+  ASSERT_TRUE(fs::exists(root / "d/data.lzh"));
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+  fs::rename(root / "d/data.lzh", root / "c/data.lzh");
+  fs::remove(root / "c/data.zip");
+
+  Pty again = start();
+  barTo(again, rowOf(again, " DATA     LZH"));
+  again.type(keys::ctrl('k'));
+  ASSERT_TRUE(again.waitForText("Select archive type to convert to:")) << again.screenText();
+  again.type("z");
+  destination(again, "Convert DATA.LZH to");
+  waitDone(again);
+  quit(again);
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+  EXPECT_EQ(capture("(unzip -Z1 '" + host("d/data.zip") + "' | grep -v '/$' | sort)"), original);
+  ASSERT_TRUE(shell("d", "mkdir x && cd x && unzip -qq ../data.zip"));
+  for (const auto& [name, data] : files) EXPECT_EQ(read("d/x/" + name), data) << name;
 }
 
 TEST_F(Archives, ADamagedArchiveLosesNoFile) {
