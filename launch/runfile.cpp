@@ -28,6 +28,13 @@
 
 namespace {
 
+// A member put back may have changed its size and date: the archive window
+// is read again, with the bar on the member's name.
+void rereadArchiveWindow(const std::string& name) {
+  loadWindow(activeState().path, activeWindow, 0);
+  gotoIndex(findByName(name.c_str(), 1, 0), 1);
+}
+
 // The command line typed for a program: 119 characters in a field of 40.
 constexpr int parameterLength = 119;
 constexpr int parameterWidth = 40;
@@ -142,6 +149,7 @@ void executeFile() {
   runCommand(programLine, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
   if (member.active && putMemberBack(member)) removeMemberCopy(member);
+  if (member.active) rereadArchiveWindow(fileNameOf(record));
   refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
 }
 
@@ -185,6 +193,7 @@ void editOrListFile(bool edit) {
   if (member.active) {
     if (!edit) treeValid = static_cast<int16_t>(keptTreeValid);
     if (!edit || putMemberBack(member)) removeMemberCopy(member);
+    if (edit) rereadArchiveWindow(fileNameOf(record));
   }
   refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }

@@ -291,6 +291,8 @@ TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
   pty.type("x");
   waitDone(pty);
   EXPECT_EQ(zipMembers("c/data.zip"), "Read Me Later.txt\nRead Me Now.txt\nother.txt\n");
+  // The window is read again: the member shows its new size.
+  EXPECT_TRUE(pty.waitForText(" README~2 TXT      16 ")) << pty.screenText();
   EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Now.txt'"), "before and after");
   EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Later.txt'"), "later");
   EXPECT_TRUE(fs::is_empty(root / "qztemp"));
