@@ -452,7 +452,10 @@ TEST_F(HostileNames, DiskFilesGoIntoAnArchiveAsThemselvesAndArchivesConvertWhole
   expectNothingOutside("conversion");
   makeDir("check");
   ASSERT_EQ(std::system(("cd '" + host("check") + "' && lhasa xq '" + host("w/d/shell.lzh") + "' </dev/null").c_str()), 0);
-  EXPECT_EQ(folder("check"), allOut());
+  // Converted, every member keeps its own name, case twins included.
+  Contents converted;
+  for (const std::string& name : shellNames) converted[name] = contentOf(shellNames, name);
+  EXPECT_EQ(folder("check"), converted);
   quit(pty);
 }
 
