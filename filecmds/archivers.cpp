@@ -25,6 +25,11 @@ void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direc
       else if (letter == 'n') buffer += " ";
       else buffer += std::string(" ") + letter + " ";
       return;
+    case archiveTar:
+      // Members come out as from a ZIP archive; nothing goes in.
+      if (add) buffer.clear();
+      else buffer = std::string("UNTAR -") + letter + " ";
+      return;
     default:
       buffer.clear();
   }

@@ -11,14 +11,11 @@
 // archiveTar.
 #include "platform/archives.h"
 
-// Tarballs and 7z archives (archiveTar) are listed, but no archiver of
-// this program changes them: the commands that would are refused with
-// readOnlyArchiveMessage. Nor does one unpack them: the commands that
-// would take members out are refused with listedOnlyArchiveMessage.
+// Tarballs and 7z archives (archiveTar) are listed and unpacked (UNTAR,
+// with PKUNZIP's command line), but no archiver of this program changes
+// them: the commands that would are refused with readOnlyArchiveMessage.
 inline bool isReadOnlyArchive(int type) { return type == archiveTar; }
 constexpr const char* readOnlyArchiveMessage = "TAR and 7Z archives are read-only.  Press any key to continue.";
-constexpr const char* listedOnlyArchiveMessage =
-    "TAR and 7Z archives can only be listed.  Press any key to continue.";
 
 // The buffer in which command lines for other programs are built: 140
 // bytes with the closing NUL, so at most 139 characters.
@@ -37,9 +34,10 @@ enum ArchiverDirection : bool { archiverExtract = false, archiverAdd = true };
 
 // Action letters: x extract, n extract only newer files, u add or update,
 // m move into the archive, d delete members.
-// Replaces buffer with the start of the command line for type (1 to 3),
-// ending in a blank: "PKUNZIP -x ", "LHARC x -c ", "LHARC " (n), "PACK -u ".
-// Configured program names keep their case.
+// Replaces buffer with the start of the command line for type (1 to 4),
+// ending in a blank: "PKUNZIP -x ", "LHARC x -c ", "LHARC " (n), "PACK -u ",
+// "UNTAR -x "; empty for adding to a read-only type. Configured program
+// names keep their case.
 void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direction, char letter);
 
 // The extension of an archive type's files, without its dot: the arcext

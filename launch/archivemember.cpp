@@ -39,6 +39,9 @@ bool extractMember(const MemberCopy& copy) {
 }
 
 void putMemberBack(const MemberCopy& copy) {
+  // A tarball or 7z archive takes nothing back: whatever the program did
+  // to the copy stays out of the archive.
+  if (isReadOnlyArchive(copy.type)) return;
   std::string line;
   buildArchiverCommand(line, copy.type, archiverAdd, 'u');
   runArchiverLine(line + copy.archive + " " + copy.directory + copy.name, /*changeDirectory=*/true);
