@@ -494,6 +494,41 @@ TEST_F(MemberEntries, TheListFileNamesCopiesOfTheTaggedMembers) {
   quit(pty);
 }
 
+// A tarball is read-only: an entry that only reads its members runs on
+// their copies, and nothing ever goes back into it.
+TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
+  write(root / "src/readme.txt", "member text");
+  write(root / "src/other.txt", "other");
+  ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && tar czf '" + host("data/data.tgz") +
+                         "' readme.txt other.txt >/dev/null 2>&1 <&-")
+                            .c_str()),
+            0);
+  const std::string before = read(host("data/data.tgz"));
+  menu("Tools", {{"Look", "C:\\WORK", "look @:\\^.^"}, {"Each", "C:\\WORK", "each @!:\\^.^"}});
+  Pty pty = start("leftdir=C:\\DATA\r\n", "DATA     TGZ");
+  goTo(pty, "DATA");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText("<PARENT>")) << pty.screenText();
+  goTo(pty, "README");
+
+  choose(pty, "Tools", 1);
+  entryDone(pty, "Tools", "member text");
+  EXPECT_EQ(logText(), "look cwd=" + host("work") + "\n[" + host("qztemp/readme.txt") + "]=member text\n");
+
+  // Tagged members through the list file; what the program appends to
+  // the copies stays out of the archive.
+  clearLog();
+  for (const char* name : {"OTHER", "README"}) {
+    goTo(pty, name);
+    pty.type(keys::f(9));
+  }
+  choose(pty, "Tools", 2);
+  entryDone(pty, "Tools", "member text");
+  EXPECT_NE(logText().find(host("qztemp/other.txt") + "=other"), std::string::npos) << logText();
+  quit(pty);
+  EXPECT_EQ(read(host("data/data.tgz")), before);
+}
+
 TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
   zipped({{"readme.txt", "member text"}});
   menu("Tools", {{"Change", ".", "change @:\\^.^"}});
