@@ -205,11 +205,14 @@ bool writeMember(const std::string& path, const ArchiveMember& member, const Tar
   return false;
 }
 
-// The archive as the walk reads it; fd closed by the caller.
+// The archive as the walk reads it; fd closed by the caller. A stop
+// signal ends the reading, so that the walk stops even while it passes
+// over a long member nobody asked for.
 ArchiveInput inputOf(int fd, uint64_t size) {
   ArchiveInput input;
   input.size = size;
   input.read = [fd](uint64_t offset, uint8_t* buffer, size_t count) {
+    if (stopSignal()) return size_t{0};
     ssize_t done;
     do done = pread(fd, buffer, count, static_cast<off_t>(offset));
     while (done < 0 && errno == EINTR && !stopSignal());
