@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   // UNTAR takes PKUNZIP's command line.
   const bool tarball = argc > 0 && isTarExtractor(argv[0]);
   if (!parseArchiverCall(tarball ? "pkunzip" : argc > 0 ? argv[0] : "", args, call, error)) {
+    // The complaint names the program the caller started.
+    if (tarball && error.rfind("pkunzip", 0) == 0) error.replace(0, std::strlen("pkunzip"), tarExtractorName);
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

@@ -285,6 +285,7 @@ TEST_F(TarExtractTest, FailuresChangeNothingAndSayWhy) {
        {}, 3},
       {"encrypted", {"-x", (root / "locked.7z").string(), out.string() + "/"}, "SECRET.TXT is encrypted: skipped",
        {}},
+      {"adding", {"-a", archive.string(), "first.txt"}, "untar: unknown or missing option", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
