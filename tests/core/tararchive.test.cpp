@@ -28,9 +28,12 @@ class TarballWindow : public TransferTest {
     for (const char* name : {"pkzip", "pkunzip", "lharc", "pack", "unpack", "untar", "edt", "lst"}) {
       std::ofstream script(bin / name);
       script << "#!/bin/sh\necho " << name << " \"$@\" >> '" << log.string() << "'\n";
-      // The extractor leaves the members it is named, as UNTAR does.
+      // The extractor leaves the members it is named, as UNTAR does, in the
+      // folder of drive C: its DOS path names.
       if (std::string(name) == "untar")
-        script << "if [ \"$#\" -ge 4 ]; then dir=\"$3\"; shift 3; for f in \"$@\"; do echo member > \"$dir/$f\"; done; fi\n";
+        script << "if [ \"$#\" -ge 4 ]; then dir=$(printf '%s' \"$3\" | tr '\\\\' / | tr A-Z a-z);"
+               << " dir='" << (root / "c").string() << "'${dir#c:}; shift 3;"
+               << " for f in \"$@\"; do echo member > \"$dir/$f\"; done; fi\n";
       script.close();
       fs::permissions(bin / name, fs::perms::owner_all);
     }
@@ -217,11 +220,9 @@ TEST_F(TarballWindow, MembersGoOutThroughUntarAndNothingGoesBack) {
   keys({keyEnter});
   runCommandKey(keyCtrlB);
   runCommandKey('L');
+  EXPECT_EQ(calls(), "untar -x " + tarGz + " C:\\ ONE.TXT\nuntar -n " + tarGz + " C:\\ ONE.TXT\nuntar -x " + tarGz +
+                         " C:\\QZTEMP\\ ONE.TXT\nlst " + (root / "c/qztemp/ONE.TXT").string() + "\n");
   const std::string made = calls();
-  const std::string archive = (root / "c" / "src.tar.gz").string();
-  EXPECT_EQ(made.find("untar -x " + archive), 0u) << made;
-  EXPECT_NE(made.find("untar -n " + archive), std::string::npos) << made;
-  EXPECT_NE(made.find("lst "), std::string::npos) << made;
   for (const char* other : {"pkzip", "pkunzip", "lharc", "pack"}) EXPECT_EQ(made.find(other), std::string::npos) << made;
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(read("c/src.tar.gz"), before);
@@ -252,12 +253,12 @@ TEST_F(TarballWindow, CopyingIntoItIsRefusedAndConvertingItUnpacksIt) {
   // Ctrl-K of a tarball to ZIP: UNTAR takes everything out in the empty
   // temporary directory, PKZIP moves it into the new archive.
   shown.clear();
+  show("C:\\", 1);
   barOn(0, "X.TGZ");
   keys({'Z', keyEnter});  // ZIP, the destination offered
   runCommandKey(keyCtrlK);
   const std::string made = calls();
-  EXPECT_EQ(made.find("untar -x " + (root / "c" / "x.tgz").string()), 0u) << made;
-  EXPECT_NE(made.find("pkzip -m "), std::string::npos) << made;
+  EXPECT_EQ(made, "untar -x C:\\X.TGZ\npkzip -m C:\\X.ZIP *.*\n");
   EXPECT_TRUE(allKeysUsed());
   EXPECT_EQ(read("c/src.tar.gz"), before);
 }

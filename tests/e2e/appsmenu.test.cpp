@@ -495,10 +495,15 @@ TEST_F(MemberEntries, TheListFileNamesCopiesOfTheTaggedMembers) {
 }
 
 // A tarball is read-only: an entry that only reads its members runs on
-// their copies, and nothing ever goes back into it.
+// their copies, which then go; nothing ever goes back into it, and a copy
+// the entry changed stays where it is, named.
 TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
-  write(root / "src/readme.txt", "member text");
-  write(root / "src/other.txt", "other");
+  // Dated long ago, so that a copy the entry changes no longer has the
+  // member's date.
+  for (const auto& [name, content] : {std::pair{"readme.txt", "member text"}, std::pair{"other.txt", "other"}}) {
+    write(root / "src" / name, content);
+    setModified(root / "src" / name, 2001, 3, 4, 10, 20);
+  }
   ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && tar czf '" + host("data/data.tgz") +
                          "' readme.txt other.txt >/dev/null 2>&1 <&-")
                             .c_str()),
@@ -515,16 +520,25 @@ TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
   entryDone(pty, "Tools", "member text");
   EXPECT_EQ(logText(), "look cwd=" + host("work") + "\n[" + host("qztemp/readme.txt") + "]=member text\n");
 
-  // Tagged members through the list file; what the program appends to
-  // the copies stays out of the archive.
+  // Tagged members through the list file. What the program appends to
+  // the copies cannot go back: each changed copy is kept and named.
   clearLog();
   for (const char* name : {"OTHER", "README"}) {
     goTo(pty, name);
     pty.type(keys::f(9));
   }
   choose(pty, "Tools", 2);
-  entryDone(pty, "Tools", "member text");
+  ASSERT_TRUE(waitForLog(pty, "member text")) << pty.screenText();
   EXPECT_NE(logText().find(host("qztemp/other.txt") + "=other"), std::string::npos) << logText();
+  for (const char* copy : {"OTHER.TXT", "README.TXT"}) {
+    ASSERT_TRUE(pty.waitForText(std::string("Kept C:\\QZTEMP\\") + copy + ": TAR and 7Z archives are read-only."))
+        << pty.screenText();
+    pty.type("x");
+    ASSERT_TRUE(pty.waitForNoText(std::string("Kept C:\\QZTEMP\\") + copy)) << pty.screenText();
+  }
+  leaveMenu(pty, "Tools");
+  EXPECT_EQ(read(host("qztemp/other.txt")), "other+");
+  EXPECT_EQ(read(host("qztemp/readme.txt")), "member text+");
   quit(pty);
   EXPECT_EQ(read(host("data/data.tgz")), before);
 }
@@ -548,8 +562,8 @@ TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
   const std::string damaged = read(host("data/data.zip"));
   write(root / "c/qztemp/readme.txt", "left over");
   choose(pty, "Tools", 1);
-  ASSERT_TRUE(pty.waitForText("Unable to extract README.TXT from the archive.  Press any key to continue."))
-      << pty.screenText();
+  // The archiver's own reason stands on the message line.
+  ASSERT_TRUE(pty.waitForText("Press any key.", 10000)) << pty.screenText();
   pty.type("x");
   leaveMenu(pty, "Tools");
   EXPECT_FALSE(fs::exists(log));

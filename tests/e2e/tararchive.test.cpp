@@ -138,6 +138,22 @@ TEST_F(TarballTransfers, MembersComeOutCurrentTaggedAndAllAsTarExtractsThem) {
   waitDone(pty);
   EXPECT_EQ(read("d/top.txt"), read("ref/top.txt"));
   EXPECT_EQ(mtime("d/top.txt"), mtime("ref/top.txt"));
+  // A member inside a folder lands on its own name, not on its alias.
+  barTo(pty, rowOf(pty, " MAIN~1   C"));
+  pty.type("c");
+  destination(pty, "Copy MAIN~1.C to");
+  waitDone(pty);
+  EXPECT_TRUE(read("d/main.c") == read("ref/src/main.c"));
+  EXPECT_EQ(mtime("d/main.c"), mtime("ref/src/main.c"));
+  // Once more: the file there is asked about, and No keeps it.
+  write("d/top.txt", "mine");
+  barTo(pty, rowOf(pty, " TOP      TXT"));
+  pty.type("c");
+  destination(pty, "Copy TOP.TXT to");
+  ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
+  pty.type(keys::esc);
+  waitDone(pty);
+  EXPECT_EQ(read("d/top.txt"), "mine");
 
   // Two tagged, into a folder.
   makeDir("d/tagged");
@@ -247,7 +263,8 @@ TEST_F(TarballTransfers, HostileMemberNamesActOnlyOnTheChosenMember) {
   pty.settle(200);
   ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 5, "D:\\ALL\\"));
   // The skipped link is said before the repaint; any key goes on.
-  if (pty.waitForText("is a link: skipped", 10000)) pty.type("x");
+  ASSERT_TRUE(pty.waitForText("LINK is a link: skipped", 10000)) << pty.screenText();
+  pty.type("x");
   waitDone(pty);
   quit(pty);
   EXPECT_EQ(read("d/all/-x"), "dash x");
