@@ -1,14 +1,16 @@
-// PKZIP, PKUNZIP, LHARC, PACK and UNPACK: one program that acts by the
-// name it was started under (see archivers.h).
+// PKZIP, PKUNZIP, LHARC, PACK, UNPACK and UNTAR: one program that acts by
+// the name it was started under (see archivers.h and tarextract.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "adapters/archivers.h"
+#include "adapters/tarextract.h"
 #include "adapters/toolrun.h"
 #include "platform/dos.h"
 
@@ -27,11 +29,15 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   ArchiverCall call;
   std::string error;
-  if (!parseArchiverCall(argc > 0 ? argv[0] : "", args, call, error)) {
+  // UNTAR takes PKUNZIP's command line.
+  const bool tarball = argc > 0 && isTarExtractor(argv[0]);
+  if (!parseArchiverCall(tarball ? "pkunzip" : argc > 0 ? argv[0] : "", args, call, error)) {
+    // The complaint names the program the caller started.
+    if (tarball && error.rfind("pkunzip", 0) == 0) error.replace(0, std::strlen("pkunzip"), tarExtractorName);
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  const int status = runArchiverCall(call);
+  const int status = tarball ? extractTarball(call) : runArchiverCall(call);
   // Stopped: the tool is ended and the stages are gone; the signal ends
   // the program as it would have.
   if (const int sig = stopSignal()) {

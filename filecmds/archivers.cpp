@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "windows/context.h"
+#include "windows/directory.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
 
@@ -40,6 +41,10 @@ void showArchiverMessage(const std::string& reason) {
 }
 
 bool archiveWritable(const std::string& archive, std::string& reason) {
+  if (isReadOnlyArchive(archiveKindOf(archive.c_str()))) {
+    reason = readOnlyArchiveReason;
+    return false;
+  }
   uint8_t attrib = 0;
   if (dosGetAttr(archive, attrib) != dosOk) return true;
   uint16_t handle = 0;
@@ -81,6 +86,11 @@ void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direc
       if (letter == 'x') buffer += " x -c ";
       else if (letter == 'n') buffer += " ";
       else buffer += std::string(" ") + letter + " ";
+      return;
+    case archiveTar:
+      // Members come out as from a ZIP archive; nothing goes in.
+      if (add) buffer.clear();
+      else buffer = std::string("UNTAR -") + letter + " ";
       return;
     default:
       buffer.clear();

@@ -12,14 +12,13 @@
 // archiveTar.
 #include "platform/archives.h"
 
-// Tarballs and 7z archives (archiveTar) are listed, but no archiver of
-// this program changes them: the commands that would are refused with
-// readOnlyArchiveMessage. Nor does one unpack them: the commands that
-// would take members out are refused with listedOnlyArchiveMessage.
+// Tarballs and 7z archives (archiveTar) are listed and unpacked (UNTAR,
+// with PKUNZIP's command line), but no archiver of this program changes
+// them: the commands that would are refused with readOnlyArchiveMessage.
 inline bool isReadOnlyArchive(int type) { return type == archiveTar; }
 constexpr const char* readOnlyArchiveMessage = "TAR and 7Z archives are read-only.  Press any key to continue.";
-constexpr const char* listedOnlyArchiveMessage =
-    "TAR and 7Z archives can only be listed.  Press any key to continue.";
+// The same as the reason of a refused put-back ("Kept ...: reason").
+constexpr const char* readOnlyArchiveReason = "TAR and 7Z archives are read-only.";
 
 // The buffer in which command lines for other programs are built: 140
 // bytes with the closing NUL, so at most 139 characters.
@@ -73,8 +72,9 @@ struct ArchiverOutcome {
 void showArchiverMessage(const std::string& reason);
 
 // The archive at that DOS path may be changed: false, with the reason,
-// for a read-only archive (the DOS read-only attribute, or a file the user
-// may not write). An archive that does not exist yet may be made.
+// for a read-only archive (a tarball or 7z archive, the DOS read-only
+// attribute, or a file the user may not write). An archive that does not
+// exist yet may be made.
 bool archiveWritable(const std::string& archive, std::string& reason);
 
 // What a command line asks of the archiver.
@@ -82,9 +82,10 @@ enum ArchiverDirection : bool { archiverExtract = false, archiverAdd = true };
 
 // Action letters: x extract, n extract only newer files, u add or update,
 // m move into the archive, d delete members.
-// Replaces buffer with the start of the command line for type (1 to 3),
-// ending in a blank: "PKUNZIP -x ", "LHARC x -c ", "LHARC " (n), "PACK -u ".
-// Configured program names keep their case.
+// Replaces buffer with the start of the command line for type (1 to 4),
+// ending in a blank: "PKUNZIP -x ", "LHARC x -c ", "LHARC " (n), "PACK -u ",
+// "UNTAR -x "; empty for adding to a read-only type. Configured program
+// names keep their case.
 void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direction, char letter);
 // The same start as a command: its text, and its blank-separated words.
 ArchiverCommand archiverCommand(int type, ArchiverDirection direction, char letter);

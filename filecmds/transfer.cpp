@@ -260,16 +260,6 @@ void transferPlain(const std::string& sourceDir, const std::string& destination,
 
 namespace {
 
-// A selected file that is an archive of a type no archiver here unpacks.
-bool selectsReadOnlyArchive(const std::string& sourceDir, bool tagged, int current) {
-  bool found = false;
-  forEachSelected(tagged, current, [&](const FileRecord& record) {
-    found = opensAsArchive(record) && isReadOnlyArchive(archiveKindOf(recordPath(sourceDir, record).c_str()));
-    return !found;
-  });
-  return found;
-}
-
 // Refuses with text on the message line; the bar goes back to row.
 void refuse(const char* text, int row) {
   messageLine(text, true);
@@ -294,22 +284,16 @@ void transferCommand(int kind) {
   const std::string fileName = fileNameOf(record);
   const int tagged = countTagged(window);
   const KindWords& words = kindWords[kind];
-  // Members of a read-only archive are neither moved out (that would
-  // delete them) nor yet unpacked; converting from inside an archive does
-  // nothing for any type.
-  if (isReadOnlyArchive(state.archiveType) && kind != transferConvert) {
-    refuse(kind == transferMove ? readOnlyArchiveMessage : listedOnlyArchiveMessage, savedRow);
+  // Members of a read-only archive are not moved out: that would delete
+  // them.
+  if (isReadOnlyArchive(state.archiveType) && kind == transferMove) {
+    refuse(readOnlyArchiveMessage, savedRow);
     return;
   }
 
   const SelectionMode mode = chooseSelection(words.verb, tagged, record, notTransferable);
   if (mode == selectNothing) return;
   const std::string sourceDir = sourceDirectory(window);
-  if (kind == transferConvert && state.archiveType == archiveNone &&
-      selectsReadOnlyArchive(sourceDir, mode == selectTagged, current)) {
-    refuse(listedOnlyArchiveMessage, savedRow);
-    return;
-  }
   std::string offered = defaultDestination(other);
   int newType = archiveNone;
   if (kind == transferConvert) {

@@ -46,21 +46,16 @@ void fileOperation(KeyCode key, int index) {
   gotoIndex(index, 1);
 }
 
-// Members of a read-only archive are not edited (that would put them
-// back), nor taken out to be run, listed or named to a menu entry: with
-// the window on such an archive these commands say so instead. The parent
-// line still opens as ever; a command for the whole window is refused
-// wherever the bar is.
-enum ArchiveScope : bool { wholeWindow = false, onMember = true };
-bool refusedInReadOnlyArchive(const char* text, int index, ArchiveScope scope) {
+// Members of a read-only archive are not edited: that would put them
+// back. With the bar on such a member E says so instead; the parent line
+// still opens as ever.
+bool refusedInReadOnlyArchive(int index) {
   if (!isReadOnlyArchive(activeState().archiveType)) return false;
-  if (scope == onMember) {
-    FileRecord record;
-    getRecord(activeWindow, index, record);
-    if (isDirectoryOrDrive(record)) return false;
-  }
+  FileRecord record;
+  getRecord(activeWindow, index, record);
+  if (isDirectoryOrDrive(record)) return false;
   const int row = activeRow();
-  messageLine(text, true);
+  messageLine(readOnlyArchiveMessage, true);
   backToActiveWindow(row);
   return true;
 }
@@ -99,10 +94,7 @@ const CommandRow commandTable[] = {
     {'U', [](KeyCode, int) { untagAll(); }},
     {'G', [](KeyCode, int) { goToName(); }},
     {'S', [](KeyCode, int) { superDirectoryCommand(); }},
-    {'A',
-     [](KeyCode, int index) {
-       if (!refusedInReadOnlyArchive(listedOnlyArchiveMessage, index, wholeWindow)) appsMenuCommand();
-     }},
+    {'A', [](KeyCode, int) { appsMenuCommand(); }},
     {'P', [](KeyCode, int) { pickCommand(); }},
     {keyF3, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF4, [](KeyCode key, int index) { enterEntry(index, key); }},
@@ -131,18 +123,12 @@ const CommandRow commandTable[] = {
        if (activeState().archiveType == 0) renameEntry();
      }},
     {keyAltP, [](KeyCode, int) { printListing(); }},
-    {'X',
-     [](KeyCode, int index) {
-       if (!refusedInReadOnlyArchive(listedOnlyArchiveMessage, index, onMember)) runOrOpen(index);
-     }},
+    {'X', [](KeyCode, int index) { runOrOpen(index); }},
     {'E',
      [](KeyCode, int index) {
-       if (!refusedInReadOnlyArchive(readOnlyArchiveMessage, index, onMember)) editCommand(index);
+       if (!refusedInReadOnlyArchive(index)) editCommand(index);
      }},
-    {'L',
-     [](KeyCode, int index) {
-       if (!refusedInReadOnlyArchive(listedOnlyArchiveMessage, index, onMember)) listCommand(index);
-     }},
+    {'L', [](KeyCode, int index) { listCommand(index); }},
     {keyCtrlD, [](KeyCode, int) { shellToDos(); }},
     {keyCtrlR, [](KeyCode, int index) { refreshSide(index); }},
     {keyAltR, [](KeyCode, int) { refreshAll(); }},

@@ -99,9 +99,15 @@ struct ReaderGuard {
   ~ReaderGuard() { archive_read_free(reader); }
 };
 
-}  // namespace
+// The one member of a compressed file: read whole for its size before it
+// is visited (the listing), or visited with its size unknown, its data
+// still to read (unpacking).
+enum RawSize : bool { rawSizeUnread = false, rawSizeCounted = true };
 
-WalkResult walkTarball(const ArchiveInput& input, const std::function<bool(const ArchiveMember&)>& visit) {
+// The walk behind the listing and the unpacking alike, so that both see
+// the same members in the same order.
+WalkResult walkMembers(const ArchiveInput& input, RawSize rawSize,
+                       const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
   ReaderGuard guard;
   struct archive* reader = guard.reader;
   if (!reader || !supportTypes(reader)) return WalkResult::notArchive;
@@ -132,20 +138,64 @@ WalkResult walkTarball(const ArchiveInput& input, const std::function<bool(const
     const char* name = archive_entry_pathname_utf8(entry);
     if (!name) name = archive_entry_pathname(entry);
     member.name.assign(name ? name : "");
-    if (archive_entry_filetype(entry) == AE_IFDIR && !member.name.empty() && member.name.back() != '/')
-      member.name += '/';
+    const auto type = archive_entry_filetype(entry);
+    if (type == AE_IFDIR && !member.name.empty() && member.name.back() != '/') member.name += '/';
     member.offset = static_cast<uint64_t>(std::max<la_int64_t>(archive_read_header_position(reader), 0));
     member.time = 0;
     member.date = 0;
     if (archive_entry_mtime_is_set(entry)) dosPackTime(times, archive_entry_mtime(entry), member.time, member.date);
     member.size = 0;
-    if (raw && !countData(reader, member.size)) return WalkResult::notArchive;
+    if (raw && rawSize == rawSizeCounted && !countData(reader, member.size)) return WalkResult::notArchive;
     if (!raw && archive_entry_size_is_set(entry))
       member.size = static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+    TarMemberData data;
+    data.reader = reader;
+    data.kind = type == AE_IFDIR                                                   ? TarMemberKind::folder
+                : archive_entry_hardlink(entry) || type == AE_IFLNK                ? TarMemberKind::link
+                : type == AE_IFREG || (raw && type == 0)                           ? TarMemberKind::file
+                                                                                   : TarMemberKind::other;
+    data.encrypted = archive_entry_is_encrypted(entry) != 0;
+    data.sizeKnown = !raw || rawSize == rawSizeCounted;
+    data.mode = static_cast<uint32_t>(archive_entry_perm(entry));
+    data.mtimeSet = archive_entry_mtime_is_set(entry) != 0;
+    data.mtime = data.mtimeSet ? static_cast<int64_t>(archive_entry_mtime(entry)) : 0;
+    data.mtimeNsec = data.mtimeSet ? static_cast<long>(archive_entry_mtime_nsec(entry)) : 0;
     // A member the archive cannot name is passed over, not shown as a
     // directory entry.
-    if (name && !member.name.empty() && !visit(member)) return WalkResult::stopped;
+    if (name && !member.name.empty() && !visit(member, data)) return WalkResult::stopped;
   }
+}
+
+}  // namespace
+
+bool TarMemberData::readData(const std::function<bool(uint64_t offset, const void* data, size_t size)>& write,
+                             std::string& error) const {
+  auto* const r = static_cast<struct archive*>(reader);
+  const void* block = nullptr;
+  size_t length = 0;
+  la_int64_t offset = 0;
+  for (;;) {
+    const int got = archive_read_data_block(r, &block, &length, &offset);
+    if (got == ARCHIVE_EOF) return true;
+    if (got < ARCHIVE_WARN) {
+      const char* text = archive_error_string(r);
+      error = text ? text : "damaged data";
+      return false;
+    }
+    if (length > 0 && !write(static_cast<uint64_t>(std::max<la_int64_t>(offset, 0)), block, length)) {
+      error.clear();
+      return false;
+    }
+  }
+}
+
+WalkResult walkTarball(const ArchiveInput& input, const std::function<bool(const ArchiveMember&)>& visit) {
+  return walkMembers(input, rawSizeCounted, [&](const ArchiveMember& member, TarMemberData&) { return visit(member); });
+}
+
+WalkResult walkTarballData(const ArchiveInput& input,
+                           const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
+  return walkMembers(input, rawSizeUnread, visit);
 }
 
 bool isTarballHostName(std::string_view hostName) {

@@ -5,6 +5,7 @@
 // read-only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,37 @@
 // it have been visited. Reads the input through one fixed buffer; the
 // offset of a member is where its header lies in the decompressed stream.
 WalkResult walkTarball(const ArchiveInput& input, const std::function<bool(const ArchiveMember&)>& visit);
+
+// What a member is on the disk it came from.
+enum class TarMemberKind { file, folder, link, other };
+
+// A member as walkTarballData hands it to its visitor, which may read its
+// data there (only there: the walk reads on past it afterwards).
+struct TarMemberData {
+  TarMemberKind kind = TarMemberKind::file;
+  bool encrypted = false;
+  // False for the one member of a compressed file, whose size is known
+  // only once its data are read.
+  bool sizeKnown = true;
+  uint32_t mode = 0;  // permission bits; 0 when the archive keeps none
+  bool mtimeSet = false;
+  int64_t mtime = 0;  // seconds since 1970, UTC
+  long mtimeNsec = 0;
+  void* reader = nullptr;
+
+  // Hands the data to write in pieces at their offsets (a sparse member
+  // leaves holes between them). False when the data are damaged, with
+  // the library's words in error, or when write returned false, with
+  // error empty.
+  bool readData(const std::function<bool(uint64_t offset, const void* data, size_t size)>& write,
+                std::string& error) const;
+};
+
+// The walk of walkTarball for unpacking: the same members in the same
+// order, each with its data. The one member of a compressed file is
+// visited with its size 0 and sizeKnown false.
+WalkResult walkTarballData(const ArchiveInput& input,
+                           const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
 
 // True when a host name ends, without regard to case, in ".tar" and a
 // compressor's extension (".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst"):

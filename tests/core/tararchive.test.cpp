@@ -1,7 +1,8 @@
 // Tarballs and 7z archives as windows: which names open as archives, the
-// listing made from archives the real tools wrote, and the commands that
-// are refused on them because nothing here changes or unpacks them, with
-// recording programs in place of the archivers to show that none runs.
+// listing made from archives the real tools wrote, the commands that are
+// refused on them because nothing here changes them, and the members that
+// go out through UNTAR with PKUNZIP's command line; recording programs
+// stand in place of the archivers.
 #include <algorithm>
 
 #include "filecmds/archivers.h"
@@ -24,9 +25,15 @@ class TarballWindow : public TransferTest {
     bin = root / "bin";
     log = root / "calls.log";
     fs::create_directories(bin);
-    for (const char* name : {"pkzip", "pkunzip", "lharc", "pack", "unpack", "edt", "lst"}) {
+    for (const char* name : {"pkzip", "pkunzip", "lharc", "pack", "unpack", "untar", "edt", "lst"}) {
       std::ofstream script(bin / name);
       script << "#!/bin/sh\necho " << name << " \"$@\" >> '" << log.string() << "'\n";
+      // The extractor leaves the members it is named, as UNTAR does, in the
+      // folder of drive C: its DOS path names.
+      if (std::string(name) == "untar")
+        script << "if [ \"$#\" -ge 4 ]; then dir=$(printf '%s' \"$3\" | tr '\\\\' / | tr A-Z a-z);"
+               << " dir='" << (root / "c").string() << "'${dir#c:}; shift 3;"
+               << " for f in \"$@\"; do echo member > \"$dir/$f\"; done; fi\n";
       script.close();
       fs::permissions(bin / name, fs::perms::owner_all);
     }
@@ -82,7 +89,6 @@ class TarballWindow : public TransferTest {
 };
 
 const std::string readOnly = "TAR and 7Z archives are read-only.  Press any key to continue.";
-const std::string listedOnly = "TAR and 7Z archives can only be listed.  Press any key to continue.";
 
 }  // namespace
 
@@ -170,26 +176,20 @@ TEST_F(TarballWindow, ADamagedCopyListsTheMembersBeforeTheDamage) {
   EXPECT_EQ(names(0), (std::vector<std::string>{"<PARENT>", "BIG.BIN", "SMALL.TXT"}));
 }
 
-// Every command that would change such an archive, or take a member out,
-// says why it does nothing; no archiver runs and the archive stays.
-TEST_F(TarballWindow, CommandsThatWouldChangeOrUnpackItAreRefused) {
+// Every command that would change such an archive says why it does
+// nothing; no archiver runs and the archive stays.
+TEST_F(TarballWindow, CommandsThatWouldChangeItAreRefused) {
   const std::string tarGz = dosPath("c/src.tar.gz");
   const std::string before = read("c/src.tar.gz");
   struct Case {
     const char* what;
     KeyCode key;
     const char* bar;  // the entry under the bar in the archive's window
-    std::string message;
   } cases[] = {
-      {"Delete", 'D', "ONE.TXT", readOnly},
-      {"Delete on the parent line", 'D', "<PARENT>", readOnly},
-      {"Move out", 'M', "ONE.TXT", readOnly},
-      {"Edit", 'E', "ONE.TXT", readOnly},
-      {"Copy out", 'C', "ONE.TXT", listedOnly},
-      {"Back up out", keyCtrlB, "ONE.TXT", listedOnly},
-      {"List", 'L', "ONE.TXT", listedOnly},
-      {"Run", 'X', "ONE.TXT", listedOnly},
-      {"Application menu", 'A', "<PARENT>", listedOnly},
+      {"Delete", 'D', "ONE.TXT"},
+      {"Delete on the parent line", 'D', "<PARENT>"},
+      {"Move out", 'M', "ONE.TXT"},
+      {"Edit", 'E', "ONE.TXT"},
   };
   show("C:\\", 1);
   for (const Case& c : cases) {
@@ -199,7 +199,7 @@ TEST_F(TarballWindow, CommandsThatWouldChangeOrUnpackItAreRefused) {
     barOn(0, c.bar);
     keys({'x'});  // the message
     runCommandKey(c.key);
-    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(messages(), std::vector<std::string>{readOnly});
     EXPECT_TRUE(allKeysUsed());
     EXPECT_EQ(std::string(windows[0].path), tarGz);
   }
@@ -207,7 +207,28 @@ TEST_F(TarballWindow, CommandsThatWouldChangeOrUnpackItAreRefused) {
   EXPECT_EQ(read("c/src.tar.gz"), before);
 }
 
-TEST_F(TarballWindow, CopyingIntoItOrConvertingItIsRefused) {
+// Copy, Back up and L take members out with PKUNZIP's line for UNTAR;
+// nothing is ever put back, and nothing else runs.
+TEST_F(TarballWindow, MembersGoOutThroughUntarAndNothingGoesBack) {
+  const std::string tarGz = dosPath("c/src.tar.gz");
+  const std::string before = read("c/src.tar.gz");
+  show("C:\\", 1);
+  loadWindow(tarGz.c_str(), 0, 0);
+  barOn(0, "ONE.TXT");
+  keys({keyEnter});  // the destination offered
+  runCommandKey('C');
+  keys({keyEnter});
+  runCommandKey(keyCtrlB);
+  runCommandKey('L');
+  EXPECT_EQ(calls(), "untar -x " + tarGz + " C:\\ ONE.TXT\nuntar -n " + tarGz + " C:\\ ONE.TXT\nuntar -x " + tarGz +
+                         " C:\\QZTEMP\\ ONE.TXT\nlst " + (root / "c/qztemp/ONE.TXT").string() + "\n");
+  const std::string made = calls();
+  for (const char* other : {"pkzip", "pkunzip", "lharc", "pack"}) EXPECT_EQ(made.find(other), std::string::npos) << made;
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(read("c/src.tar.gz"), before);
+}
+
+TEST_F(TarballWindow, CopyingIntoItIsRefusedAndConvertingItUnpacksIt) {
   const std::string tarGz = dosPath("c/src.tar.gz");
   const std::string before = read("c/src.tar.gz");
   // Copy from a directory into the archive the other window lists.
@@ -226,18 +247,18 @@ TEST_F(TarballWindow, CopyingIntoItOrConvertingItIsRefused) {
   runCommandKey('C');
   loadWindow("C:\\", 0, 0);
   EXPECT_EQ(messages(), std::vector<std::string>{readOnly});
-  // Ctrl-K of a tarball, current or among the tagged files.
-  shown.clear();
-  barOn(0, "X.TGZ");
-  keys({'x'});
-  runCommandKey(keyCtrlK);
-  tag(0, "A.TXT");
-  tag(0, dosName(tarGz));
-  barOn(0, "A.TXT");
-  keys({'T', 'x'});  // Tagged, the message
-  runCommandKey(keyCtrlK);
-  EXPECT_EQ(messages(), (std::vector<std::string>{listedOnly, listedOnly}));
   EXPECT_TRUE(allKeysUsed());
   EXPECT_EQ(calls(), "");
+
+  // Ctrl-K of a tarball to ZIP: UNTAR takes everything out in the empty
+  // temporary directory, PKZIP moves it into the new archive.
+  shown.clear();
+  show("C:\\", 1);
+  barOn(0, "X.TGZ");
+  keys({'Z', keyEnter});  // ZIP, the destination offered
+  runCommandKey(keyCtrlK);
+  const std::string made = calls();
+  EXPECT_EQ(made, "untar -x C:\\X.TGZ\npkzip -m C:\\X.ZIP *.*\n");
+  EXPECT_TRUE(allKeysUsed());
   EXPECT_EQ(read("c/src.tar.gz"), before);
 }

@@ -494,6 +494,55 @@ TEST_F(MemberEntries, TheListFileNamesCopiesOfTheTaggedMembers) {
   quit(pty);
 }
 
+// A tarball is read-only: an entry that only reads its members runs on
+// their copies, which then go; nothing ever goes back into it, and a copy
+// the entry changed stays where it is, named.
+TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
+  // Dated long ago, so that a copy the entry changes no longer has the
+  // member's date.
+  for (const auto& [name, content] : {std::pair{"readme.txt", "member text"}, std::pair{"other.txt", "other"}}) {
+    write(root / "src" / name, content);
+    setModified(root / "src" / name, 2001, 3, 4, 10, 20);
+  }
+  ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && tar czf '" + host("data/data.tgz") +
+                         "' readme.txt other.txt >/dev/null 2>&1 <&-")
+                            .c_str()),
+            0);
+  const std::string before = read(host("data/data.tgz"));
+  menu("Tools", {{"Look", "C:\\WORK", "look @:\\^.^"}, {"Each", "C:\\WORK", "each @!:\\^.^"}});
+  Pty pty = start("leftdir=C:\\DATA\r\n", "DATA     TGZ");
+  goTo(pty, "DATA");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText("<PARENT>")) << pty.screenText();
+  goTo(pty, "README");
+
+  choose(pty, "Tools", 1);
+  entryDone(pty, "Tools", "member text");
+  EXPECT_EQ(logText(), "look cwd=" + host("work") + "\n[" + host("qztemp/readme.txt") + "]=member text\n");
+
+  // Tagged members through the list file. What the program appends to
+  // the copies cannot go back: each changed copy is kept and named.
+  clearLog();
+  for (const char* name : {"OTHER", "README"}) {
+    goTo(pty, name);
+    pty.type(keys::f(9));
+  }
+  choose(pty, "Tools", 2);
+  ASSERT_TRUE(waitForLog(pty, "member text")) << pty.screenText();
+  EXPECT_NE(logText().find(host("qztemp/other.txt") + "=other"), std::string::npos) << logText();
+  for (const char* copy : {"OTHER.TXT", "README.TXT"}) {
+    ASSERT_TRUE(pty.waitForText(std::string("Kept C:\\QZTEMP\\") + copy + ": TAR and 7Z archives are read-only."))
+        << pty.screenText();
+    pty.type("x");
+    ASSERT_TRUE(pty.waitForNoText(std::string("Kept C:\\QZTEMP\\") + copy)) << pty.screenText();
+  }
+  leaveMenu(pty, "Tools");
+  EXPECT_EQ(read(host("qztemp/other.txt")), "other+");
+  EXPECT_EQ(read(host("qztemp/readme.txt")), "member text+");
+  quit(pty);
+  EXPECT_EQ(read(host("data/data.tgz")), before);
+}
+
 TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
   zipped({{"readme.txt", "member text"}});
   menu("Tools", {{"Change", ".", "change @:\\^.^"}});

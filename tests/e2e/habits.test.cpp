@@ -259,7 +259,7 @@ TEST_F(Habits, InstalledProgramsPagesAndShellFunction) {
       EXPECT_FALSE(fs::exists(prefix / "bin" / name)) << name;
       ++programs;
     }
-    EXPECT_EQ(programs, 6) << "the adapter and its five names";
+    EXPECT_EQ(programs, 7) << "the adapter and its six names";
   }
   quit(pty);
 

@@ -66,6 +66,7 @@ usr/libexec/veltrano/pack -> veltrano-archiver
 usr/libexec/veltrano/pkunzip -> veltrano-archiver
 usr/libexec/veltrano/pkzip -> veltrano-archiver
 usr/libexec/veltrano/unpack -> veltrano-archiver
+usr/libexec/veltrano/untar -> veltrano-archiver
 usr/libexec/veltrano/veltrano-archiver
 usr/share/doc/veltrano/README.md.gz
 usr/share/doc/veltrano/changelog.gz

@@ -3,9 +3,13 @@
 // that no archiver can wait for an answer. Header-only.
 #pragma once
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/testdir.h"
 
@@ -25,4 +29,45 @@ inline std::string arcLine(const std::string& arguments) {
 // jlha writes headers of the level its command letter carries ("a0").
 inline std::string jlhaLine(int level, const std::string& arguments) {
   return "jlha a" + std::to_string(level) + " " + arguments;
+}
+
+// A tarball entry as a hostile archive holds it: any name, any type, which
+// no archiver of the system would write as asked.
+struct TarEntry {
+  std::string name;
+  std::string data;
+  char type = '0';  // '0' file, '1' hard link, '2' symbolic link, '5' folder
+  std::string link;
+};
+
+// A plain ustar tarball of the entries (names and links up to 100 bytes).
+inline std::string ustarArchive(const std::vector<TarEntry>& entries) {
+  std::string out;
+  auto octal = [](char* field, size_t width, unsigned long long value) {
+    std::snprintf(field, width, "%0*llo", static_cast<int>(width - 1), value);
+  };
+  for (const TarEntry& e : entries) {
+    char header[512] = {};
+    std::memcpy(header, e.name.data(), std::min<size_t>(e.name.size(), 100));
+    octal(header + 100, 8, e.type == '5' ? 0755 : 0644);
+    octal(header + 108, 8, 0);
+    octal(header + 116, 8, 0);
+    octal(header + 124, 12, e.type == '0' ? e.data.size() : 0);
+    octal(header + 136, 12, 1600000000);
+    header[156] = e.type;
+    std::memcpy(header + 157, e.link.data(), std::min<size_t>(e.link.size(), 100));
+    std::memcpy(header + 257, "ustar", 6);
+    std::memcpy(header + 263, "00", 2);
+    std::memset(header + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    std::snprintf(header + 148, 8, "%06o", sum);
+    out.append(header, 512);
+    if (e.type == '0') {
+      out += e.data;
+      out.append((512 - e.data.size() % 512) % 512, '\0');
+    }
+  }
+  out.append(1024, '\0');
+  return out;
 }

@@ -1,0 +1,366 @@
+#include "adapters/tarextract.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "adapters/toolrun.h"
+#include "platform/archives.h"
+#include "platform/names.h"
+#include "platform/tararchives.h"
+
+namespace {
+
+void complain(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+std::string currentDirectory() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string here = cwd ? cwd : ".";
+  free(cwd);
+  return here;
+}
+
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return currentDirectory() + "/" + path;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFullDiskError(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
+
+std::string lastComponent(const std::string& member) {
+  std::string name = member;
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  const size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool isFolderMember(const std::string& member) {
+  return member.empty() || member.back() == '/' || member.back() == '\\';
+}
+
+void removeTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") removeTree(path + "/" + name);
+      }
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+// The private folder inside the destination, removed however the
+// extraction ends, a stop signal included.
+struct Stage {
+  std::string path;
+  Stage() = default;
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+  ~Stage() {
+    if (!path.empty()) removeTree(path);
+  }
+};
+
+// The destination's entries, by exact name and without regard to case,
+// kept current as files come in (as PKUNZIP's adapter keeps them).
+struct Destination {
+  std::string dir;
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, std::string> byKey;  // "" where case twins share a key
+
+  explicit Destination(const std::string& path) : dir(path) {
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") add(name);
+      }
+      closedir(d);
+    }
+  }
+  void add(const std::string& name) {
+    if (!names.insert(name).second) return;
+    const auto [it, fresh] = byKey.emplace(hostNameKey(name), name);
+    if (!fresh) it->second.clear();
+  }
+  // The entry a file named name replaces: that name, else the one entry
+  // of another case, which keeps its spelling.
+  std::string existing(const std::string& name) const {
+    if (names.count(name)) return name;
+    const auto it = byKey.find(hostNameKey(name));
+    return it == byKey.end() || it->second.empty() ? name : it->second;
+  }
+};
+
+// Moves a complete file from the stage into the destination under name:
+// never over a folder or a read-only file; with onlyNewer, over an
+// existing file only when newer than it. A link in the destination is
+// replaced, never written through. False, reported, when it did not go in.
+bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer) {
+  const std::string target = dest.existing(name);
+  const std::string path = dest.dir + "/" + target;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    struct stat followed;
+    const bool followedOk = stat(path.c_str(), &followed) == 0;
+    if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && followedOk && S_ISDIR(followed.st_mode))) {
+      complain(target + " is a folder: not replaced");
+      return false;
+    }
+    struct stat from;
+    if (onlyNewer && followedOk && stat(staged.c_str(), &from) == 0 && from.st_mtime <= followed.st_mtime) return true;
+    if (followedOk && (!(followed.st_mode & S_IWUSR) || access(path.c_str(), W_OK) != 0)) {
+      complain(target + " is read-only: not replaced");
+      return false;
+    }
+  }
+  if (rename(staged.c_str(), path.c_str()) != 0) {
+    complain(target + " could not be written: " + std::strerror(errno));
+    return false;
+  }
+  dest.add(target);
+  return true;
+}
+
+mode_t fileModeOf(const TarMemberData& data) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t perm = data.mode ? static_cast<mode_t>(data.mode) & 0777 : 0666;
+  // The owner can always read and replace what came out.
+  return (perm | S_IRUSR | S_IWUSR) & ~mask;
+}
+
+// Writes a member's data into a new file at path; false, reported under
+// shown, when it did not come out whole.
+bool writeMember(const std::string& path, const ArchiveMember& member, const TarMemberData& data,
+                 const std::string& shown, bool& diskFull) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    diskFull = isFullDiskError(errno);
+    complain(shown + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(errno)));
+    return false;
+  }
+  uint64_t end = 0;
+  int writeError = 0;
+  std::string error;
+  const bool read = data.readData(
+      [&](uint64_t offset, const void* bytes, size_t size) {
+        for (size_t done = 0; done < size;) {
+          if (stopSignal()) return false;
+          const ssize_t put = pwrite(fd, static_cast<const char*>(bytes) + done, size - done,
+                                     static_cast<off_t>(offset + done));
+          if (put < 0 && errno == EINTR) continue;
+          if (put <= 0) {
+            writeError = put < 0 ? errno : ENOSPC;
+            return false;
+          }
+          done += static_cast<size_t>(put);
+        }
+        end = std::max<uint64_t>(end, offset + size);
+        return true;
+      },
+      error);
+  const uint64_t size = data.sizeKnown ? member.size : end;
+  bool ok = read && end <= size && ftruncate(fd, static_cast<off_t>(size)) == 0;
+  if (read && !ok && !writeError) writeError = errno ? errno : EIO;
+  if (ok) {
+    fchmod(fd, fileModeOf(data));
+    if (data.mtimeSet) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(data.mtime), data.mtimeNsec}};
+      futimens(fd, times);
+    }
+  }
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  if (ok || stopSignal()) return ok;
+  if (writeError) {
+    diskFull = isFullDiskError(writeError);
+    complain(shown + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(writeError)));
+  } else {
+    complain(shown + " is damaged: skipped");
+    if (!error.empty()) complain("  " + error);
+  }
+  return false;
+}
+
+// The archive as the walk reads it; fd closed by the caller. A stop
+// signal ends the reading, so that the walk stops even while it passes
+// over a long member nobody asked for.
+ArchiveInput inputOf(int fd, uint64_t size) {
+  ArchiveInput input;
+  input.size = size;
+  input.read = [fd](uint64_t offset, uint8_t* buffer, size_t count) {
+    if (stopSignal()) return size_t{0};
+    ssize_t done;
+    do done = pread(fd, buffer, count, static_cast<off_t>(offset));
+    while (done < 0 && errno == EINTR && !stopSignal());
+    return done < 0 ? size_t{0} : static_cast<size_t>(done);
+  };
+  return input;
+}
+
+struct OpenArchive {
+  int fd = -1;
+  uint64_t size = 0;
+  ~OpenArchive() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+bool isTarExtractor(const char* program) {
+  std::string name = program ? program : "";
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return strcasecmp(name.c_str(), tarExtractorName) == 0;
+}
+
+int extractTarball(const ArchiverCall& call) {
+  OpenArchive archive;
+  archive.fd = open(absolute(call.archive).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (archive.fd < 0 || fstat(archive.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    complain("Archive " + call.archiveWord + " cannot be read");
+    return 1;
+  }
+  archive.size = static_cast<uint64_t>(st.st_size);
+  const ArchiveInput input = inputOf(archive.fd, archive.size);
+  std::vector<std::string> names;
+  const WalkResult listed = walkTarball(input, [&](const ArchiveMember& member) {
+    names.push_back(member.name);
+    return !stopSignal();
+  });
+  if (stopSignal()) return 1;
+  if (listed == WalkResult::notArchive) {
+    complain("Archive " + call.archiveWord + " cannot be read");
+    return 1;
+  }
+  const std::string dir = call.directoryWord.empty() ? currentDirectory() : absolute(call.directory);
+  if (call.directory.empty() ? !call.directoryWord.empty() : !isDirectory(dir)) {
+    complain("Destination " + call.directoryWord + " does not exist");
+    return 1;
+  }
+
+  // The members asked for: every one that is no folder, or those the
+  // words name, each word exactly one member (its name as the window
+  // shows it, else its exact stored name).
+  const std::vector<std::string> shown = memberDosNames(names);
+  const auto shownName = [&](size_t i) { return cp437ToHost(shown[i]); };
+  std::vector<bool> wanted(names.size(), false);
+  size_t wantedCount = 0;
+  bool failed = false;
+  if (call.names.empty()) {
+    // Whatever lay past the damage cannot come out; the rest does.
+    if (listed == WalkResult::damaged) {
+      complain("Archive " + call.archiveWord + " is damaged: the members after the damage are missing");
+      failed = true;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+      if (!isFolderMember(names[i])) wanted[i] = true;
+  } else {
+    std::unordered_map<std::string, size_t> byShown, byName;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!shown[i].empty()) byShown.emplace(shown[i], i);
+      if (!isFolderMember(names[i])) byName.emplace(names[i], i);
+    }
+    for (const std::string& word : call.names) {
+      std::string dosWord;
+      if (!hostToCp437(word, dosWord)) dosWord = word;
+      const auto byDos = byShown.find(dosUpperCase(dosWord));
+      const auto stored = byName.find(word);
+      if (byDos != byShown.end()) {
+        wanted[byDos->second] = true;
+      } else if (stored != byName.end()) {
+        wanted[stored->second] = true;
+      } else {
+        complain(word + " is not in the archive");
+        failed = true;
+      }
+    }
+  }
+  for (bool w : wanted) wantedCount += w;
+  if (wantedCount == 0) return failed ? 1 : 0;
+
+  Stage stage;
+  std::string pattern = dir + "/.veltrano-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
+    return 1;
+  }
+  stage.path = pattern;
+
+  // In archive order; a later member that would take the host name of an
+  // earlier one comes out under the name the window shows for it.
+  Destination dest(dir);
+  std::unordered_set<std::string> taken;
+  const bool onlyNewer = call.action == ArchiveAction::extractNewer;
+  std::vector<bool> done(names.size(), false);
+  bool diskFull = false;
+  size_t index = 0;
+  walkTarballData(input, [&](const ArchiveMember& member, TarMemberData& data) {
+    const size_t i = index++;
+    if (i >= names.size() || stopSignal()) return false;
+    if (!wanted[i]) return true;
+    done[i] = true;
+    const std::string label = shownName(i);
+    std::string name = lastComponent(member.name);
+    if (data.encrypted) {
+      complain(label + " is encrypted: skipped");
+    } else if (data.kind == TarMemberKind::link) {
+      complain(label + " is a link: skipped");
+    } else if (data.kind != TarMemberKind::file) {
+      complain(label + " is not a file: skipped");
+    } else if (name.empty() || name == "." || name == "..") {
+      complain(label + " has no usable name: skipped");
+    } else {
+      if (taken.count(hostNameKey(name))) name = cp437ToHost(dosLowerCase(shown[i]));
+      const std::string staged = stage.path + "/" + std::to_string(i);
+      if (!taken.insert(hostNameKey(name)).second) {
+        complain(label + " would replace another member's file: skipped");
+      } else if (writeMember(staged, member, data, label, diskFull)) {
+        if (placeFile(staged, dest, name, onlyNewer)) return true;
+        unlink(staged.c_str());
+      } else {
+        unlink(staged.c_str());
+        // A full disk stops the rest: each would fail the same way.
+        if (diskFull || stopSignal()) {
+          failed = true;
+          return false;
+        }
+      }
+    }
+    failed = true;
+    return true;
+  });
+  if (stopSignal()) return 1;
+  if (!diskFull)
+    for (size_t i = 0; i < names.size(); ++i)
+      if (wanted[i] && !done[i]) {
+        complain(shownName(i) + " could not be extracted: the archive is damaged");
+        failed = true;
+      }
+  return failed ? 1 : 0;
+}
