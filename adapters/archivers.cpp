@@ -492,17 +492,6 @@ bool placeFile(const std::string& staged, Destination& dest, const std::string& 
   return true;
 }
 
-// The folders of a member's path made inside the destination, each a real
-// folder (never a link that could lead outside); false when one cannot be.
-bool makeFoldersFor(const std::string& dir, const std::string& relative) {
-  for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
-    const std::string folder = dir + "/" + relative.substr(0, slash);
-    struct stat st;
-    if (mkdir(folder.c_str(), 0777) != 0 && (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
-  }
-  return true;
-}
-
 // An LZH archive at path of exactly the chosen members' headers and data,
 // copied from the archive open on fd, and the end byte; false with errno.
 bool copyLzhMembers(int fd, const std::vector<const ArchiveMember*>& chosen, const std::string& path) {
@@ -1341,6 +1330,17 @@ void noteFolderSwitch(const std::string& word, ArchiverCall& call) {
 }
 
 }  // namespace
+
+// The folders of a member's path made inside the destination, each a real
+// folder (never a link that could lead outside); false when one cannot be.
+bool makeFoldersFor(const std::string& dir, const std::string& relative) {
+  for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+    const std::string folder = dir + "/" + relative.substr(0, slash);
+    struct stat st;
+    if (mkdir(folder.c_str(), 0777) != 0 && (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
+  }
+  return true;
+}
 
 bool parseArchiverCall(const std::string& program, const std::vector<std::string>& args, ArchiverCall& call,
                        std::string& error) {

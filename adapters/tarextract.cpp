@@ -115,9 +115,12 @@ struct Destination {
 // Moves a complete file from the stage into the destination under name:
 // never over a folder or a read-only file; with onlyNewer, over an
 // existing file only when newer than it. A link in the destination is
-// replaced, never written through. False, reported, when it did not go in.
-bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer) {
-  const std::string target = dest.existing(name);
+// replaced, never written through. With exactName an entry of another
+// case is another file (a conversion keeps case twins apart). False,
+// reported, when it did not go in.
+bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer,
+               bool exactName) {
+  const std::string target = exactName ? name : dest.existing(name);
   const std::string path = dest.dir + "/" + target;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
@@ -312,9 +315,11 @@ int extractTarball(const ArchiverCall& call) {
   }
   stage.path = pattern;
 
-  // In archive order; a later member that would take the host name of an
-  // earlier one comes out under the name the window shows for it.
+  // In archive order. Flat, a later member that would take the host name
+  // of an earlier one comes out under the name the window shows for it;
+  // keeping folders (a conversion), each member is its own path.
   Destination dest(dir);
+  std::unordered_map<std::string, Destination> subfolders;
   std::unordered_set<std::string> taken;
   const bool onlyNewer = call.action == ArchiveAction::extractNewer;
   std::vector<bool> done(names.size(), false);
@@ -327,6 +332,7 @@ int extractTarball(const ArchiverCall& call) {
     done[i] = true;
     const std::string label = shownName(i);
     std::string name = lastComponent(member.name);
+    const std::string relative = call.keepFolders ? stagedPathOf(call.tool, member.name) : std::string();
     if (data.encrypted) {
       complain(label + " is encrypted: skipped");
     } else if (data.kind == TarMemberKind::link) {
@@ -336,12 +342,27 @@ int extractTarball(const ArchiverCall& call) {
     } else if (name.empty() || name == "." || name == "..") {
       complain(label + " has no usable name: skipped");
     } else {
-      if (taken.count(hostNameKey(name))) name = cp437ToHost(dosLowerCase(shown[i]));
+      Destination* into = &dest;
+      if (call.keepFolders) {
+        const size_t slash = relative.find_last_of('/');
+        name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (slash != std::string::npos) {
+          const std::string folder = relative.substr(0, slash);
+          if (!makeFoldersFor(dir, relative)) {
+            complain(label + " cannot go into its folder: skipped");
+            failed = true;
+            return true;
+          }
+          into = &subfolders.try_emplace(folder, dir + "/" + folder).first->second;
+        }
+      } else if (taken.count(hostNameKey(name))) {
+        name = cp437ToHost(dosLowerCase(shown[i]));
+      }
       const std::string staged = stage.path + "/" + std::to_string(i);
-      if (!taken.insert(hostNameKey(name)).second) {
+      if (!taken.insert(call.keepFolders ? relative : hostNameKey(name)).second) {
         complain(label + " would replace another member's file: skipped");
       } else if (writeMember(staged, member, data, label, diskFull)) {
-        if (placeFile(staged, dest, name, onlyNewer)) return true;
+        if (placeFile(staged, *into, name, onlyNewer, call.keepFolders)) return true;
         unlink(staged.c_str());
       } else {
         unlink(staged.c_str());

@@ -192,7 +192,8 @@ void emptyDirectory(const std::string& dir) {
 
 // ZIP and LZH keep the members' folders through a conversion: the
 // extraction makes them ("-d") and the move takes the whole tree ("-r").
-bool keepsFolders(int type) { return type == archiveZip || type == archiveLzh; }
+// Tarballs are only ever converted from, and give their folders too.
+bool keepsFolders(int type) { return type == archiveZip || type == archiveLzh || type == archiveTar; }
 
 void convertOne(const std::string& source, const std::string& destination, const FileRecord& record, int newType,
                 ArchiverOutcome& outcome) {

@@ -173,6 +173,33 @@ TEST_F(TarExtractTest, EveryTypeComesOutAsTheToolsMadeItWithoutFolders) {
   EXPECT_FALSE(stageLeft(root));
 }
 
+// A conversion extracts with "-d": every member under its own path, folders
+// made, case twins and dot files kept apart; climbing parts are dropped.
+TEST_F(TarExtractTest, WithFoldersKeptEveryMemberIsItsOwnPath) {
+  writeHostFile(src / "t/sub/inner.txt", "sub\n");
+  writeHostFile(src / "t/other/inner.txt", "other\n");
+  writeHostFile(src / "t/Case.txt", "mixed\n");
+  writeHostFile(src / "t/CASE.TXT", "upper\n");
+  writeHostFile(src / "t/.dot", "dot\n");
+  ASSERT_EQ(runProgram(src / "t", {"tar", "czf", "../../t.tgz", "."}), 0);
+  writeHostFile(root / "climb.tar", ustarArchive({{"../../up.txt", "up"}}));
+  AdapterOutcome outcome = untar({"-x", "-d", (root / "t.tgz").string(), out.string() + "/"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(filesBelow(out), (Files{{"sub", "<dir>"},
+                                    {"sub/inner.txt", "sub\n"},
+                                    {"other", "<dir>"},
+                                    {"other/inner.txt", "other\n"},
+                                    {"Case.txt", "mixed\n"},
+                                    {"CASE.TXT", "upper\n"},
+                                    {".dot", "dot\n"}}));
+  clearOut();
+  outcome = untar({"-x", "-d", (root / "climb.tar").string(), out.string() + "/"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(filesBelow(out), (Files{{"up.txt", "up"}}));
+  EXPECT_FALSE(fs::exists(root / "up.txt"));
+  EXPECT_FALSE(stageLeft(root));
+}
+
 // Member names that are shell syntax, options, patterns, climbing or
 // absolute paths, links: each word takes exactly its member, and every
 // file lands inside the destination under its last name part.

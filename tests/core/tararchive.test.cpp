@@ -251,14 +251,15 @@ TEST_F(TarballWindow, CopyingIntoItIsRefusedAndConvertingItUnpacksIt) {
   EXPECT_EQ(calls(), "");
 
   // Ctrl-K of a tarball to ZIP: UNTAR takes everything out in the empty
-  // temporary directory, PKZIP moves it into the new archive.
+  // temporary directory with its folders, PKZIP moves the tree into the
+  // new archive.
   shown.clear();
   show("C:\\", 1);
   barOn(0, "X.TGZ");
   keys({'Z', keyEnter});  // ZIP, the destination offered
   runCommandKey(keyCtrlK);
   const std::string made = calls();
-  EXPECT_EQ(made, "untar -x C:\\X.TGZ\npkzip -m C:\\X.ZIP *.*\n");
+  EXPECT_EQ(made, "untar -x -d C:\\X.TGZ\npkzip -m -r C:\\X.ZIP *.*\n");
   EXPECT_TRUE(allKeysUsed());
   EXPECT_EQ(read("c/src.tar.gz"), before);
 }

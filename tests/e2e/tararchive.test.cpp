@@ -221,11 +221,12 @@ TEST_F(TarballTransfers, CtrlKMakesAZipOfATarXzAndKeepsIt) {
   EXPECT_NEAR(static_cast<double>(mtime(fs::relative(zip, root).string())),
               static_cast<double>(mtime("c/src.tar.xz")), 2);
   const std::string listing = capture("unzip -l '" + zip.string() + "'");
-  for (const char* name : {"alpha.txt", "Long Name.text", "beta.txt"})
+  // The member in a folder keeps its folder.
+  for (const char* name : {"alpha.txt", "Long Name.text", "deep/beta.txt"})
     EXPECT_NE(listing.find(name), std::string::npos) << listing;
   EXPECT_EQ(capture("unzip -p '" + zip.string() + "' alpha.txt"), "alpha\n");
   EXPECT_EQ(capture("unzip -p '" + zip.string() + "' 'Long Name.text'"), std::string(3000, 'l'));
-  EXPECT_EQ(capture("unzip -p '" + zip.string() + "' beta.txt"), "beta\n");
+  EXPECT_EQ(capture("unzip -p '" + zip.string() + "' deep/beta.txt"), "beta\n");
   EXPECT_TRUE(fs::is_empty(root / "qztemp"));
 }
 
