@@ -108,6 +108,7 @@ void fileOperationCommand(KeyCode key) {
   }
   commandBuffer.clear();
   bool aborted = false;
+  const DosCommandScope scope;
   for (int index = first; index <= last && !aborted; ++index) {
     getRecord(window, index, record);
     if (tagged && !record.tagged) continue;

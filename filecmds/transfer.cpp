@@ -182,6 +182,7 @@ std::string recordPath(const std::string& sourceDir, const FileRecord& record) {
 void transferPlain(const std::string& sourceDir, const std::string& destination, bool tagged,
                    int currentIndex, int kind) {
   const std::string targetDir = tagged ? withBackslash(destination) : std::string();
+  const DosCommandScope scope;
   forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
     const std::string source = recordPath(sourceDir, record);
     const std::string target = tagged ? targetDir + fileNameOf(record) : destination;

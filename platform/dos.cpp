@@ -347,7 +347,24 @@ void dosMoveNameTables(const std::string& fromHost, const std::string& toHost) {
   }
 }
 
-bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName) {
+namespace {
+
+// Whether hostDir/host exists (a dangling link does), reading its status
+// with links followed where there is one.
+bool entryExists(const std::string& hostDir, const std::string& host, bool* hasStatus, struct stat* status) {
+  const std::string path = hostJoin(hostDir, host);
+  if (status) {
+    *hasStatus = stat(path.c_str(), status) == 0;
+    if (*hasStatus) return true;
+  }
+  return lexists(path);
+}
+
+}  // namespace
+
+bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
+                   bool* hasStatus, struct stat* status) {
+  if (hasStatus) *hasStatus = false;
   DirNames& table = namesTableOf(hostDir);
   std::vector<uint32_t> ids;
   if (!table.scanned && !dosScanDir(hostDir, ids)) return false;
@@ -355,15 +372,19 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
     uint32_t id = namesFindDos(table, dosName);
     if (id == noName) return false;
     std::string host(namesHost(table, id));
-    if (!lexists(hostJoin(hostDir, host))) return false;
+    if (!entryExists(hostDir, host, hasStatus, status)) return false;
     hostName = std::move(host);
     return true;
   };
   if (held()) return true;
+  // Nobody changed the directory since it was read: a name it does not
+  // hold is not there under any spelling.
+  const int64_t stamp = dosDirStamp(hostDir);
+  if (stamp == table.stampSec * 1000000000 + table.stampNsec) return false;
   // A name made since the directory was read: try the spellings DOS programs
   // and this layer give new names before reading the directory again.
   for (const std::string& candidate : {newHostName(dosName), cp437ToHost(dosName)}) {
-    if (namesFindHost(table, candidate) != noName || !lexists(hostJoin(hostDir, candidate))) continue;
+    if (namesFindHost(table, candidate) != noName || !entryExists(hostDir, candidate, hasStatus, status)) continue;
     HostNames one;
     one.add(candidate);
     assignDosNames(
@@ -373,8 +394,8 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
       return true;
     }
   }
-  if (dosDirStamp(hostDir) == table.stampSec * 1000000000 + table.stampNsec) return false;
-  if (!dosScanDir(hostDir, ids)) return false;
+  if (hasStatus) *hasStatus = false;
+  if (stamp < 0 || !dosScanDir(hostDir, ids)) return false;
   return held();
 }
 
@@ -389,7 +410,11 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     rest = rest.substr(2);
   }
   if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
-  if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
+  DosCommandCache& command = dosState.command;
+  if (command.depth == 0 || !command.driveChecked[drive]) {
+    if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
+    command.driveChecked[drive] = command.depth > 0;
+  }
   out.drive = drive;
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if (!absolute) out.parts = splitDosDir(dosState.drives[drive].curDir);
@@ -423,19 +448,45 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
   if ((flags & resolveWildcards) && !(patternLast && endsInName)) out.parts.push_back("");
   size_t n = out.parts.size();
   if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
-  std::string host = dosState.drives[drive].root;
-  for (size_t i = 0; i + 1 < n; ++i) {
-    std::string name;
-    if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name))) return errPathNotFound;
-    host = hostJoin(host, name);
+  // The directory of the last part: found once in a command.
+  const std::string dosDir = command.depth > 0 && n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
+  const auto cached = dosDir.empty() ? command.hostDirs.end() : command.hostDirs.find(dosDir);
+  std::string host;
+  if (cached != command.hostDirs.end()) {
+    host = cached->second;
+  } else {
+    host = dosState.drives[drive].root;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      std::string name;
+      if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name))) return errPathNotFound;
+      host = hostJoin(host, name);
+    }
+    if (!dosDir.empty()) command.hostDirs.emplace(dosDir, host);
   }
   out.hostDir = host;
   if (n == 0) {
     out.exists = true;
   } else if (!(flags & resolveWildcards)) {
-    out.exists = dosLookupName(host, out.parts.back(), out.hostName);
+    out.exists = dosLookupName(host, out.parts.back(), out.hostName, &out.hasStatus, &out.status);
+  }
+  // A directory found earlier in the command that is gone since (renamed
+  // away, removed) is not there for this path any more.
+  if (cached != command.hostDirs.end() && !out.exists && !(flags & resolveWildcards) && !isHostDir(host)) {
+    command.hostDirs.erase(cached);
+    return errPathNotFound;
   }
   return dosOk;
+}
+
+void dosBeginCommand() { ++dosState.command.depth; }
+
+void dosEndCommand() {
+  if (dosState.command.depth > 0 && --dosState.command.depth == 0) dosForgetResolved();
+}
+
+void dosForgetResolved() {
+  dosState.command.driveChecked = {};
+  dosState.command.hostDirs.clear();
 }
 
 // --- Drives and directories --------------------------------------------------------
@@ -544,6 +595,7 @@ uint16_t dosRmDir(const std::string& path) {
   if (joinParts(p.parts, p.parts.size()) == dosState.drives[p.drive].curDir) return errRemoveCurrentDir;
   int64_t stamp = dosDirStamp(p.hostDir);
   if (rmdir(host.c_str()) != 0) return dosHostError(errno, p.drive, errPathNotFound);
+  dosForgetResolved();
   dosNoteOwnChange(p.hostDir, stamp, "");
   return dosOk;
 }

@@ -91,6 +91,21 @@ int32_t dosFreeBytes(const DosFreeSpace& space);
 // it, "NAME.EXT" form with the dot) or "" when the drive has none.
 uint16_t dosGetVolumeLabel(int drive, std::string& label);
 
+// A command that works through many files (copy, move, back up, delete,
+// the attribute commands) runs between dosBeginCommand and dosEndCommand:
+// meanwhile each drive is checked and each directory found once, not at
+// every call, and every call on a file still finds the file itself anew.
+// Calls that make, remove or rename a directory forget what was found.
+// Commands may nest; the outermost end forgets.
+void dosBeginCommand();
+void dosEndCommand();
+struct DosCommandScope {
+  DosCommandScope() { dosBeginCommand(); }
+  ~DosCommandScope() { dosEndCommand(); }
+  DosCommandScope(const DosCommandScope&) = delete;
+  DosCommandScope& operator=(const DosCommandScope&) = delete;
+};
+
 // --- Directory search ---------------------------------------------------
 // The search record DOS leaves in the DTA. searchSlot identifies the
 // search's own state inside the platform; it is released when the search

@@ -393,9 +393,8 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (!p.exists || p.parts.empty()) return errFileNotFound;
   std::string host = hostPathOf(p);
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
-    attrib = dosAttrOf(p.hostName, host, st);
+  if (p.hasStatus) {
+    attrib = dosAttrOf(p.hostName, host, p.status);
   } else {
     attrib = attrArchive;  // a dangling link shows as an empty file
     if (p.hostName[0] == '.') attrib |= attrHidden;
@@ -409,8 +408,8 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (!p.exists || p.parts.empty()) return errFileNotFound;
   std::string host = hostPathOf(p);
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return errAccessDenied;
+  if (!p.hasStatus) return errAccessDenied;
+  const struct stat& st = p.status;
   bool dir = S_ISDIR(st.st_mode);
   bool dot = p.hostName[0] == '.';
   // A leading dot hides a name for good: it cannot be un-hidden.
@@ -440,10 +439,8 @@ uint16_t dosDelete(const std::string& path) {
   if (p.parts.empty()) return errAccessDenied;
   if (!p.exists) return errFileNotFound;
   std::string host = hostPathOf(p);
-  struct stat st;
   // DOS rules, even for root: no directories, no read-only files.
-  if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
-    return errAccessDenied;
+  if (p.hasStatus && (S_ISDIR(p.status.st_mode) || !(p.status.st_mode & S_IWUSR))) return errAccessDenied;
   if (unlink(host.c_str()) != 0) return dosHostError(errno, p.drive);
   return dosOk;
 }
@@ -481,9 +478,8 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   if (uint16_t err = dosResolve(to, 0, b)) return err;
   if (b.parts.empty() || b.exists) return errAccessDenied;
   std::string source = hostPathOf(a);
-  struct stat st;
-  if (stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-      dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
+  const bool directory = a.hasStatus && S_ISDIR(a.status.st_mode);
+  if (directory && dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
   // The source's own DOS name keeps the source's host name.
   std::string name = newHostName(b.parts.back());
@@ -496,6 +492,8 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   dosNoteOwnChange(a.hostDir, stampFrom, "");
   dosNoteOwnChange(b.hostDir, stampTo, name);
   dosMoveNameTables(source, target);
+  // Paths through the directory renamed now name something else.
+  if (directory) dosForgetResolved();
   return dosOk;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
@@ -25,10 +26,23 @@ struct DriveState {
   std::string curDir;  // DOS form without drive and leading backslash
 };
 
+// What a command over many files (dosBeginCommand) has resolved: each
+// drive is checked once, and each directory is walked from its drive's
+// root once, by its full DOS path ("C:\SRC"). The host paths stay paths,
+// not descriptors: a call on a file goes through the path, so that a
+// directory renamed away meanwhile is simply not found there any more,
+// and nothing of it is touched under its new name.
+struct DosCommandCache {
+  int depth = 0;  // commands begun and not ended
+  std::array<bool, dosDriveCount> driveChecked{};
+  std::unordered_map<std::string, std::string> hostDirs;
+};
+
 struct DosState {
   std::array<DriveState, dosDriveCount> drives;
   int current = 2;
   CriticalErrorHandler handler = nullptr;
+  DosCommandCache command;
 };
 extern DosState dosState;
 
@@ -39,6 +53,10 @@ struct ResolvedPath {
   std::string hostDir;   // host directory holding the last part (the root itself when parts is empty)
   std::string hostName;  // host name of the last part when it exists
   bool exists = false;   // the last part (or the root) exists
+  // The status of the existing last part, links followed, as the look-up
+  // read it; false for the root, a dangling link and a search pattern.
+  bool hasStatus = false;
+  struct stat status {};
 };
 
 enum ResolveFlags : unsigned {
@@ -56,8 +74,13 @@ std::string hostJoin(const std::string& dir, const std::string& name);
 std::string hostPathOf(const ResolvedPath& path);
 // Host name for a new entry named dosName.
 std::string newHostName(const std::string& dosName);
-// The host name that holds dosName in hostDir, if any.
-bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName);
+// The host name that holds dosName in hostDir, if any. With status, also
+// whether the entry's status (links followed) could be read, into status.
+bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
+                   bool* hasStatus = nullptr, struct stat* status = nullptr);
+// Forgets what the current command resolved (a directory renamed, made or
+// removed may change what a path names).
+void dosForgetResolved();
 // The names of an open host directory, in host order, without "." and "..",
 // each handed to take; batchDone (when given) follows each batch the system
 // hands over.
