@@ -7,11 +7,13 @@
 # 1.0x for the attribute. With strace installed, also the system calls per
 # file of each command (strace -c -f over the whole program).
 # Usage: sh bench/smallfiles_bench.sh   (FILES, default 3000; RUNS, default
-# 5; TMPDIR chooses the file system, which is printed).
+# 5; OPS, default "copy move delete attrib", the commands to measure; TMPDIR
+# chooses the file system, which is printed).
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-5}"
 files="${FILES:-3000}"
+ops="${OPS:-copy move delete attrib}"
 sh "$root/scripts/deps.sh" attr strace
 build="${BUILD:-$root/build-bench-pty}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=ON >/dev/null
@@ -54,7 +56,7 @@ tool_name() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for op in copy move delete attrib; do
+for op in $ops; do
   : > "$work/ours"; : > "$work/theirs"; : > "$work/peak"
   i=0
   while [ $i -lt "$runs" ]; do
@@ -78,7 +80,7 @@ done
 
 if command -v strace >/dev/null; then
   echo "== system calls per file (strace -c -f, whole program)"
-  for op in copy move delete attrib; do
+  for op in $ops; do
     reset $op
     "$build/bench/benchpty_smallfiles" $op "$files" "$work/c" "$(check_dir $op)" -- \
       "$(command -v strace)" -f -c -o "$work/strace.txt" "$build/veltrano" 'D:\COMLIST.TXT' >/dev/null

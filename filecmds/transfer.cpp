@@ -63,7 +63,9 @@ void showProgressPath(int kind, const std::string& path) {
   // Cut to the line: a long path would run on into the window frames.
   const std::string shown = path.substr(0, static_cast<size_t>(80 - column));
   putString(color(colorHighlightedText), shown.c_str());
-  for (int c = column + static_cast<int>(shown.size()); c < 80; ++c) putChar(color(colorNormalMessage), ' ');
+  // The blanks in one string: the line is drawn for every file.
+  const int end = column + static_cast<int>(shown.size());
+  if (end < 80) putString(color(colorNormalMessage), std::string(static_cast<size_t>(80 - end), ' ').c_str());
 }
 
 // Back up copies a file only over an older one, never over a directory or
