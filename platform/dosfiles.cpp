@@ -68,9 +68,7 @@ bool isOpen(const struct stat& st) {
   return false;
 }
 
-OpenFile openFile(int fd, int drive, bool archived) {
-  struct stat st {};
-  fstat(fd, &st);
+OpenFile openFile(int fd, int drive, bool archived, const struct stat& st) {
   OpenFile file;
   file.fd = fd;
   file.drive = drive;
@@ -78,6 +76,12 @@ OpenFile openFile(int fd, int drive, bool archived) {
   file.ino = st.st_ino;
   file.archived = archived;
   return file;
+}
+
+OpenFile openFile(int fd, int drive, bool archived) {
+  struct stat st {};
+  fstat(fd, &st);
+  return openFile(fd, drive, archived, st);
 }
 
 bool lexists(const std::string& hostPath) {
@@ -109,17 +113,21 @@ int storeAttr(const std::string& hostPath, int fd, uint8_t bits, uint8_t implied
 
 // Refuses what is not a regular file, so that nothing ever blocks on a FIFO
 // or a device.
-uint16_t openRegular(const std::string& host, int flags, int& fd) {
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return errAccessDenied;
-  fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// known: the entry's status as a look-up just read it, or null. at and
+// host as for openat(); st: the status of the file opened.
+uint16_t openRegular(int at, const std::string& host, const struct stat* known, int flags, int& fd,
+                     struct stat& st) {
+  if (known ? !S_ISREG(known->st_mode) : fstatat(at, host.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode))
+    return errAccessDenied;
+  fd = openat(at, host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENXIO || errno == EISDIR ? errAccessDenied : 0xFFFF;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     fd = -1;
     return errAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The flags F_SETFL changes are the ones the file was opened with.
+  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return dosOk;
 }
 
@@ -198,10 +206,11 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
       if (int err = storeAttr(host, -1, bits, attrArchive))
         return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
       int fd = -1;
-      uint16_t err = openRegular(host, O_RDWR | O_TRUNC, fd);
+      struct stat opened;
+      uint16_t err = openRegular(AT_FDCWD, host, nullptr, O_RDWR | O_TRUNC, fd, opened);
       if (err == 0xFFFF) return dosHostError(errno, p.drive);
       if (err) return err;
-      file = openFile(fd, p.drive, true);
+      file = openFile(fd, p.drive, true, opened);
     }
   } else {
     std::string name = newHostName(p.parts.back());
@@ -338,6 +347,35 @@ struct XattrArgs {
 };
 std::atomic<bool> noGetxattrat{false};
 
+// The same for the writes, setxattrat() and removexattrat().
+#ifndef SYS_setxattrat
+#define SYS_setxattrat 463
+#endif
+#ifndef SYS_removexattrat
+#define SYS_removexattrat 466
+#endif
+std::atomic<bool> noXattrWriteAt{false};
+
+// storeAttr for an existing entry that a look-up found, relative to the
+// directory the command holds open where it does.
+int storeAttrAt(const ResolvedPath& p, uint8_t bits, uint8_t implied) {
+  if (p.dirFd >= 0 && !noXattrWriteAt.load(std::memory_order_relaxed)) {
+    const char* name = p.hostName.c_str();
+    long rc;
+    if (bits == implied) {
+      rc = syscall(SYS_removexattrat, p.dirFd, name, 0, attrName);
+    } else {
+      const std::string text = attrText(bits);
+      XattrArgs args{reinterpret_cast<uintptr_t>(text.data()), static_cast<uint32_t>(text.size()), 0};
+      rc = syscall(SYS_setxattrat, p.dirFd, name, 0, attrName, &args, sizeof args);
+    }
+    if (rc == 0) return 0;
+    if (errno != ENOSYS) return bits == implied && noAttrSupport(errno) ? 0 : errno;
+    noXattrWriteAt.store(true, std::memory_order_relaxed);
+  }
+  return storeAttr(hostPathOf(p), -1, bits, implied);
+}
+
 }  // namespace
 
 bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits) {
@@ -392,9 +430,9 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (!p.exists || p.parts.empty()) return errFileNotFound;
-  std::string host = hostPathOf(p);
   if (p.hasStatus) {
-    attrib = dosAttrOf(p.hostName, host, p.status);
+    attrib = p.dirFd >= 0 ? dosAttrAt(p.dirFd, p.hostName.c_str(), p.hostDir, p.status)
+                          : dosAttrOf(p.hostName, hostPathOf(p), p.status);
   } else {
     attrib = attrArchive;  // a dangling link shows as an empty file
     if (p.hostName[0] == '.') attrib |= attrHidden;
@@ -407,8 +445,9 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (!p.exists || p.parts.empty()) return errFileNotFound;
-  std::string host = hostPathOf(p);
   if (!p.hasStatus) return errAccessDenied;
+  const int at = hostAtFd(p);
+  const std::string host = hostAtPath(p, p.hostName);
   const struct stat& st = p.status;
   bool dir = S_ISDIR(st.st_mode);
   bool dot = p.hostName[0] == '.';
@@ -422,12 +461,12 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   mode_t writable = mode | S_IWUSR;
   mode_t final =
       (attrib & attrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : ((mode & S_IWUSR) ? mode : writable);
-  if (writable != mode && chmod(host.c_str(), writable) != 0) return dosHostError(errno, p.drive);
-  if (int err = storeAttr(host, -1, bits, dir ? 0 : attrArchive)) {
-    if (writable != mode) chmod(host.c_str(), mode);
+  if (writable != mode && fchmodat(at, host.c_str(), writable, 0) != 0) return dosHostError(errno, p.drive);
+  if (int err = storeAttrAt(p, bits, dir ? 0 : attrArchive)) {
+    if (writable != mode) fchmodat(at, host.c_str(), mode, 0);
     return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
   }
-  if (final != writable && chmod(host.c_str(), final) != 0) return dosHostError(errno, p.drive);
+  if (final != writable && fchmodat(at, host.c_str(), final, 0) != 0) return dosHostError(errno, p.drive);
   return dosOk;
 }
 
@@ -438,10 +477,9 @@ uint16_t dosDelete(const std::string& path) {
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (p.parts.empty()) return errAccessDenied;
   if (!p.exists) return errFileNotFound;
-  std::string host = hostPathOf(p);
   // DOS rules, even for root: no directories, no read-only files.
   if (p.hasStatus && (S_ISDIR(p.status.st_mode) || !(p.status.st_mode & S_IWUSR))) return errAccessDenied;
-  if (unlink(host.c_str()) != 0) return dosHostError(errno, p.drive);
+  if (unlinkat(hostAtFd(p), hostAtPath(p, p.hostName).c_str(), 0) != 0) return dosHostError(errno, p.drive);
   return dosOk;
 }
 
@@ -508,18 +546,18 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();
   if (slot < 0) return errTooManyOpenFiles;
-  std::string host = hostPathOf(p);
   int flags = access == openRead ? O_RDONLY : access == openWrite ? O_WRONLY : O_RDWR;
   int fd = -1;
-  uint16_t err = openRegular(host, flags, fd);
+  struct stat st;
+  uint16_t err =
+      openRegular(hostAtFd(p), hostAtPath(p, p.hostName), p.hasStatus ? &p.status : nullptr, flags, fd, st);
   if (err == 0xFFFF) return dosHostError(errno, p.drive);
   if (err) return err;
-  struct stat st;
-  if (access != openRead && (fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR))) {
+  if (access != openRead && !(st.st_mode & S_IWUSR)) {
     close(fd);
     return errAccessDenied;
   }
-  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, false);
+  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, false, st);
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }

@@ -4,6 +4,7 @@
 // dossearch.cpp (find first / find next).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -28,14 +29,26 @@ struct DriveState {
 
 // What a command over many files (dosBeginCommand) has resolved: each
 // drive is checked once, and each directory is walked from its drive's
-// root once, by its full DOS path ("C:\SRC"). The host paths stay paths,
-// not descriptors: a call on a file goes through the path, so that a
-// directory renamed away meanwhile is simply not found there any more,
-// and nothing of it is touched under its new name.
+// root once, by its full DOS path ("C:\SRC"), and held open, so that a
+// call on one of its files looks up that one name. The directory and
+// every directory above it are watched (inotify): once any of them is
+// renamed or removed, everything held is let go before the next call,
+// which then walks the DOS path afresh. A file is never reached through a
+// directory that its DOS path no longer names. Where a directory cannot
+// be watched (no inotify, a link on the way), calls go through its host
+// path instead.
 struct DosCommandCache {
+  struct Dir {
+    std::string host;
+    int fd = -1;  // -1: calls use the host path
+  };
   int depth = 0;  // commands begun and not ended
   std::array<bool, dosDriveCount> driveChecked{};
-  std::unordered_map<std::string, std::string> hostDirs;
+  std::unordered_map<std::string, Dir> dirs;
+  int watchFd = -1;  // the inotify instance, -1 until a directory is held
+  // Directories let go while the command runs stay open until it ends: a
+  // path resolved before may still be in use.
+  std::vector<int> retired;
 };
 
 struct DosState {
@@ -57,7 +70,14 @@ struct ResolvedPath {
   // read it; false for the root, a dangling link and a search pattern.
   bool hasStatus = false;
   struct stat status {};
+  // hostDir held open by the current command, else -1.
+  int dirFd = -1;
 };
+
+// Where a call on an entry of a resolved path's directory goes: relative
+// to the directory held open (the name alone), else by its host path.
+inline int hostAtFd(const ResolvedPath& p) { return p.dirFd >= 0 ? p.dirFd : AT_FDCWD; }
+std::string hostAtPath(const ResolvedPath& p, const std::string& name);
 
 enum ResolveFlags : unsigned {
   resolveWildcards = 1,  // the last part is a search pattern: not looked up
@@ -76,8 +96,9 @@ std::string hostPathOf(const ResolvedPath& path);
 std::string newHostName(const std::string& dosName);
 // The host name that holds dosName in hostDir, if any. With status, also
 // whether the entry's status (links followed) could be read, into status.
+// dirFd: hostDir held open, or -1.
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
-                   bool* hasStatus = nullptr, struct stat* status = nullptr);
+                   bool* hasStatus = nullptr, struct stat* status = nullptr, int dirFd = -1);
 // Forgets what the current command resolved (a directory renamed, made or
 // removed may change what a path names).
 void dosForgetResolved();
