@@ -320,7 +320,13 @@ bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids) {
   return true;
 }
 
-void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost) {
+int64_t dosDirStamp(const std::string& hostDir, int dirFd) {
+  struct stat st;
+  if (dirFd < 0) return dosDirStamp(hostDir);
+  return fstat(dirFd, &st) == 0 ? dosStampOf(st) : -1;
+}
+
+void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd) {
   DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
     HostNames one;
@@ -330,7 +336,7 @@ void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std
         table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
   }
   if (table.scanned && stampBefore == table.stampSec * 1000000000 + table.stampNsec) {
-    int64_t now = dosDirStamp(hostDir);
+    int64_t now = dosDirStamp(hostDir, dirFd);
     table.stampSec = now / 1000000000;
     table.stampNsec = now % 1000000000;
   }
@@ -387,8 +393,7 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
   if (held()) return true;
   // Nobody changed the directory since it was read: a name it does not
   // hold is not there under any spelling.
-  struct stat dir;
-  const int64_t stamp = dirFd < 0 ? dosDirStamp(hostDir) : fstat(dirFd, &dir) == 0 ? dosStampOf(dir) : -1;
+  const int64_t stamp = dosDirStamp(hostDir, dirFd);
   if (stamp == table.stampSec * 1000000000 + table.stampNsec) return false;
   // A name made since the directory was read: try the spellings DOS programs
   // and this layer give new names before reading the directory again.

@@ -483,28 +483,34 @@ uint16_t dosDelete(const std::string& path) {
   return dosOk;
 }
 
-int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace) {
+int hostRenameNoReplace(const HostAt& from, const HostAt& to, bool kernelNoReplace) {
+  const char* fromPath = from.path.c_str();
+  const char* toPath = to.path.c_str();
   if (kernelNoReplace) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (renameat2(from.fd, fromPath, to.fd, toPath, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
   }
   // Where the kernel cannot refuse for us, each step fails by itself when
   // `to` exists, so nothing that appears there meanwhile is replaced.
   struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (fstatat(from.fd, fromPath, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (S_ISDIR(st.st_mode)) {
     // An empty directory of our own is the one entry rename replaces.
-    if (mkdir(to.c_str(), 0700) != 0) return errno;
-    if (rename(from.c_str(), to.c_str()) == 0) return 0;
+    if (mkdirat(to.fd, toPath, 0700) != 0) return errno;
+    if (renameat(from.fd, fromPath, to.fd, toPath) == 0) return 0;
     const int err = errno;
-    rmdir(to.c_str());
+    unlinkat(to.fd, toPath, AT_REMOVEDIR);
     return err;
   }
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  if (unlink(from.c_str()) == 0) return 0;
+  if (linkat(from.fd, fromPath, to.fd, toPath, 0) != 0) return errno;
+  if (unlinkat(from.fd, fromPath, 0) == 0) return 0;
   const int err = errno;
-  unlink(to.c_str());
+  unlinkat(to.fd, toPath, 0);
   return err;
+}
+
+int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace) {
+  return hostRenameNoReplace(HostAt{AT_FDCWD, from}, HostAt{AT_FDCWD, to}, kernelNoReplace);
 }
 
 uint16_t dosRename(const std::string& from, const std::string& to) {
@@ -523,12 +529,13 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   std::string name = newHostName(b.parts.back());
   if (b.parts.back() == a.parts.back() && !lexists(hostJoin(b.hostDir, a.hostName))) name = a.hostName;
   std::string target = hostJoin(b.hostDir, name);
-  if (lexists(target)) return errAccessDenied;
-  int64_t stampFrom = dosDirStamp(a.hostDir), stampTo = dosDirStamp(b.hostDir);
-  if (int err = hostRenameNoReplace(source, target))
+  // The rename itself refuses a name that exists.
+  int64_t stampFrom = dosDirStamp(a.hostDir, a.dirFd), stampTo = dosDirStamp(b.hostDir, b.dirFd);
+  if (int err = hostRenameNoReplace(HostAt{hostAtFd(a), hostAtPath(a, a.hostName)},
+                                    HostAt{hostAtFd(b), hostAtPath(b, name)}))
     return err == EEXIST || err == ENOTEMPTY ? uint16_t{errAccessDenied} : dosHostError(err, a.drive);
-  dosNoteOwnChange(a.hostDir, stampFrom, "");
-  dosNoteOwnChange(b.hostDir, stampTo, name);
+  dosNoteOwnChange(a.hostDir, stampFrom, "", a.dirFd);
+  dosNoteOwnChange(b.hostDir, stampTo, name, b.dirFd);
   dosMoveNameTables(source, target);
   // Paths through the directory renamed now name something else.
   if (directory) dosForgetResolved();

@@ -116,14 +116,23 @@ bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids);
 // Records a name this program just made in hostDir, keeping the directory's
 // table current when nobody else changed the directory meanwhile.
 int64_t dosDirStamp(const std::string& hostDir);
+// The same through the directory held open as dirFd, when it is (not -1).
+int64_t dosDirStamp(const std::string& hostDir, int dirFd);
 int64_t dosStampOf(const struct stat& st);
-void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost);
+void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost,
+                      int dirFd = -1);
 
 // Renames a host entry without ever replacing one at `to`: the kernel's
 // no-replace rename, else (kernelNoReplace false, or a file system without
 // it) a hard link or a placeholder directory, which fail by themselves where
 // `to` exists. 0 or the errno (EEXIST when `to` exists).
 int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace = true);
+// The same for entries named as openat() names them.
+struct HostAt {
+  int fd;
+  std::string path;
+};
+int hostRenameNoReplace(const HostAt& from, const HostAt& to, bool kernelNoReplace = true);
 
 // A renamed directory takes its name tables (and those of everything below
 // it) along, so that the names inside it stay as they were.
