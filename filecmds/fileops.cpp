@@ -124,6 +124,9 @@ void fileOperationCommand(KeyCode key) {
       setFileAttribute(key, index, path);
     aborted = checkAbort();
   }
+  // Files go by faster than the terminal is written while polling; the
+  // last one's line reaches it before the window is read again.
+  consoleFlush();
   // After an abort the deletions collected are not run.
   if (aborted) commandBuffer.clear();
   else batch.finish();

@@ -8,6 +8,7 @@
 #include "filecmds/archivetransfer.h"
 #include "filecmds/copyengine.h"
 #include "filecmds/archivers.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -192,6 +193,9 @@ void transferPlain(const std::string& sourceDir, const std::string& destination,
     transferOne(source, target, record, kind);
     return !checkAbort();
   });
+  // Files go by faster than the terminal is written while polling; the
+  // last one's line reaches it before the windows are read again.
+  consoleFlush();
 }
 
 void transferCommand(int kind) {
