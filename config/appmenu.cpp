@@ -134,6 +134,26 @@ int lastNonEmptyEntry(const AppMenu& menu) {
   return 0;
 }
 
+std::string commandLineOf(const MenuEntry& e) {
+  std::string_view prompt = trimRight(e.prompt);
+  std::string_view response = trimRight(e.defaultResponse);
+  std::string line = "     " + std::string(trimRight(e.command)) + " ";
+  if (!prompt.empty() || !response.empty()) line += "?" + std::string(prompt);
+  if (!response.empty()) line += "?" + std::string(response);
+  return line;
+}
+
+MenuLineExcess firstLineTooLong(const AppMenu& menu) {
+  const int last = lastNonEmptyEntry(menu);
+  for (int i = 1; i <= last; ++i) {
+    const MenuEntry& e = menu.records[i];
+    if (trimRight(e.command).empty()) continue;
+    const size_t length = commandLineOf(e).size();
+    if (length > menuLineSize) return {i, length - menuLineSize};
+  }
+  return {};
+}
+
 std::string appMenuText(const AppMenu& menu) {
   std::string out;
   std::string_view title = trimRight(menu.records[0].name);
@@ -145,8 +165,6 @@ std::string appMenuText(const AppMenu& menu) {
     std::string_view name = trimRight(e.name);
     std::string_view directory = trimRight(e.directory);
     std::string_view command = trimRight(e.command);
-    std::string_view prompt = trimRight(e.prompt);
-    std::string_view response = trimRight(e.defaultResponse);
     std::string_view password = trimRight(e.password);
     // The ampersand keeps leading blanks and lets an empty name be written.
     putLine(out, std::string(" ") + (name.empty() || name[0] == ' ' ? "&" : "") + std::string(name));
@@ -155,12 +173,7 @@ std::string appMenuText(const AppMenu& menu) {
     // its password would be taken for the directory and lost.
     if (!command.empty() || !password.empty())
       putLine(out, "     " + std::string(directory.empty() ? std::string_view(".") : directory));
-    if (!command.empty()) {
-      std::string line = "     " + std::string(command) + " ";
-      if (!prompt.empty() || !response.empty()) line += "?" + std::string(prompt);
-      if (!response.empty()) line += "?" + std::string(response);
-      putLine(out, line);
-    }
+    if (!command.empty()) putLine(out, commandLineOf(e));
     if (!password.empty()) putLine(out, "     PASSWORD " + std::string(password));
   }
   return out;

@@ -72,6 +72,20 @@ int lastNonEmptyEntry(const AppMenu& menu);
 // after it up to 38.
 std::string centredTitle(std::string_view text);
 
+// An entry's command line as the file holds it: five blanks, the command
+// and a blank, then "?" and the prompt and "?" and the default response
+// when they are given.
+std::string commandLineOf(const MenuEntry& entry);
+
+// The first entry whose command line would not fit on a line of the file,
+// and by how many characters; entry 0 when every line fits. The writer
+// would cut such a line, so the menu editor refuses to write it.
+struct MenuLineExcess {
+  int entry = 0;
+  size_t excess = 0;
+};
+MenuLineExcess firstLineTooLong(const AppMenu& menu);
+
 // The file's contents as the menu editor writes them, CR LF line ends.
 std::string appMenuText(const AppMenu& menu);
 // Writes appMenuText as the file's whole contents (writeTextFile: the old

@@ -236,6 +236,13 @@ void readCommandList(const std::string& path, Settings& s) {
   dosClose(handle);
 }
 
+ExtcmdExcess firstExtcmdTooLong(const Settings& s) {
+  constexpr size_t room = commandListLineSize - std::string_view("extcmd=").size();
+  for (size_t i = 0; i < s.extcmd.size(); ++i)
+    if (s.extcmd[i].size() > room) return {static_cast<int>(i), s.extcmd[i].size() - room};
+  return {};
+}
+
 std::string commandListText(const Settings& s) {
   std::string out;
   auto differs = [](const std::string& value, std::string_view standard) {

@@ -147,6 +147,16 @@ void readCommandListText(std::string_view text, Settings& settings);
 // Unrecognised lines change nothing.
 void parseSettingLine(std::string_view line, Settings& settings);
 
+// The first extcmd entry whose line would not fit on a line of the file, and
+// by how many characters; index -1 when every entry fits. The form holds
+// more of an entry than its line does, so the installer refuses to write
+// such a list rather than cut it.
+struct ExtcmdExcess {
+  int index = -1;
+  size_t excess = 0;
+};
+ExtcmdExcess firstExtcmdTooLong(const Settings& settings);
+
 // The file's contents as the installer writes them: only values that differ
 // from the defaults, CR LF line ends.
 std::string commandListText(const Settings& settings);

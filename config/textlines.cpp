@@ -84,6 +84,13 @@ std::string padTo(std::string_view text, size_t size) {
   return out;
 }
 
+std::string tailTo(std::string_view text, size_t size) {
+  constexpr std::string_view dots = "...";
+  if (text.size() <= size) return std::string(text);
+  if (size <= dots.size()) return std::string(text.substr(text.size() - size));
+  return std::string(dots) + std::string(text.substr(text.size() - (size - dots.size())));
+}
+
 uint16_t writeTextFile(const std::string& path, std::string_view text) { return dosReplaceFile(path, text); }
 
 std::string notSavedMessage(uint16_t error) {

@@ -36,6 +36,9 @@ std::string_view trimRight(std::string_view text, std::string_view set = " ");
 std::string cutTo(std::string_view text, size_t size);
 // cutTo, then blanks up to size: text as a fixed-width field holds it.
 std::string padTo(std::string_view text, size_t size);
+// text in at most size characters: a longer one shows "..." and its end,
+// where a path names its file.
+std::string tailTo(std::string_view text, size_t size);
 
 // Writes text as the whole new contents of path, replacing the file in one
 // step so that a failure leaves the old file as it was; 0 or the DOS error.

@@ -29,7 +29,6 @@ constexpr int messageRow = 23;
 constexpr int statusRow = 24;
 constexpr int offColumn = 37;
 constexpr int extcmdNumberColumn = 7;
-constexpr size_t fileNameSize = 63;
 constexpr size_t extcmdHeld = extcmdSize - 1;  // the form holds 127 of an entry's characters
 constexpr int maxfilesMinimum = 100;
 
@@ -272,8 +271,8 @@ KeyCode editSwitch(int item) {
 
 // The values stay on the form: the user may mend the cause and press F9
 // again, or leave with F5.
-void showWriteFailure(uint16_t error) {
-  const std::string message = cutTo(notSavedMessage(error), 80);
+void showWriteFailure(const std::string& text) {
+  const std::string message = cutTo(text, 80);
   fullScreenWindow();
   putAt(0, messageRow, labelAttr, std::string(80, ' '));
   putAt(static_cast<int>((80 - message.size()) / 2), messageRow, messageAttr, message);
@@ -301,7 +300,8 @@ void drawForm() {
   fullScreenWindow();
   screen.textAttr = labelAttr;
   clearWindow();
-  std::string header = cutTo("VELTRANO configuration file: " + cutTo(qzinst.fileName, fileNameSize), 80);
+  const std::string prefix = "VELTRANO configuration file: ";
+  const std::string header = prefix + tailTo(qzinst.fileName, 80 - prefix.size());
   putAt(static_cast<int>((80 - header.size()) / 2), 0, headerAttr, header);
 
   for (int row = 2; row <= 10; ++row) {
@@ -339,9 +339,18 @@ KeyCode editItem(int item) {
 }
 
 bool saveInstaller() {
+  if (const ExtcmdExcess tooLong = firstExtcmdTooLong(qzinst.settings); tooLong.index >= 0) {
+    // The entry becomes the one the extcmd field shows and edits.
+    qzinst.extcmdIndex = static_cast<size_t>(tooLong.index);
+    qzinst.item = extcmdItem;
+    showValue(extcmdItem);
+    showWriteFailure("Not saved: extcmd(" + std::to_string(tooLong.index + 1) + ") is " +
+                     std::to_string(tooLong.excess) + " characters too long for its line.");
+    return false;
+  }
   const uint16_t error = writeCommandList(qzinst.filePath, qzinst.settings);
   if (error == dosOk) return true;
-  showWriteFailure(error);
+  showWriteFailure(notSavedMessage(error));
   return false;
 }
 

@@ -121,10 +121,8 @@ bool findConfigFile(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != 0) {
     const std::string argument = argv[1];
     program.configPath = dosUpperCase(argument);
-    // On the host the argument is usually a host path, as the shell
-    // completes it; one that names no host file is taken as a DOS path.
-    std::string dosPath;
-    if (dosFromHostPath(argument, dosPath) != dosOk) dosPath = program.configPath;
+    // The host file of that name, as qzinst opens and makes it.
+    const std::string dosPath = dosPathOfArgument(argument);
     if (dosFindFirst(dosPath, anyFile, found) != dosOk) {
       print("\n" + program.configPath + " \x11\xCD\xCD Command List file not found\n");
       startupHooks.exit(exitNoConfigFile);

@@ -6,6 +6,7 @@
 #include "config/textlines.h"
 #include "menueditor/menuhelp.h"
 #include "platform/dos.h"
+#include "platform/names.h"
 #include "screen/screen.h"
 #include "ui/fieldeditor.h"
 #include "ui/glyphs.h"
@@ -42,7 +43,7 @@ constexpr FormField formFields[menuFieldCount] = {
     {"Application Name", 6, menuNameSize, 38},
     {"Initial Directory", 9, menuDirectorySize, 38},
     {"Password", 12, menuPasswordSize, 8},
-    {"Application Command", 15, commandFieldSize, 38},
+    {"Application Specification", 15, commandFieldSize, 38},
     {"Prompt String", 18, menuPromptSize, 38},
     {"Default Response", 21, menuResponseSize, 38},
 };
@@ -240,16 +241,38 @@ void clearFormScreen() {
   clearWindow();
 }
 
-// F9: true when the file is written. Otherwise the form stays as it was,
-// every change kept, and says why the file was not written.
+// Why F9 wrote nothing, under the form until the next key leaves a field;
+// that key acts as it always does.
+void showFailure(const std::string& text) {
+  const std::string message = cutTo(text, formCols);
+  putAt(0, failureRow, labelAttr, std::string(formCols, ' '));
+  putAt((formCols - static_cast<int>(message.size())) / 2, failureRow, messageAttr, message);
+  menuEditorState.failureShown = true;
+}
+
+void clearFailure() {
+  if (!menuEditorState.failureShown) return;
+  putAt(0, failureRow, labelAttr, std::string(formCols, ' '));
+  menuEditorState.failureShown = false;
+}
+
+// F9: true when the file is written. Otherwise the form stays, every change
+// kept and the file as it was, and says why. An entry whose command line
+// would be cut becomes current, on its command.
 bool writeMenuFile() {
+  if (const MenuLineExcess tooLong = firstLineTooLong(menuEditorState.menu); tooLong.entry != 0) {
+    menuEditorState.field = fieldCommand;
+    showEntry(tooLong.entry);
+    showFailure("Not saved: entry " + std::to_string(tooLong.entry) + "'s command, prompt and response are " +
+                std::to_string(tooLong.excess) + " characters too long.");
+    return false;
+  }
   const uint16_t error = writeAppMenu(menuEditorState.path, menuEditorState.menu);
   if (error == dosOk) {
     clearFormScreen();
     return true;
   }
-  const std::string message = notSavedMessage(error);
-  showMessage((formCols - static_cast<int>(message.size())) / 2, failureRow, message);
+  showFailure(notSavedMessage(error));
   return false;
 }
 
@@ -263,7 +286,8 @@ void resetMenuEditor() {
 void openMenuFile(const std::string& argument) {
   resetMenuEditor();
   if (!argument.empty()) {
-    menuEditorState.fileName = argument;
+    // The screen shows code page 437; a host path comes as UTF-8.
+    if (!hostToCp437(argument, menuEditorState.fileName)) menuEditorState.fileName = argument;
     menuEditorState.path = dosPathOfArgument(argument);
   }
   readAppMenu(menuEditorState.path, menuEditorState.menu);
@@ -275,11 +299,7 @@ void openMenuFile(const std::string& argument) {
 void drawMenuForm() {
   clearFormScreen();
   const std::string prefix = "VELTRANO Application Menu: ";
-  std::string name = menuEditorState.fileName;
-  // A host path can be longer than the row: its end names the file.
-  const size_t room = formCols - prefix.size();
-  if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
-  const std::string header = prefix + name;
+  const std::string header = prefix + tailTo(menuEditorState.fileName, formCols - prefix.size());
   putAt((formCols - static_cast<int>(header.size())) / 2, 0, headerAttr, header);
   for (const FormField& f : formFields) {
     putAt(0, f.row - 1, labelAttr, f.label);
@@ -330,6 +350,7 @@ void drawPreview(int entry) {
 
 bool menuEditingStep() {
   const KeyCode key = editCurrentField();
+  clearFailure();
   const int entry = menuEditorState.entry;
   switch (key) {
     case keyTab:

@@ -37,6 +37,7 @@ struct MenuEditor {
   int field = fieldTitle;
   int previewTop = noPreviewTop;  // record on the first preview row
   int previewLit = 0;             // record highlighted last
+  bool failureShown = false;      // why F9 wrote nothing stands under the form
 };
 extern MenuEditor menuEditorState;
 void resetMenuEditor();

@@ -22,7 +22,7 @@ constexpr std::string_view directoryHelp[] = {
     "                    contain  a  disk  drive identifier.  If you desire to use",
     "                    the  directory  which  is  current  at   the   time   the",
     "                    application  is  called,  use a period  for the directory",
-    "                    name.",
+    "                    specification.",
 };
 constexpr std::string_view passwordHelp[] = {
     " PASSWORD : You  may type in a password you wish to specify for the this menu",
@@ -31,9 +31,9 @@ constexpr std::string_view passwordHelp[] = {
 };
 constexpr std::string_view commandHelp[] = {
     " APPLICATION   : This entry is used to specify the name of the  program  that",
-    " COMMAND       : will be run when choosing this menu item. Arguments normally",
+    " SPECIFICATION : will be run when choosing this menu item. Arguments normally",
     "                 appearing on the command line are  also  specified  here. An",
-    "                 application   command  consists  of  a  valid  program  name",
+    "                 application  specification  consists of a valid program name",
     "                 and its string of command line parameters. The program  name",
     "                 may include the full path name.",
     "",

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -696,14 +697,46 @@ uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath) {
   return dosOk;
 }
 
+namespace {
+
+// A drive letter and a colon, or a backslash: a path written the DOS way.
+bool readsAsDosPath(const std::string& argument) {
+  const bool drive = argument.size() >= 2 && argument[1] == ':' && std::isalpha(static_cast<unsigned char>(argument[0]));
+  return drive || argument.find('\\') != std::string::npos;
+}
+
+}  // namespace
+
 std::string dosPathOfArgument(const std::string& argument) {
   std::string dosPath;
-  if (dosFromHostPath(argument, dosPath) == dosOk) return dosPath;
+  if (lexists(argument) && dosFromHostPath(argument, dosPath) == dosOk) return dosPath;
+  if (readsAsDosPath(argument)) return argument;
   const size_t slash = argument.rfind('/');
-  if (slash == std::string::npos || slash + 1 == argument.size()) return argument;
-  if (dosFromHostPath(slash == 0 ? "/" : argument.substr(0, slash), dosPath) != dosOk) return argument;
-  if (dosPath.back() != '\\') dosPath += '\\';
-  return dosPath + dosUpperCase(argument.substr(slash + 1));
+  const std::string hostDir = slash == std::string::npos ? "." : slash == 0 ? "/" : argument.substr(0, slash);
+  const std::string name = slash == std::string::npos ? argument : argument.substr(slash + 1);
+  std::string dirDos;
+  if (name.empty() || name == "." || name == ".." || dosFromHostPath(hostDir, dirDos) != dosOk) return argument;
+  if (dirDos.back() != '\\') dirDos += '\\';
+  ResolvedPath p;
+  // No host file of that name: an 8.3 name is looked up as DOS does, without
+  // regard to case (COMLIST.TXT for comlist.txt), aliases included. A longer
+  // name is not cut to one that could stand for another file.
+  std::string cp437, dosName;
+  if (hostToCp437(name, cp437) && isValid83(cp437)) {
+    dosName = dosUpperCase(cp437);
+    if (dosResolve(dirDos + dosName, resolveQuiet, p) == dosOk && p.exists) return dirDos + dosName;
+  }
+  if (dosResolve(dirDos, resolveQuiet, p) != dosOk || !p.exists) return argument;
+  // A new file: it takes the name typed, under a DOS name kept for it.
+  const std::string dirHost = hostPathOf(p);
+  DirNames& table = namesTableOf(dirHost);
+  std::vector<uint32_t> ids;
+  if (!table.scanned) dosScanDir(dirHost, ids);
+  const uint32_t id = assignDosName(table, name);
+  if (id == noName) return argument;
+  dosName = std::string(namesDos(table, id));
+  dosState.typedNewNames[hostJoin(dirHost, dosName)] = name;
+  return dirDos + dosName;
 }
 
 // --- Free space and labels ------------------------------------------------------------

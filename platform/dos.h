@@ -210,9 +210,12 @@ uint16_t dosFullPath(const std::string& path, std::string& full);
 uint16_t dosToHostPath(const std::string& path, std::string& hostPath);
 uint16_t dosFromHostPath(const std::string& hostPath, std::string& dosPath);
 // The DOS path of a file named on a command line. The shell completes host
-// paths: a host path of an existing file, or of a new file in an existing
-// host directory, becomes its DOS path; anything else is taken as a DOS
-// path as it stands.
+// paths, so an existing host file of that name is that file. Otherwise a
+// DOS path (a drive letter, a backslash) stands as typed; a name in an
+// existing host directory is looked up as DOS does, without regard to case;
+// and a file that does not exist yet gets a DOS path under which it is
+// created with the host name exactly as typed. Anything else stands as
+// typed.
 std::string dosPathOfArgument(const std::string& argument);
 
 // --- Dates ------------------------------------------------------------------

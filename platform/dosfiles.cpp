@@ -214,6 +214,10 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     }
   } else {
     std::string name = newHostName(p.parts.back());
+    // A file named on the command line takes the name as typed.
+    if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
+        typed != dosState.typedNewNames.end())
+      name = typed->second;
     ResolvedPath s;
     // A copy under the source's own DOS name keeps the source's host name.
     if (source && dosResolve(*source, resolveQuiet, s) == dosOk && s.exists && !s.parts.empty() &&

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,10 @@ struct DosState {
   int current = 2;
   CriticalErrorHandler handler = nullptr;
   DosCommandCache command;
+  // Files named on the command line that do not exist yet: the host path
+  // of their DOS name (host directory, DOS name) to the host name typed,
+  // which a file created under that DOS name takes.
+  std::map<std::string, std::string> typedNewNames;
 };
 extern DosState dosState;
 

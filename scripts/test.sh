@@ -3,10 +3,11 @@
 # UndefinedBehaviorSanitizer, warnings as errors, and runs every test; then
 # the core tests once more in one process in shuffled order, so that a test
 # leaning on another's leftovers fails; then the directory-search tests,
-# whose reading threads share a listing, under ThreadSanitizer.
+# whose reading threads share a listing, under ThreadSanitizer. Debian's
+# packaging tools are for the test that builds and checks the package.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
+sh scripts/deps.sh build-essential debhelper lintian
 rm -rf build-test build-tsan
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON -DVELTRANO_TESTS=ON \
   -DVELTRANO_WERROR=ON

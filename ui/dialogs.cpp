@@ -1,11 +1,13 @@
 // Message line, boxes and the line editor.
 #include "ui/dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "screen/screen.h"
 #include "ui/colors.h"
+#include "ui/editbuffer.h"
 #include "ui/glyphs.h"
 #include "ui/keys.h"
 
@@ -40,51 +42,47 @@ void drawButton(int left, int top, const char* word) {
   putChar(attr, doubleBottomRight);
 }
 
-// One line-editor call: the field on screen and where its cursor stands.
+// One line-editor call: the text and its cursor, and where the field stands.
 struct Field {
-  char* buffer;
-  int maxLength;
-  int width;
+  EditBuffer edit;
   int column;
   int row;
   uint8_t attribute;
-  int pos = 0;
-  int offset = 0;
 
-  // Shows the field's characters from buffer index `from` to its right end.
+  // Shows the field's characters from text index `from` to its right end.
   // A field whose colours hide the text (a password) shows blanks: they
   // look the same, and the secret never reaches the terminal, where a
   // selection or a screen dump would reveal it.
   void show(int from) const {
     const bool hidden = (attribute & 0x0F) == (attribute >> 4 & 0x0F);
-    for (int i = from; i < offset + width && i < maxLength; ++i) {
-      gotoXY(column + i - offset, row);
-      putChar(attribute, hidden ? ' ' : static_cast<uint8_t>(buffer[i]));
+    for (int i = from; i < edit.offset + edit.width && i < edit.length; ++i) {
+      gotoXY(column + i - edit.offset, row);
+      putChar(attribute, hidden ? ' ' : static_cast<uint8_t>(edit.text[i]));
     }
   }
-  void placeCursor() const { gotoXY(column + pos - offset, row); }
+  void showChanges() {
+    if (edit.viewMoved)
+      show(edit.offset);
+    else if (edit.dirtyFrom != editNothingDirty)
+      show(std::max(edit.dirtyFrom, edit.offset));
+    editShown(edit);
+  }
+  void placeCursor() const { gotoXY(column + edit.cursor - edit.offset, row); }
 };
 
-// Enters one character at the cursor and moves right. In insert mode the
-// rest of the field moves right first, except when Right (typed false)
-// steps over the character already there.
-void enterChar(Field& f, char ch, bool insert, bool& typed) {
-  if (insert && typed) {
-    for (int i = f.maxLength - 1; i > f.pos; --i) f.buffer[i] = f.buffer[i - 1];
-    f.buffer[f.pos] = ch;
-    f.show(f.pos);
-  } else {
-    f.buffer[f.pos] = ch;
-    f.show(f.pos);
-    typed = true;
+EditOp lineEditOp(KeyCode key) {
+  switch (key) {
+    case keyEnter:
+    case keyEsc: return EditOp::finish;
+    case keyHome: return EditOp::home;
+    case keyEnd: return EditOp::end;
+    case keyLeft: return EditOp::left;
+    case keyBackspace: return EditOp::backspace;
+    case keyDel: return EditOp::del;
+    case keyIns: return EditOp::insert;
+    case keyRight: return EditOp::right;
+    default: return EditOp::type;
   }
-  if (f.pos < f.maxLength - 1) ++f.pos;
-}
-
-void deleteAtCursor(Field& f) {
-  for (int i = f.pos; i < f.maxLength - 1; ++i) f.buffer[i] = f.buffer[i + 1];
-  f.buffer[f.maxLength - 1] = ' ';
-  f.show(f.pos);
 }
 
 // The Cancel and Accept frames sit two to four rows below the field.
@@ -227,6 +225,8 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
   return result;
 }
 
+const EditKeyMap lineEditKeys{lineEditOp, [](KeyCode key) { return key >= 32 && key <= 126; }};
+
 int lineEditCursor = 0;
 
 KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
@@ -240,9 +240,9 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
     if (length < static_cast<size_t>(maxLength)) std::memset(buffer + length, ' ', maxLength - length);
     buffer[maxLength] = 0;
   }
-  Field f{buffer, maxLength, width, column, row, attribute};
+  Field f{editBufferOf(std::string(buffer, static_cast<size_t>(maxLength)), maxLength, width, editPlain), column, row,
+          attribute};
   const PastesTyped pastesTyped;
-  bool insert = false, typed = true;
   f.show(0);
   f.placeCursor();
   for (;;) {
@@ -255,54 +255,12 @@ KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, ui
       // wait for the next event rather than poll again at once.
       else waitForInput();
     }
-
-    switch (key) {
-      case keyEnter:
-      case keyEsc:
-        lineEditCursor = f.pos;
-        return key;
-      case keyHome:
-        f.offset = 0;
-        f.show(0);
-        f.pos = buffer[0] == '.' && maxLength > 1 ? 1 : 0;
-        typed = true;
-        break;
-      case keyEnd: {
-        int last = maxLength - 1;
-        while (last > 0 && buffer[last] == ' ') --last;
-        f.offset = last - width + 1 > 0 ? last - width + 1 : 0;
-        f.show(f.offset);
-        f.pos = last == maxLength - 1 ? last : last + 1;
-        typed = true;
-        break;
-      }
-      case keyLeft:
-      case keyBackspace:
-        if (f.pos == 0) break;
-        --f.pos;
-        if (f.pos < f.offset) {
-          f.offset = f.pos;
-          f.show(f.offset);
-        }
-        if (key == keyBackspace) {
-          buffer[f.pos] = ' ';
-          deleteAtCursor(f);
-        }
-        break;
-      case keyDel: deleteAtCursor(f); break;
-      case keyIns: insert = !insert; break;
-      case keyRight:
-        typed = false;
-        enterChar(f, buffer[f.pos], insert, typed);
-        break;
-      default:
-        if (key >= 32 && key <= 126) enterChar(f, static_cast<char>(key), insert, typed);
-        break;
+    if (editKey(f.edit, lineEditKeys, key) == EditOp::finish) {
+      lineEditCursor = f.edit.cursor;
+      std::memcpy(buffer, f.edit.text.data(), static_cast<size_t>(maxLength));
+      return key;
     }
-    if (f.pos > f.offset + width - 1) {
-      f.offset = f.pos - width + 1;
-      f.show(f.offset);
-    }
+    f.showChanges();
     f.placeCursor();
   }
 }

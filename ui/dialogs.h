@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "ui/editbuffer.h"
 
 // What a program puts back when a dialog is done with the screen; a hook
 // left empty does nothing. The main program redraws its command's
@@ -52,6 +53,9 @@ KeyCode inputBox(const char* prompt, char* buffer, int maxLength, int width, uin
 // empty buffer.
 KeyCode lineEdit(char* buffer, int maxLength, int width, int column, int row, uint8_t attribute,
                  bool mouse);
+// The line editor's keys: Enter and Esc end it; Home, End, Left, Right,
+// Backspace, Del and Ins edit; characters 32 to 126 are text.
+extern const EditKeyMap lineEditKeys;
 // Where the cursor stood in the text when lineEdit last returned (0 when it
 // refused the field): the viewer's search text ends there.
 extern int lineEditCursor;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "ui/editbuffer.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ bool endsEditing(KeyCode key, FieldKeys keys) {
   }
 }
 
-bool isText(KeyCode key, FieldKeys keys) {
-  if (keys == FieldKeys::installer) return key >= 32 && key <= 126;
-  // The menu editor takes every character code but those that end editing
-  // or edit, and the line ends a menu file cannot hold.
+bool takesInstaller(KeyCode key) { return key >= 32 && key <= 126; }
+
+// The menu editor takes every character code but those that end editing
+// or edit, and the line ends a menu file cannot hold.
+bool takesMenuEditor(KeyCode key) {
   switch (key) {
     case keyBackspace:
     case keyTab:
@@ -47,149 +49,67 @@ bool isText(KeyCode key, FieldKeys keys) {
   }
 }
 
-struct Field {
-  std::string& text;
-  int length;
-  int width;
-  int column;
-  int row;
-  bool numeric;
-  bool capitals;
-  uint8_t attribute;
-  FieldKeys keys;
-  int cursor = 0;
-  int offset = 0;  // the text position shown in the field's first column
-  bool insert = false;
-  bool typed = true;  // off while Right re-enters the character under the cursor
-
-  // Shows the text from position from to the window's right edge. The
-  // cells are written as they are, so that control characters show as
-  // their glyphs instead of moving the cursor.
-  void show(int from) const {
-    const int to = offset + width;
-    if (from >= to) return;
-    std::vector<Cell> cells;
-    for (int i = from; i < to; ++i) cells.push_back(Cell{static_cast<uint8_t>(text[i]), attribute});
-    const int left = column + from - offset;
-    restoreRegion(cells.data(), left, row, left + static_cast<int>(cells.size()) - 1, row);
+EditOp fieldOp(KeyCode key, FieldKeys keys) {
+  if (endsEditing(key, keys)) return EditOp::finish;
+  switch (key) {
+    case keyLeft: return EditOp::left;
+    case keyRight: return EditOp::right;
+    case keyBackspace: return EditOp::backspace;
+    case keyDel: return EditOp::del;
+    case keyIns: return EditOp::insert;
+    default: return EditOp::type;
   }
+}
 
-  void placeCursor() const { gotoXY(column + cursor - offset - screen.winLeft, row - screen.winTop); }
+const EditKeyMap installerKeys{[](KeyCode key) { return fieldOp(key, FieldKeys::installer); }, takesInstaller};
+const EditKeyMap menuEditorKeys{[](KeyCode key) { return fieldOp(key, FieldKeys::menuEditor); }, takesMenuEditor};
 
-  void scrollIntoView() {
-    if (cursor < offset) {
-      offset = cursor;
-      show(offset);
-    } else if (cursor > offset + width - 1) {
-      offset = cursor - width + 1;
-      show(offset);
-    }
-  }
+}  // namespace
 
-  void moveLeft() {
-    if (cursor == 0) return;
-    if (numeric && text[cursor - 1] == '.') {
-      if (cursor > 1) cursor -= 2;
-    } else {
-      --cursor;
-    }
-    scrollIntoView();
-  }
+const EditKeyMap& fieldEditKeys(FieldKeys keys) { return keys == FieldKeys::installer ? installerKeys : menuEditorKeys; }
 
-  void deleteAtCursor() {
-    text.erase(static_cast<size_t>(cursor), 1);
-    text.push_back(' ');
-    show(cursor);
-  }
+namespace {
 
-  void put(char c) {
-    if (insert && !numeric && typed) {
-      text.insert(text.begin() + cursor, c);
-      text.pop_back();
-      show(cursor);
-    } else {
-      text[cursor] = c;
-      show(cursor);
-    }
-    typed = true;
-    if (cursor < length - 1) ++cursor;
-    if (numeric && text[cursor] == '.' && cursor < length - 1) ++cursor;
-  }
+// Shows the text from position from to the view's right edge. The cells
+// are written as they are, so that control characters show as their
+// glyphs instead of moving the cursor.
+void show(const EditBuffer& b, int column, int row, uint8_t attribute, int from) {
+  const int to = b.offset + b.width;
+  if (from >= to) return;
+  std::vector<Cell> cells;
+  for (int i = from; i < to; ++i) cells.push_back(Cell{static_cast<uint8_t>(b.text[i]), attribute});
+  const int left = column + from - b.offset;
+  restoreRegion(cells.data(), left, row, left + static_cast<int>(cells.size()) - 1, row);
+}
 
-  // A character typed, or re-entered by Right. Returns false when the
-  // character is not taken.
-  bool enter(KeyCode key) {
-    if (numeric) {
-      if (key == '.') {
-        const size_t period = text.find('.');
-        if (period != std::string::npos) cursor = std::min(static_cast<int>(period) + 1, length - 1);
-        return true;
-      }
-      if (key < '0' || key > '9' || text[cursor] == '.') return false;
-    } else {
-      if (!isText(key, keys)) return false;
-      if (capitals) key = foldKey(key);
-    }
-    put(static_cast<char>(key));
-    return true;
-  }
-
-  // Right types the character under the cursor over itself, so the cursor
-  // moves on. A character that could not be typed (one read from a file)
-  // is passed over unchanged rather than holding the cursor in place.
-  void right() {
-    KeyCode here = static_cast<uint8_t>(text[cursor]);
-    if (numeric && here == ' ') here = '0';
-    typed = false;
-    if (!enter(here)) {
-      typed = true;
-      if (cursor < length - 1) ++cursor;
-    }
-  }
-};
+void showChanges(EditBuffer& b, int column, int row, uint8_t attribute) {
+  if (b.viewMoved)
+    show(b, column, row, attribute, b.offset);
+  else if (b.dirtyFrom != editNothingDirty)
+    show(b, column, row, attribute, std::max(b.dirtyFrom, b.offset));
+  editShown(b);
+}
 
 }  // namespace
 
 KeyCode editField(std::string& buffer, int maxLength, int width, int column, int row, uint8_t mode,
                   uint8_t attribute, FieldKeys keys) {
   if (maxLength < 1 || width < 1 || column < 0 || column + width > screenColumns) return keyEsc;
-  buffer.resize(static_cast<size_t>(maxLength), ' ');
-  Field field{buffer,
-              maxLength,
-              std::min(width, maxLength),
-              column,
-              row,
-              (mode & fieldNumeric) != 0,
-              (mode & fieldCapitals) != 0,
-              attribute,
-              keys};
-  field.show(0);
-  if (buffer[0] == '.' && maxLength > 1) field.cursor = 1;
-  field.scrollIntoView();
+  EditBuffer b = editBufferOf(std::move(buffer), maxLength, std::min(width, maxLength), mode);
+  const EditKeyMap& map = fieldEditKeys(keys);
+  show(b, column, row, attribute, 0);
+  if (b.text[0] == '.') editMoveTo(b, 1);
+  showChanges(b, column, row, attribute);
   setCursorVisible(true);
   const PastesTyped pastesTyped;
   for (;;) {
-    field.placeCursor();
-    KeyCode key = readKey();
-    if (field.numeric && key == ' ') key = '0';
-    if (endsEditing(key, keys)) {
+    gotoXY(column + b.cursor - b.offset - screen.winLeft, row - screen.winTop);
+    const KeyCode key = readKey();
+    if (editKey(b, map, key) == EditOp::finish) {
       setCursorVisible(false);
+      buffer = std::move(b.text);
       return key;
     }
-    switch (key) {
-      case keyLeft: field.moveLeft(); break;
-      case keyBackspace:
-        if (field.numeric || field.cursor == 0) break;
-        field.moveLeft();
-        field.deleteAtCursor();
-        break;
-      case keyDel:
-        if (!field.numeric) field.deleteAtCursor();
-        break;
-      case keyIns: field.insert = !field.insert; break;
-      case keyRight: field.right(); break;
-      default: field.enter(key); break;
-    }
-    field.scrollIntoView();
+    showChanges(b, column, row, attribute);
   }
 }

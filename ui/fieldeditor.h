@@ -24,19 +24,23 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/editbuffer.h"
 #include "ui/keys.h"
 
 enum class FieldKeys : uint8_t { installer, menuEditor };
 
-// Mode flags, combined with |.
+// Mode flags, combined with |: the edit buffer's modes.
 enum FieldMode : uint8_t {
-  fieldText = 0,
+  fieldText = editPlain,
   // Digits only; a blank types 0, a period jumps past the field's first
   // period, Backspace and Del do nothing, and the cursor steps over periods.
-  fieldNumeric = 1,
+  fieldNumeric = editNumeric,
   // Lower-case letters a to z are stored as capitals.
-  fieldCapitals = 2,
+  fieldCapitals = editCapitals,
 };
+
+// The keys of each program as the editor maps them.
+const EditKeyMap& fieldEditKeys(FieldKeys keys);
 
 // Edits buffer, which the editor first makes exactly maxLength characters
 // (blank-padded or cut). width columns of it show at screen column column

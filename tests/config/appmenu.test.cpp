@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/appmenu.h"
+#include "config/textlines.h"
 #include "config/tempdrives.h"
 
 void PrintTo(const MenuEntry& e, std::ostream* os) {
@@ -220,6 +221,37 @@ TEST(AppMenuWriter, LongCommandLineNeverSpillsIntoATitle) {
   EXPECT_EQ(back.records[1].command, command);
   EXPECT_EQ(back.records[1].prompt, std::string(2, 'p'));  // what fits in the line
   EXPECT_EQ(back.lastIndex, 1);
+}
+
+// What the writer would cut is found before it writes: the command line of
+// five blanks, the command, a blank, "?" and the prompt, "?" and the
+// response holds 128 characters at most; trailing blanks do not count.
+TEST(AppMenuWriter, CommandLinesTooLongAreFoundBeforeWriting) {
+  struct Case {
+    std::string command, prompt, response;
+    size_t excess;
+  };
+  const Case cases[] = {
+      {std::string(122, 'c'), "", "", 0},
+      {std::string(123, 'c'), "", "", 1},
+      {std::string(84, 'c'), std::string(37, 'p'), "", 0},
+      {std::string(84, 'c'), std::string(37, 'p'), "W", 2},
+      {std::string(110, 'c'), "Your name", "World", 4},
+      {std::string(100, 'c'), "", std::string(21, 'r'), 1},
+      {"c" + std::string(118, ' '), std::string(40, 'p') + "   ", std::string(40, 'r'), 0},
+  };
+  for (const Case& c : cases) {
+    AppMenu m = emptyAppMenu(editor);
+    m.records[1] = MenuEntry{pad("Short"), "", "RUN", "", "", 0, ""};
+    m.records[2] = MenuEntry{pad("No command"), "", "", std::string(40, 'p'), std::string(40, 'r'), 0, ""};
+    m.records[3] = MenuEntry{pad("E"), "", c.command, c.prompt, c.response, 0, ""};
+    const MenuLineExcess found = firstLineTooLong(m);
+    EXPECT_EQ(found.entry, c.excess ? 3 : 0) << c.command.size() << " " << c.prompt << " " << c.response;
+    EXPECT_EQ(found.excess, c.excess) << c.command.size();
+    if (c.excess == 0) {
+      EXPECT_EQ(readText(editor, appMenuText(m)).records[3].command, trimRight(c.command));
+    }
+  }
 }
 
 // Everything the editor's form can produce comes back as it was, apart from

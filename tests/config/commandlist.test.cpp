@@ -364,6 +364,18 @@ TEST(CommandListWriter, LongExtcmdNeverSpillsIntoAnotherSetting) {
   EXPECT_EQ(back.extcmd, std::vector<std::string>{std::string(121, 'c')});
 }
 
+// The form holds 127 characters of an entry; its line holds 121 of them.
+TEST(CommandListWriter, ExtcmdEntriesTooLongAreFoundBeforeWriting) {
+  Settings s = defaultSettings(inst);
+  s.extcmd = {"short", std::string(121, 'c')};
+  EXPECT_EQ(firstExtcmdTooLong(s).index, -1);
+  s.extcmd.push_back(std::string(127, 'c'));
+  s.extcmd.push_back(std::string(122, 'c'));
+  const ExtcmdExcess found = firstExtcmdTooLong(s);
+  EXPECT_EQ(found.index, 2);
+  EXPECT_EQ(found.excess, 6u);
+}
+
 // Every value the installer's form can produce comes back unchanged.
 TEST_F(CommandListDrives, InstallerRoundTrip) {
   makeDir("c/WORK");

@@ -92,6 +92,18 @@ TEST_F(Habits, HelpVersionAndUnknownOptions) {
   EXPECT_NE(missing.out.find("Command List file not found"), std::string::npos) << missing.out;
 }
 
+// Without a terminal the form programs end with the status their pages give.
+TEST_F(Habits, TheFormProgramsWithoutATerminalEndAsTheirPagesSay) {
+  for (const char* program : {"qzinst", "qzmenu"}) {
+    SCOPED_TRACE(program);
+    const std::string page = readHostFile(fs::path(VELTRANO_SOURCE_DIR) / "man" / (std::string(program) + ".1.in"));
+    EXPECT_NE(page.find(".TP\n.B 1\nNo terminal to run in.\n"), std::string::npos);
+    Outcome alone = run("cd '" + root.string() + "' && setsid -w " + buildDir + "/" + program);
+    EXPECT_EQ(alone.status, 1) << alone.err;
+    EXPECT_FALSE(fs::exists(root / "COMLIST.TXT") || fs::exists(root / "APPSMENU.TXT"));
+  }
+}
+
 // A notch moves the bar three lines in the window under the pointer, as
 // three presses of Down or Up would.
 TEST_F(Habits, WheelMovesTheBarThreeLinesANotch) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "platform/dos.h"
 #include "support/veltranoe2e.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,12 +53,12 @@ class Qzinst : public VeltranoE2e {
 
 TEST_F(Qzinst, ExtcmdEntriesPageGrowAndLoseTheEmptyOnes) {
   write("comlist.txt", "extcmd=one\r\nextcmd=two\r\nextcmd=three\r\nextcmd=four\r\nextcmd=five\r\n");
-  // Named by its host path, which the header shows as typed (its first 63
-  // characters).
+  // Named by its host path, which the header shows as typed; its end, which
+  // names the file, when the row is too short.
   const std::string path = (root / "comlist.txt").string();
+  ASSERT_GT(path.size(), 51u);
   Pty pty = startQzinst({path});
-  const std::string header = "VELTRANO configuration file: " + path.substr(0, 63);
-  waitShows(pty, 0, static_cast<int>(80 - std::min<size_t>(header.size(), 80)) / 2, header.substr(0, 80));
+  waitShows(pty, 0, 0, "VELTRANO configuration file: ..." + path.substr(path.size() - 48));
   waitShows(pty, 5, 0, "extcmd( 1)= [one ");
   down(pty, 3);
   for (int i = 0; i < 4; ++i) pty.type(keys::pgDn);
@@ -220,6 +224,84 @@ TEST_F(Qzinst, AMissingFileGivesTheDefaultsAndF9CreatesIt) {
   finish(pty, keys::f(9));
   EXPECT_TRUE(std::filesystem::exists(root / "Übung" / "new.txt"));
   EXPECT_EQ(read("Übung/new.txt"), "");
+}
+
+// An extension command longer than its line of the file holds is never cut:
+// F9 writes nothing and says which entry and by how much; shortened, the
+// entry is written whole.
+TEST_F(Qzinst, F9RefusesAnExtcmdTheFileCannotHold) {
+  const std::string original = "editcmd=VI\r\nextcmd=first\r\n";
+  write("comlist.txt", original);
+  Pty pty = startQzinst();
+  down(pty, 3);
+  pty.type(keys::pgDn);
+  waitShows(pty, 5, 7, " 2");
+  const std::string command = "zip " + std::string(123, 'z');
+  pty.type(command + keys::pgUp);
+  waitShows(pty, 5, 7, " 1");
+  pty.type(keys::f(9));
+  const std::string refused = "Not saved: extcmd(2) is 6 characters too long for its line.";
+  ASSERT_TRUE(pty.waitForText(refused)) << pty.screenText();
+  waitShows(pty, 5, 7, " 2");
+  EXPECT_TRUE(shows(pty, 5, 12, "[zip zzzzzzzzzzzzzzzzzzzz]"));
+  EXPECT_EQ(pty.cursorRow(), 5);
+  EXPECT_EQ(read("comlist.txt"), original);
+  // Six characters fewer: the whole line of 128 is written.
+  for (int i = 0; i < 4; ++i) pty.type(keys::right);
+  for (int i = 0; i < 6; ++i) pty.type(keys::del);
+  finish(pty, keys::f(9));
+  const std::string line = "extcmd=zip " + std::string(117, 'z');
+  ASSERT_EQ(line.size(), 128u);
+  EXPECT_EQ(read("comlist.txt"), "editcmd=VI\r\nextcmd=first\r\n" + line + "\r\n");
+}
+
+// qzinst creates the file under the name typed, and veltrano then reads that
+// very file: in the working folder, and by a path into a folder on another
+// drive. A name that differs only in case finds the file on disk.
+TEST_F(Qzinst, FilesAreOpenedAndCreatedUnderTheNameTyped) {
+  drive = root / "c";
+  otherDrives = ";D=" + (root / "d").string();
+  makeDir("c");
+  makeDir("d/Other Folder");
+  const std::string elsewhere = (root / "d" / "Other Folder" / "MyConf.txt").string();
+  for (const std::string& argument : {std::string("MyConf.txt"), elsewhere}) {
+    Pty pty = startQzinst({argument});
+    down(pty, 18);  // switch 1: Copy
+    pty.type(" ");
+    waitShows(pty, 12, 20, "OFF");
+    finish(pty, keys::f(9));
+  }
+  for (const fs::path& folder : {root / "c", root / "d" / "Other Folder"}) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"MyConf.txt"}) << folder;
+    EXPECT_EQ(read(folder / "MyConf.txt"), "off=1\r\n");
+  }
+
+  // The reverse: COMLIST.TXT on disk, comlist.txt typed.
+  write("d/Other Folder/COMLIST.TXT", "off=2\r\n");
+  const std::string lower = (root / "d" / "Other Folder" / "comlist.txt").string();
+  {
+    Pty pty = startQzinst({lower});
+    waitShows(pty, 22, 37, "2 ");
+    finish(pty, keys::f(9));
+    EXPECT_FALSE(fs::exists(root / "d" / "Other Folder" / "comlist.txt"));
+    EXPECT_EQ(read("d/Other Folder/COMLIST.TXT"), "off=2\r\n");
+  }
+
+  // veltrano takes each of them: Copy (C) or Move (M) is switched off.
+  const std::pair<std::string, const char*> started[] = {{"MyConf.txt", "c"}, {elsewhere, "c"}, {lower, "m"}};
+  for (const auto& [argument, key] : started) {
+    Pty pty = spawnVeltrano({argument});
+    ASSERT_TRUE(pty.waitUntil([&] { return cells(pty, 24, 1, 5) == " dir:"; }))
+        << argument << "\n" << pty.screenText();
+    pty.type(key);
+    EXPECT_TRUE(pty.waitForText("This feature has been deactivated.")) << argument << "\n" << pty.screenText();
+    pty.type(keys::enter);
+    ASSERT_TRUE(pty.waitForNoText("deactivated")) << pty.screenText();
+    quit(pty);
+  }
 }
 
 TEST_F(Qzinst, ATallTerminalShowsTheFormInItsTopRows) {

@@ -238,8 +238,10 @@ TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
   EXPECT_EQ(pty.row(23), std::string(7, ' ') + denied + std::string(8, ' '));
   EXPECT_EQ(pty.cellAt(23, 7).attr(), 0x8E);
   EXPECT_EQ(read("appsmenu.txt"), original);
-  pty.type("x");
+  // The first key acts: Shift-Tab goes back to the name, and the message goes.
+  pty.type(keys::shiftTab);
   ASSERT_TRUE(pty.waitForNoText(denied)) << pty.screenText();
+  EXPECT_TRUE(pty.waitUntil([&] { return pty.cursorRow() == 6; })) << "on the name";
   EXPECT_FALSE(pty.exited());
   EXPECT_EQ(cells(pty, 3, 1, 38), centred("Changed"));
   EXPECT_EQ(cells(pty, 6, 1, 38), pad("Kept too"));
@@ -253,7 +255,8 @@ TEST_F(Qzmenu, AFileThatCannotBeWrittenKeepsTheOldFileAndTheChanges) {
       << pty.screenText();
   EXPECT_EQ(read("appsmenu.txt"), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "no half-written file left";
-  pty.type("x");
+  pty.type(keys::tab);
+  ASSERT_TRUE(pty.waitForNoText("Not saved")) << pty.screenText();
   const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
   ASSERT_EQ(prlimit(pty.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
   finish(pty, keys::f(9));
@@ -390,6 +393,118 @@ TEST_F(Qzmenu, F1ShowsTheHelpOfTheFieldAndReturnsToTheForm) {
   EXPECT_EQ(pty.cursorRow(), 12) << "back in the password field";
   finish(pty, keys::f(5));
   EXPECT_FALSE(fs::exists(root / "appsmenu.txt"));
+}
+
+// The field labels and the pages of the directory and the command, cell for
+// cell: row 14 with the preview beside it, and each page from its top
+// border to its bottom border.
+TEST_F(Qzmenu, TheCommandsLabelAndTheDirectoryAndCommandPages) {
+  Pty pty = start();
+  EXPECT_EQ(pty.row(14), pad("Application Specification") + "  ▐" + std::string(38, ' ') + "▌");
+  EXPECT_EQ(pty.row(15), "[" + std::string(38, ' ') + "]▐" + std::string(38, ' ') + "▌");
+  std::string top = "╔";
+  for (int i = 0; i < 78; ++i) top += "═";
+  top += "╗";
+  const std::string bottom = "╚════════════════════════════Press any key to continue═════════════════════════╝";
+  const auto expectPage = [&](const std::vector<std::string>& lines) {
+    ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+    int row = 3;
+    EXPECT_EQ(pty.row(row++), top);
+    EXPECT_EQ(pty.row(row++), boxed(""));
+    for (const std::string& line : lines) EXPECT_EQ(pty.row(row++), boxed(line)) << row - 1;
+    EXPECT_EQ(pty.row(row++), boxed(""));
+    EXPECT_EQ(pty.row(row), bottom);
+    for (int r = 3; r <= row; ++r)
+      for (int col = 0; col < 80; ++col) EXPECT_EQ(pty.cellAt(r, col).attr(), 0x20) << r << "," << col;
+    pty.type("x");
+    ASSERT_TRUE(pty.waitForNoText("Press any key to continue")) << pty.screenText();
+  };
+  pty.type(std::string(keys::tab) + keys::tab + keys::f(1));
+  expectPage({
+      " INITIAL DIRECTORY: This  item  specifies  the  initial  directory,  and  may",
+      "                    contain  a  disk  drive identifier.  If you desire to use",
+      "                    the  directory  which  is  current  at   the   time   the",
+      "                    application  is  called,  use a period  for the directory",
+      "                    specification.",
+  });
+  pty.type(std::string(keys::tab) + keys::tab + keys::f(1));
+  expectPage({
+      " APPLICATION   : This entry is used to specify the name of the  program  that",
+      " SPECIFICATION : will be run when choosing this menu item. Arguments normally",
+      "                 appearing on the command line are  also  specified  here. An",
+      "                 application  specification  consists of a valid program name",
+      "                 and its string of command line parameters. The program  name",
+      "                 may include the full path name.",
+      "",
+      "                 The special command word RECONFIGURE may  be  used  here  to",
+      "                 order  VELTRANO  to  reload  the  COMMAND LIST file when the",
+      "                 defined item is selected.",
+      "",
+      "                 The special command word READMENU may be used here to  order",
+      "                 VELTRANO  to  load another application menu when the defined",
+      "                 menu item is selected. To specify the application menu  file",
+      "                 place the file name in the default response box.",
+      "",
+      "                 The  special  command word QUIT may be used here to force an",
+      "                 exit from VELTRANO, directly from an application menu.",
+  });
+  EXPECT_EQ(pty.row(14), pad("Application Specification") + "  ▐" + std::string(38, ' ') + "▌");
+  finish(pty, keys::f(5));
+}
+
+// A command, prompt and response that do not fit on their line of the file
+// are never cut: F9 writes nothing, says which entry and by how much, and
+// puts the cursor on that entry's command; the next key acts at once.
+TEST_F(Qzmenu, F9RefusesACommandLineTheFileCannotHold) {
+  const std::string original = "Mine\r\n Old\r\n     .\r\n     OLD.EXE \r\n";
+  write("appsmenu.txt", original);
+  {
+    Pty pty = start();
+    // Entry 2: a 110-character command asking "Your name" with "World" offered.
+    pty.type(std::string(keys::pgDn) + keys::tab + "Greeter" + keys::tab + keys::tab + keys::tab +
+             "echo " + std::string(105, 'a') + keys::tab + "Your name" + keys::tab + "World" + keys::tab +
+             keys::pgUp);
+    ASSERT_TRUE(pty.waitUntil([&] { return litPreview(pty, "Old"); })) << pty.screenText();
+    pty.type(keys::f(9));
+    const std::string refused = "Not saved: entry 2's command, prompt and response are 4 characters too long.";
+    ASSERT_TRUE(pty.waitForText(refused)) << pty.screenText();
+    EXPECT_EQ(pty.row(23), std::string(2, ' ') + refused + std::string(2, ' '));
+    EXPECT_EQ(pty.cellAt(23, 2).attr(), 0x8E);
+    EXPECT_TRUE(litPreview(pty, "Greeter")) << "entry 2 is current again";
+    EXPECT_EQ(pty.cursorRow(), 15) << "on its command";
+    EXPECT_EQ(cells(pty, 18, 1, 38), pad("Your name"));
+    EXPECT_EQ(cells(pty, 21, 1, 38), pad("World"));
+    EXPECT_EQ(read("appsmenu.txt"), original);
+    // F5 once is enough.
+    finish(pty, keys::f(5));
+    EXPECT_EQ(read("appsmenu.txt"), original);
+  }
+  {
+    // Entry 1 retyped: an 80-character command with a 37-character prompt
+    // and "World", two too many. Two characters fewer, and the line of 128
+    // is written whole.
+    Pty pty = start();
+    const std::string command = "run " + std::string(76, 'b');
+    const std::string prompt = "Which of the many files shall it take";
+    ASSERT_EQ(prompt.size(), 37u);
+    pty.type(std::string(keys::tab) + "Picker" + keys::tab + keys::tab + keys::tab + command + keys::tab + prompt +
+             keys::tab + "World" + keys::tab);
+    pty.type(keys::f(9));
+    ASSERT_TRUE(pty.waitForText("Not saved: entry 1's command, prompt and response are 2 characters too long."))
+        << pty.screenText();
+    EXPECT_EQ(read("appsmenu.txt"), original);
+    pty.type(std::string(keys::right) + keys::right + keys::right + keys::right + keys::del + keys::del);
+    finish(pty, keys::f(9));
+    const std::string shorter = "run " + std::string(74, 'b');
+    const std::string line = "     " + shorter + " ?" + prompt + "?World";
+    ASSERT_EQ(line.size(), 128u);
+    EXPECT_EQ(read("appsmenu.txt"),
+              names({"Mine", " Picker", "     .", line}));
+    const AppMenu menu = readByVeltrano("APPSMENU.TXT");
+    EXPECT_EQ(menu.records[1].command, shorter);
+    EXPECT_EQ(menu.records[1].prompt, prompt);
+    EXPECT_EQ(menu.records[1].defaultResponse, "World");
+  }
 }
 
 // A terminal of 50 rows keeps its mode; the form takes its top 25 rows.

@@ -89,7 +89,7 @@ TEST_F(MenuEditorTest, TheFormCellForCell) {
       "Password",
       "[secret  ]",
       "",
-      "Application Command",
+      "Application Specification",
       "[" + std::string(38, 'e') + "]",
       "",
       "Prompt String",

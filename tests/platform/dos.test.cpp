@@ -410,15 +410,42 @@ TEST_F(DosDisk, HostPathBridges) {
   EXPECT_EQ(dosFromHostPath("/proc", dos), errPathNotFound);
 
   // Command-line arguments: host paths as the shell completes them, of files
-  // that exist or are to be made; DOS paths stay as typed.
+  // that exist (in any case) or are to be made; DOS paths stay as typed.
   makeFile("c/My Projects/menu.txt");
+  makeFile("c/COMLIST.TXT");
   const std::pair<std::string, std::string> arguments[] = {
       {host("c/My Projects/menu.txt"), "C:\\MYPROJ~1\\MENU.TXT"},
+      {host("c/My Projects/Menu.Txt"), "C:\\MYPROJ~1\\MENU.TXT"},
       {host("c/My Projects/new.txt"), "C:\\MYPROJ~1\\NEW.TXT"},
       {host("c") + "/", "C:\\"},
       {host("c/none/new.txt"), host("c/none/new.txt")},
       {"D:\\MENUS\\APPS.TXT", "D:\\MENUS\\APPS.TXT"},
-      {"apps.txt", "apps.txt"},
+      {"sub\\apps.txt", "sub\\apps.txt"},
+      {"apps.txt", "C:\\APPS.TXT"},
+      {"comlist.txt", "C:\\COMLIST.TXT"},
   };
   for (const auto& [argument, expected] : arguments) EXPECT_EQ(dosPathOfArgument(argument), expected) << argument;
+}
+
+// A file named on the command line that does not exist yet is made under
+// the host name typed, a long one too, and found again under its DOS path;
+// a name that only differs in case stays with the file on disk.
+TEST_F(DosDisk, ArgumentFilesKeepTheNameTyped) {
+  makeDir("c/x");
+  makeFile("c/x/COMLIST.TXT", "old");
+  const std::string typed[] = {"MyConf.txt", "Long Config Name.cfg", "two.dots.txt", "comlist.txt"};
+  for (const std::string& name : typed) {
+    const std::string path = dosPathOfArgument(host("c/x/" + name));
+    ASSERT_EQ(dosReplaceFile(path, name), dosOk) << name << " " << path;
+    uint16_t handle = 0;
+    ASSERT_EQ(dosOpen(path, openRead, handle), dosOk) << name;
+    char data[32] = {};
+    uint16_t done = 0;
+    dosRead(handle, data, sizeof data, done);
+    dosClose(handle);
+    EXPECT_EQ(std::string(data, done), name) << path;
+  }
+  EXPECT_EQ(hostNames("c/x"), (std::vector<std::string>{"COMLIST.TXT", "Long Config Name.cfg", "MyConf.txt",
+                                                         "two.dots.txt"}));
+  EXPECT_EQ(readHost("c/x/COMLIST.TXT"), "comlist.txt");
 }

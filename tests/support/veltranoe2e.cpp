@@ -57,7 +57,7 @@ Pty VeltranoE2e::startFormProgram(const char* program, std::vector<std::string> 
   args.insert(args.begin(), std::string(VELTRANO_BUILD_DIR "/") + program);
   Pty pty = Pty::spawn(args, {.rows = rows,
                               .cols = 80,
-                              .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string()},
+                              .env = {"HOME=" + drive.string(), "VELTRANO_DRIVES=C=" + drive.string() + otherDrives},
                               .cwd = drive.string()});
   EXPECT_TRUE(pty.waitForText(ready)) << pty.screenText();
   return pty;

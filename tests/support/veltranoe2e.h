@@ -52,8 +52,8 @@ class VeltranoE2e : public ::testing::Test {
                     int rows = 25) const;
 
   // A form program of the build ("qzinst", "qzmenu") with the given
-  // arguments over drive C:, its working directory, waiting until ready
-  // shows.
+  // arguments over drive C:, its working directory (and the drives beyond
+  // it), waiting until ready shows.
   Pty startFormProgram(const char* program, std::vector<std::string> args, int rows, const std::string& ready) const;
   // key ends a form program: it exits with status 0 and the terminal
   // restored.
