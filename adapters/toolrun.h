@@ -1,6 +1,10 @@
 // Running Debian's archivers from the adapters: argument vectors, never a
-// shell, standard input that can never make a tool wait, an optional time
-// limit, and captured output where the adapter must read it.
+// shell; each tool in a session of its own without a controlling terminal,
+// so that nothing it does can wait for the user (unzip asks for passwords
+// on /dev/tty even with standard input closed); an optional time limit;
+// its output always captured, so that the adapter's own message comes
+// first; and an end on SIGINT, SIGTERM and SIGHUP that takes the tool with
+// it.
 #pragma once
 
 #include <string>
@@ -8,21 +12,26 @@
 
 struct ToolRun {
   std::vector<std::string> argv;
-  std::string cwd;             // "" runs in the current directory
-  bool answerNo = false;       // standard input an endless "n" (arc asks questions), else /dev/null
-  int timeLimitSeconds = 0;    // 0: none; past it the tool is killed and the run failed
-  bool captureOutput = false;  // standard output into ToolResult::output, else to ours
-  bool captureErrors = false;  // standard error into ToolResult::errors, else to ours
+  std::string cwd;           // "" runs in the current directory
+  bool answerNo = false;     // standard input an endless "n" (arc asks questions), else /dev/null
+  int timeLimitSeconds = 0;  // 0: none; past it the tool is killed and the run failed
 };
 
 struct ToolResult {
   bool started = false;
+  bool missing = false;      // the program is not installed
   bool timedOut = false;
-  int exitCode = -1;  // -1 when killed by a signal or not started
-  std::string output;
-  std::string errors;
+  bool interrupted = false;  // a stop signal ended the tool
+  int exitCode = -1;         // -1 when killed by a signal or not started
+  std::string output;        // standard output and standard error, as they came
 
-  bool ok() const { return started && !timedOut && exitCode == 0; }
+  bool ok() const { return started && !timedOut && !interrupted && exitCode == 0; }
 };
 
 ToolResult runTool(const ToolRun& run);
+
+// SIGINT, SIGTERM and SIGHUP are noted instead of ending the adapter at
+// once: a running tool is ended and reaped, and the caller unwinds, which
+// removes its stage folders. stopSignal() is the signal noted, 0 for none.
+void catchStopSignals();
+int stopSignal();

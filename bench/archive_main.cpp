@@ -3,7 +3,7 @@
 // and the walk alone (the headers read, no names, records or sort) beside
 // it. Used by bench/archive_bench.sh under the whole program's figures, so
 // that the listing's own cost shows apart from starting and painting.
-// Usage: benchprog_archive RUNS DIR ARCHIVE...   (ARCHIVE: a name in DIR)
+// Usage: benchprog_archive RUNS DIR ARCHIVE...   (ARCHIVE: a host name in DIR)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,8 +62,11 @@ int main(int argc, char** argv) {
   sortState.key = sortByName;
   for (int i = 3; i < argc; ++i) {
     const std::string name = argv[i];
-    const int type = archiveKindOf(name.c_str());
-    const std::string path = "C:\\" + name;
+    // A long name ("big.tar.gz") is listed under its DOS name, which its
+    // type may depend on.
+    std::string path;
+    if (dosFromHostPath(dir + "/" + name, path) != dosOk) path = "C:\\" + name;
+    const int type = archiveKindOf(path.c_str());
     int listed = 0;
     const auto [median, best] = timed(runs, [&] {
       if (readArchive(path.c_str(), 0, type)) listed = windows[0].lastIndex;

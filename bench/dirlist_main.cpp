@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   long count = 0;
   int64_t bytes = 0;
   for (uint16_t err = dosFindFirst("C:\\*.*", 0x37, rec); err == dosOk; err = dosFindNext(rec)) {
-    printf("%-12s %02X %10d %04d-%02d-%02d %02d:%02d\n", rec.name, rec.attrib, rec.size,
+    printf("%-12s %02X %10lld %04d-%02d-%02d %02d:%02d\n", rec.name, rec.attrib, static_cast<long long>(rec.size),
            1980 + (rec.date >> 9), (rec.date >> 5) & 15, rec.date & 31, rec.time >> 11, (rec.time >> 5) & 63);
     bytes += rec.size;
     ++count;

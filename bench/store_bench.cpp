@@ -1,4 +1,4 @@
-// One record access per back end, against a plain 24-byte copy: drawing a
+// One record access per back end, against a plain record-sized copy: drawing a
 // window fetches one record per row and sorting several per comparison,
 // so each access must stay a single cheap call.
 #include <benchmark/benchmark.h>
@@ -75,7 +75,7 @@ void BM_PutRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_PutRecord)->DenseRange(0, 3)->ArgName("kind");
 
-// The reference: a 24-byte copy out of an array in the program's own memory.
+// The reference: a record-sized copy out of an array in the program's own memory.
 void BM_ReferenceCopy(benchmark::State& state) {
   static FileRecord array[2][mainDefaultMaxfiles + 1];
   FileRecord r;

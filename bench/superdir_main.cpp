@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i <= state.lastIndex; ++i) {
     getRecord(0, i, record);
     unpackName(record, name);
-    std::printf("%s\\%-12s %02X %10d %04d-%02d-%02d %02d:%02d\n", dirTable[record.dirIndex].dirPath, name,
-                record.attrib, static_cast<int>(record.size), 1980 + (record.date >> 9), (record.date >> 5) & 15,
+    std::printf("%s\\%-12s %02X %10lld %04d-%02d-%02d %02d:%02d\n", dirTable[record.dirIndex].dirPath, name,
+                record.attrib, static_cast<long long>(record.size), 1980 + (record.date >> 9), (record.date >> 5) & 15,
                 record.date & 31, record.time >> 11, (record.time >> 5) & 63);
   }
   std::fprintf(stderr, "%d directories, %d files, %ld bytes\n", static_cast<int>(dirCount), state.lastIndex + 1,

@@ -7,8 +7,18 @@
 #include <cstddef>
 #include <string>
 
-// archiveNone, archiveArc (the arcext type), archiveZip, archiveLzh.
+// archiveNone, archiveArc (the arcext type), archiveZip, archiveLzh,
+// archiveTar.
 #include "platform/archives.h"
+
+// Tarballs and 7z archives (archiveTar) are listed, but no archiver of
+// this program changes them: the commands that would are refused with
+// readOnlyArchiveMessage. Nor does one unpack them: the commands that
+// would take members out are refused with listedOnlyArchiveMessage.
+inline bool isReadOnlyArchive(int type) { return type == archiveTar; }
+constexpr const char* readOnlyArchiveMessage = "TAR and 7Z archives are read-only.  Press any key to continue.";
+constexpr const char* listedOnlyArchiveMessage =
+    "TAR and 7Z archives can only be listed.  Press any key to continue.";
 
 // The buffer in which command lines for other programs are built: 140
 // bytes with the closing NUL, so at most 139 characters.

@@ -1,5 +1,7 @@
 #include "filecmds/copyengine.h"
 
+#include <algorithm>
+
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "platform/doscopy.h"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr uint8_t sourceMask = attrReadOnly | attrHidden | attrSystem | attrArchive;  // 0x27
 constexpr uint32_t allocationStep = 1000;
+// The most one pass hands the kernel: a file of several gigabytes goes in
+// passes of this size, whose count a 32-bit result still holds.
+constexpr uint32_t largestPass = 1u << 30;
 
 struct Buffer {
   uint8_t* data = copyBuffer;
@@ -25,8 +30,8 @@ struct Buffer {
 // steps of 1,000 bytes below the file's size reach; the fixed buffer once
 // that falls to 8,192 bytes. The arena tells the largest free block, so the
 // steps are taken in one go.
-Buffer chooseBuffer(int32_t fileSize) {
-  uint32_t n = fileSize > 0 ? static_cast<uint32_t>(fileSize) : 0;
+Buffer chooseBuffer(int64_t fileSize) {
+  uint32_t n = static_cast<uint32_t>(std::clamp<int64_t>(fileSize, 0, UINT32_MAX));
   while (n > copyBufferSize) {
     void* block = nullptr;
     uint32_t largest = 0;
@@ -67,20 +72,23 @@ bool askYes(const char* firstLine, const char* secondLine) {
 // destination that is the source itself is never opened: truncating it
 // would destroy the source. An existing file is replaced only when the
 // whole copy is done (dosCreateReplacing): a failed copy keeps it.
-bool openDestination(const std::string& source, const std::string& destination, bool& overwrite,
-                     uint16_t& handle, bool& replacing) {
+uint16_t openDestination(const std::string& source, const std::string& destination, bool& overwrite,
+                         uint16_t& handle, bool& replacing) {
   replacing = false;
   uint16_t err = dosCreateNewLike(destination, source, 0, handle);
-  if (err != errFileExists) return err == dosOk;
+  if (err != errFileExists) return err;
   bool same = true;
-  if (dosSameFile(source, destination, same) != dosOk || same) return false;
+  if (uint16_t sameErr = dosSameFile(source, destination, same)) return sameErr;
+  if (same) return copyOntoItself;
   if (!overwrite) {
     const bool yes = askYes(destination.c_str(), "already exists. Overwrite file?");
     rewriteCopyingLine(source);
-    if (yes) overwrite = true;
+    if (!yes) return copyDeclined;
+    overwrite = true;
   }
-  replacing = overwrite && dosCreateReplacing(destination, source, 0, handle) == dosOk;
-  return replacing;
+  err = dosCreateReplacing(destination, source, 0, handle);
+  replacing = err == dosOk;
+  return err;
 }
 
 // One pass of the copy loop, of passSize bytes: r, the bytes read (-1
@@ -104,26 +112,30 @@ void copyPass(uint16_t in, uint16_t out, const Buffer& buffer, uint32_t passSize
 enum class Attempt { copied, failed, diskFull };
 
 Attempt copyOnce(const std::string& source, const std::string& destination, uint16_t date,
-                 uint16_t time, bool& overwrite, uint8_t& attrib) {
+                 uint16_t time, bool& overwrite, uint8_t& attrib, uint16_t& failure) {
   DosSearchRec found;
-  if (dosFindFirst(source, sourceMask, found) != dosOk) return Attempt::failed;
+  if (uint16_t err = dosFindFirst(source, sourceMask, found)) {
+    failure = err == errNoMoreFiles ? uint16_t{errFileNotFound} : err;
+    return Attempt::failed;
+  }
   dosFindClose(found);
   attrib = found.attrib & sourceMask;
   Buffer buffer = chooseBuffer(found.size);
   uint16_t in = 0, out = 0;
   bool replacing = false;
-  const bool inOpen = dosOpen(source, openRead, in) == dosOk;
-  const bool outOpen = inOpen && openDestination(source, destination, overwrite, out, replacing);
-  if (!outOpen) {
+  failure = dosOpen(source, openRead, in);
+  const bool inOpen = failure == dosOk;
+  if (inOpen) failure = openDestination(source, destination, overwrite, out, replacing);
+  if (failure != dosOk) {
     if (inOpen) dosClose(in);
     release(buffer);
     return Attempt::failed;
   }
-  // The kernel takes the whole file at once: passes of the block's size
-  // would only cost it time.
-  const uint32_t passSize =
-      buffer.block && static_cast<uint32_t>(found.size) > buffer.size ? static_cast<uint32_t>(found.size)
-                                                                      : buffer.size;
+  // The kernel takes the whole file at once (up to a pass's limit): passes
+  // of the block's size would only cost it time.
+  const uint32_t passSize = buffer.block && found.size > buffer.size
+                                ? static_cast<uint32_t>(std::min<int64_t>(found.size, largestPass))
+                                : buffer.size;
   int64_t result = 0;
   int32_t r = 0;
   // A termination signal ends the copy between passes (and the kernel's
@@ -140,19 +152,24 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
   // shortened one.
   bool readFailed = r < 0 || terminated;
   if (!readFailed && r > 0 && result == r && readBlock(in, buffer.data, 1) != 0) readFailed = true;
+  // The source's own date keeps its exact time; another is the DOS time.
+  const bool ownDate = date == found.date && time == found.time;
+  if (!readFailed && result >= 0 && ownDate) dosCopyFileTime(in, out);
   dosClose(in);
   release(buffer);
   if (readFailed || result < 0) {
     // No partial copy may stay behind to pass for the file, and an old
     // file being replaced stays as it was.
     dosDiscard(out);
+    failure = terminated ? uint16_t{errTerminating} : readFailed ? uint16_t{errReadFault} : uint16_t{errDiskFull};
     return readFailed ? Attempt::failed : Attempt::diskFull;
   }
-  if (date != 0 || time != 0) dosSetFileTime(out, time, date);
+  if ((date != 0 || time != 0) && !ownDate) dosSetFileTime(out, time, date);
   // A close that cannot store the last data is a short write too; a
   // replacement that fails there has left the old file as it was.
   if (dosClose(out) != dosOk) {
     if (!replacing) dosDelete(destination);
+    failure = errDiskFull;
     return Attempt::diskFull;
   }
   return Attempt::copied;
@@ -161,17 +178,22 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
 }  // namespace
 
 bool copyFile(const std::string& source, const std::string& destination, uint16_t date,
-              uint16_t time, bool overwrite) {
+              uint16_t time, bool overwrite, uint16_t* failure) {
+  uint16_t why = dosOk;
   for (;;) {
     uint8_t attrib = 0;
-    switch (copyOnce(source, destination, date, time, overwrite, attrib)) {
+    switch (copyOnce(source, destination, date, time, overwrite, attrib, why)) {
       case Attempt::copied:
         dosSetAttr(destination, attrib);
         return true;
       case Attempt::failed:
+        if (failure) *failure = why;
         return false;
       case Attempt::diskFull:
-        if (!askYes("Insufficient disk space.", "Insert new disk and continue?")) return false;
+        if (!askYes("Insufficient disk space.", "Insert new disk and continue?")) {
+          if (failure) *failure = why;
+          return false;
+        }
         break;
     }
   }

@@ -13,17 +13,26 @@ extern uint8_t copyBuffer[copyBufferSize];
 // The most one system read or write moves.
 constexpr uint32_t maxPiece = 65500;
 
+// Why copyFile gave false, beside the DOS error codes of the failed call.
+enum CopyFailure : uint16_t {
+  copyDeclined = 0x200,    // the user kept the existing file
+  copyOntoItself = 0x201,  // source and destination are one file
+};
+
 // Copies source to destination with the source's attributes. Date and time
-// (DOS packed) stamp the copy unless both are 0. An existing destination is
+// (DOS packed) stamp the copy unless both are 0; when they are the source's
+// own, the copy keeps the source's exact host time instead, which the
+// two-second DOS time would round off. An existing destination is
 // asked about unless overwrite is true, and is replaced only by a complete
 // copy: any failure leaves it byte for byte. A full disk deletes the partial
 // copy and asks for a new disk, then copies again from the first byte. True
 // only when the whole file was copied: a missing source, a destination that
 // is the source itself or cannot be written, a refused overwrite, a read
 // error, a termination signal and giving up after a full disk all give
-// false.
+// false; failure (when given) then says why: a DOS error code or a
+// CopyFailure.
 bool copyFile(const std::string& source, const std::string& destination, uint16_t date,
-              uint16_t time, bool overwrite);
+              uint16_t time, bool overwrite, uint16_t* failure = nullptr);
 
 // Reads up to count bytes in pieces of at most maxPiece; the bytes read,
 // or -1 when a read failed.

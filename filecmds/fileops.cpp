@@ -82,6 +82,11 @@ void fileOperationCommand(KeyCode key) {
   const bool members = state.archiveType != 0;
   if (!op || state.lastIndex < 0 || (members && op->key != 'D')) return;
   const int savedRow = activeRow();
+  if (isReadOnlyArchive(state.archiveType)) {
+    messageLine(readOnlyArchiveMessage, true);
+    backToActiveWindow(savedRow);
+    return;
+  }
   state.cursorRow = static_cast<int16_t>(savedRow);
   const int current = state.top + savedRow;
   FileRecord record;

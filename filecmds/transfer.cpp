@@ -10,6 +10,7 @@
 #include "filecmds/archivers.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/termination.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "ui/dialogs.h"
@@ -69,6 +70,59 @@ void showProgressPath(int kind, const std::string& path) {
   if (end < 80) putString(color(colorNormalMessage), std::string(static_cast<size_t>(80 - end), ' ').c_str());
 }
 
+// The files of one command that could not be moved, copied or backed up,
+// said once at its end.
+struct Tally {
+  int files = 0;
+  int failed = 0;
+  uint16_t firstReason = dosOk;
+  std::string firstName;
+};
+
+void countResult(Tally& tally, const std::string& fileName, uint16_t failure) {
+  ++tally.files;
+  // Keeping an existing file is the user's answer, not a failure.
+  if (failure == dosOk || failure == copyDeclined) return;
+  if (tally.failed++ == 0) {
+    tally.firstReason = failure;
+    tally.firstName = fileName;
+  }
+}
+
+const char* failureText(uint16_t failure) {
+  return failure == copyOntoItself ? "Cannot copy a file onto itself" : dosErrorText(failure);
+}
+
+void reportFailures(const Tally& tally, int kind) {
+  // A program about to end waits for no key.
+  if (tally.failed == 0 || terminationPending()) return;
+  constexpr const char* participles[] = {"moved", "copied", "backed up"};
+  char text[160];
+  if (tally.files == 1)
+    std::snprintf(text, sizeof text, "%s not %s: %s. Press any key.", tally.firstName.c_str(), participles[kind],
+                  failureText(tally.firstReason));
+  else
+    std::snprintf(text, sizeof text, "%d of %d files not %s: %s. Press any key.", tally.failed, tally.files,
+                  participles[kind], failureText(tally.firstReason));
+  messageLine(text, true);
+}
+
+// Where a file goes. A file carried under its own DOS name (every tagged
+// file, and the current file unless the user typed another name) lands on
+// its own host name in the destination, under whatever alias that
+// directory gives it, never on an entry there that happens to share the
+// alias it has where it is. Only a name the user typed is looked up as DOS
+// would look it up.
+uint16_t targetOf(const std::string& source, const std::string& fileName, const std::string& destination,
+                  bool tagged, std::string& target) {
+  const std::string dir = tagged ? withBackslash(destination) : directoryPart(destination);
+  if (!tagged && (dir.empty() || !equalsNoCase(destination.substr(dir.size()), fileName))) {
+    target = destination;
+    return dosOk;
+  }
+  return dosCarriedPath(source, dir, target);
+}
+
 // Back up copies a file only over an older one, never over a directory or
 // a volume label.
 bool backUpWanted(const std::string& destination, const FileRecord& record) {
@@ -80,24 +134,33 @@ bool backUpWanted(const std::string& destination, const FileRecord& record) {
   return !(found.date == record.date && found.time >= record.time);
 }
 
-void transferOne(const std::string& source, const std::string& destination, const FileRecord& record,
-                 int kind) {
+// One file: dosOk when it was transferred, or left alone as Back up or the
+// user decided; else why it failed.
+uint16_t transferOne(const std::string& source, const std::string& destination, const FileRecord& record,
+                     int kind) {
+  uint16_t failure = dosOk;
   switch (kind) {
-    case transferMove:
+    case transferMove: {
       // Across drives the source goes only after a complete copy. The
       // drives are folders of one host, where a move within a drive never
       // replaces a file: so a move across them asks first, as Copy does.
-      if (dosRename(source, destination) == errNotSameDevice &&
-          copyFile(source, destination, record.date, record.time, false))
-        dosDelete(source);
-      break;
+      const uint16_t err = dosRename(source, destination);
+      if (err == errNotSameDevice) {
+        if (!copyFile(source, destination, record.date, record.time, false, &failure)) return failure;
+        return dosDelete(source);
+      }
+      uint8_t attrib = 0;
+      if (err == errAccessDenied && dosGetAttr(destination, attrib) == dosOk) return errFileExists;
+      return err;
+    }
     case transferCopy:
-      copyFile(source, destination, record.date, record.time, false);
-      break;
+      copyFile(source, destination, record.date, record.time, false, &failure);
+      return failure;
     case transferBackUp:
-      if (backUpWanted(destination, record)) copyFile(source, destination, record.date, record.time, true);
-      break;
+      if (backUpWanted(destination, record)) copyFile(source, destination, record.date, record.time, true, &failure);
+      return failure;
   }
+  return failure;
 }
 
 // The archive type a conversion makes: the arcext type, ZIP or LZH;
@@ -184,19 +247,43 @@ std::string recordPath(const std::string& sourceDir, const FileRecord& record) {
 
 void transferPlain(const std::string& sourceDir, const std::string& destination, bool tagged,
                    int currentIndex, int kind) {
-  const std::string targetDir = tagged ? withBackslash(destination) : std::string();
+  Tally tally;
   const DosCommandScope scope;
   forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
     const std::string source = recordPath(sourceDir, record);
-    const std::string target = tagged ? targetDir + fileNameOf(record) : destination;
+    const std::string fileName = fileNameOf(record);
     showProgressPath(kind, source);
-    transferOne(source, target, record, kind);
+    std::string target;
+    uint16_t failure = targetOf(source, fileName, destination, tagged, target);
+    if (failure == dosOk) failure = transferOne(source, target, record, kind);
+    countResult(tally, fileName, failure);
     return !checkAbort();
   });
   // Files go by faster than the terminal is written while polling; the
   // last one's line reaches it before the windows are read again.
   consoleFlush();
+  reportFailures(tally, kind);
 }
+
+namespace {
+
+// A selected file that is an archive of a type no archiver here unpacks.
+bool selectsReadOnlyArchive(const std::string& sourceDir, bool tagged, int current) {
+  bool found = false;
+  forEachSelected(tagged, current, [&](const FileRecord& record) {
+    found = opensAsArchive(record) && isReadOnlyArchive(archiveKindOf(recordPath(sourceDir, record).c_str()));
+    return !found;
+  });
+  return found;
+}
+
+// Refuses with text on the message line; the bar goes back to row.
+void refuse(const char* text, int row) {
+  messageLine(text, true);
+  backToActiveWindow(row);
+}
+
+}  // namespace
 
 void transferCommand(int kind) {
   const int window = activeWindow;
@@ -214,10 +301,22 @@ void transferCommand(int kind) {
   const std::string fileName = fileNameOf(record);
   const int tagged = countTagged(window);
   const KindWords& words = kindWords[kind];
+  // Members of a read-only archive are neither moved out (that would
+  // delete them) nor yet unpacked; converting from inside an archive does
+  // nothing for any type.
+  if (isReadOnlyArchive(state.archiveType) && kind != transferConvert) {
+    refuse(kind == transferMove ? readOnlyArchiveMessage : listedOnlyArchiveMessage, savedRow);
+    return;
+  }
 
   const SelectionMode mode = chooseSelection(words.verb, tagged, record, notTransferable);
   if (mode == selectNothing) return;
   const std::string sourceDir = sourceDirectory(window);
+  if (kind == transferConvert && state.archiveType == archiveNone &&
+      selectsReadOnlyArchive(sourceDir, mode == selectTagged, current)) {
+    refuse(listedOnlyArchiveMessage, savedRow);
+    return;
+  }
   std::string offered = defaultDestination(other);
   int newType = archiveNone;
   if (kind == transferConvert) {
@@ -249,6 +348,10 @@ void transferCommand(int kind) {
     const bool destinationPlain = archiveKindOf(trimmed.c_str()) == 0 ||
                                   (mode == selectCurrent && archiveKindOf(fileName.c_str()) != 0);
     const bool taggedMode = mode == selectTagged;
+    if (kind != transferConvert && !destinationPlain && isReadOnlyArchive(archiveKindOf(trimmed.c_str()))) {
+      refuse(readOnlyArchiveMessage, savedRow);
+      return;
+    }
     modes = refreshLineMode | refreshDrawBoth | refreshCommandBar;
     if (kind == transferMove && !sourcePlain) messageLine(copyingOnly, true);
     // The archivers run in the directory of the entry under the bar.

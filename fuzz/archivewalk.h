@@ -1,4 +1,4 @@
-// The body the three archive walkers' fuzz targets share: the input is an
+// The body the archive walkers' fuzz targets share: the input is an
 // archive of one type. The walk must never read past the end of it, and the
 // DOS names of its members must be valid 8.3 names, one per distinct real
 // name, each member always under the same one.
@@ -29,7 +29,8 @@ inline void walkArchiveBytes(int type, const uint8_t* data, size_t size) {
   std::unordered_set<std::string> given;
   size_t members = 0;
   const WalkResult result = walkArchive(type, input, [&](const ArchiveMember& member) {
-    check(member.offset < size);
+    // A compressed tarball's offsets lie in the decompressed stream.
+    check(type == archiveTar || member.offset < size);
     const std::string dos = nextMemberName(names, member.name);
     const bool directory = member.name.empty() || member.name.back() == '/' || member.name.back() == '\\';
     check(dos.empty() == directory);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "filecmds/archivers.h"
 #include "filecmds/dircmds.h"
 #include "filecmds/fileops.h"
 #include "filecmds/transfer.h"
@@ -45,6 +46,25 @@ void fileOperation(KeyCode key, int index) {
   gotoIndex(index, 1);
 }
 
+// Members of a read-only archive are not edited (that would put them
+// back), nor taken out to be run, listed or named to a menu entry: with
+// the window on such an archive these commands say so instead. The parent
+// line still opens as ever; a command for the whole window is refused
+// wherever the bar is.
+enum ArchiveScope : bool { wholeWindow = false, onMember = true };
+bool refusedInReadOnlyArchive(const char* text, int index, ArchiveScope scope) {
+  if (!isReadOnlyArchive(activeState().archiveType)) return false;
+  if (scope == onMember) {
+    FileRecord record;
+    getRecord(activeWindow, index, record);
+    if (isDirectoryOrDrive(record)) return false;
+  }
+  const int row = activeRow();
+  messageLine(text, true);
+  backToActiveWindow(row);
+  return true;
+}
+
 void toggleAndAdvance(KeyCode, int index) {
   toggleTag(activeRow());
   FileRecord record;
@@ -79,7 +99,10 @@ const CommandRow commandTable[] = {
     {'U', [](KeyCode, int) { untagAll(); }},
     {'G', [](KeyCode, int) { goToName(); }},
     {'S', [](KeyCode, int) { superDirectoryCommand(); }},
-    {'A', [](KeyCode, int) { appsMenuCommand(); }},
+    {'A',
+     [](KeyCode, int index) {
+       if (!refusedInReadOnlyArchive(listedOnlyArchiveMessage, index, wholeWindow)) appsMenuCommand();
+     }},
     {'P', [](KeyCode, int) { pickCommand(); }},
     {keyF3, [](KeyCode key, int index) { enterEntry(index, key); }},
     {keyF4, [](KeyCode key, int index) { enterEntry(index, key); }},
@@ -108,9 +131,18 @@ const CommandRow commandTable[] = {
        if (activeState().archiveType == 0) renameEntry();
      }},
     {keyAltP, [](KeyCode, int) { printListing(); }},
-    {'X', [](KeyCode, int index) { runOrOpen(index); }},
-    {'E', [](KeyCode, int index) { editCommand(index); }},
-    {'L', [](KeyCode, int index) { listCommand(index); }},
+    {'X',
+     [](KeyCode, int index) {
+       if (!refusedInReadOnlyArchive(listedOnlyArchiveMessage, index, onMember)) runOrOpen(index);
+     }},
+    {'E',
+     [](KeyCode, int index) {
+       if (!refusedInReadOnlyArchive(readOnlyArchiveMessage, index, onMember)) editCommand(index);
+     }},
+    {'L',
+     [](KeyCode, int index) {
+       if (!refusedInReadOnlyArchive(listedOnlyArchiveMessage, index, onMember)) listCommand(index);
+     }},
     {keyCtrlD, [](KeyCode, int) { shellToDos(); }},
     {keyCtrlR, [](KeyCode, int index) { refreshSide(index); }},
     {keyAltR, [](KeyCode, int) { refreshAll(); }},

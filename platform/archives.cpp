@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/tararchives.h"
 
 namespace {
 
@@ -323,6 +324,8 @@ WalkResult walkArchive(int type, const ArchiveInput& input, const std::function<
       return walkZip(in, visit);
     case archiveLzh:
       return walkLzh(in, visit);
+    case archiveTar:
+      return walkTarball(input, visit);
     default:
       return WalkResult::notArchive;
   }

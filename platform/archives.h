@@ -30,8 +30,10 @@
 
 #include "platform/names.h"
 
-// Archive types, as a window's archiveType holds them.
-enum : int { archiveNone = 0, archiveArc = 1, archiveZip = 2, archiveLzh = 3 };
+// Archive types, as a window's archiveType holds them. archiveTar stands
+// for tarballs, plain or compressed, and 7z archives (platform/
+// tararchives.h), which are listed but never changed.
+enum : int { archiveNone = 0, archiveArc = 1, archiveZip = 2, archiveLzh = 3, archiveTar = 4 };
 
 struct ArchiveMember {
   // The real name as the archive stores it, bytes unchanged, any path
@@ -41,7 +43,8 @@ struct ArchiveMember {
   uint64_t size = 0;  // uncompressed
   uint16_t time = 0;  // DOS packed, local time
   uint16_t date = 0;
-  // Where the member's header starts in the archive.
+  // Where the member's header starts in the archive (in a compressed
+  // tarball: in the decompressed stream).
   uint64_t offset = 0;
 };
 

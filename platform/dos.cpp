@@ -201,12 +201,6 @@ std::string pathBelow(int drive, const std::string& hostPath) {
 
 // --- Shared helpers -------------------------------------------------------------
 
-int32_t dosSaturate(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 std::string hostJoin(const std::string& dir, const std::string& name) {
   if (name.empty()) return dir;
   return dir == "/" ? "/" + name : dir + "/" + name;
@@ -634,9 +628,11 @@ uint16_t dosGetCurDir(int drive, std::string& dir) {
 uint16_t dosChDir(const std::string& path) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
-  if (!p.exists || !isSearchableDir(hostPathOf(p)) ||
-      dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath)
+  const std::string host = hostPathOf(p);
+  if (!p.exists || !isHostDir(host) || dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
+  // A directory the user may not search is there all the same.
+  if (!isSearchableDir(host)) return errAccessDenied;
   dosState.drives[p.drive].curDir = joinParts(p.parts, p.parts.size());
   if (p.drive == dosState.current) followHostCwd();
   return dosOk;
@@ -749,19 +745,17 @@ uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space) {
   space.bytesPerSector = unit < 512 ? static_cast<uint16_t>(unit) : 512;
   space.sectorsPerCluster = static_cast<uint16_t>(unit < 512 ? 1 : std::min<uint64_t>(unit / 512, 64));
   uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
-  // Counts stop where clusters x sectors x bytes would pass 2,147,483,647,
-  // so that a 32-bit product never wraps.
-  uint64_t cap = INT32_MAX / cluster;
+  // The cluster counts are 32-bit: a disk of more clusters than that shows
+  // the most they hold.
+  constexpr uint64_t cap = UINT32_MAX;
   space.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(fs.f_bavail * unit / cluster, cap));
   space.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(fs.f_blocks * unit / cluster, cap));
   return dosOk;
 }
 
-int32_t dosFreeBytes(const DosFreeSpace& space) {
-  uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
-  if (cluster == 0) return 0;
-  if (space.freeClusters >= INT32_MAX / cluster) return INT32_MAX;
-  return dosSaturate(static_cast<int64_t>(space.freeClusters * cluster));
+int64_t dosFreeBytes(const DosFreeSpace& space) {
+  const uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
+  return static_cast<int64_t>(space.freeClusters * cluster);
 }
 
 uint16_t dosGetVolumeLabel(int drive, std::string& label) {

@@ -85,8 +85,8 @@ struct DosFreeSpace {
   uint32_t totalClusters = 0;
 };
 uint16_t dosGetFreeSpace(int drive, DosFreeSpace& space);
-// Free bytes as a 32-bit signed value, saturated at 2,147,483,647.
-int32_t dosFreeBytes(const DosFreeSpace& space);
+// Free bytes: free clusters x sectors x bytes, in 64 bits.
+int64_t dosFreeBytes(const DosFreeSpace& space);
 // The volume label (up to 11 characters, as a root search with 08h returns
 // it, "NAME.EXT" form with the dot) or "" when the drive has none.
 uint16_t dosGetVolumeLabel(int drive, std::string& label);
@@ -115,12 +115,15 @@ struct DosSearchRec {
   uint8_t attrib = 0;
   uint16_t time = 0;
   uint16_t date = 0;
-  int32_t size = 0;
+  int64_t size = 0;  // 64 bits: files of 4 GB and more keep their size
   char name[13] = {};
   // A symbolic link on the host, shown as what it points to: a walk over a
   // tree enters no linked directory, so no file is met twice and no loop of
   // links repeats a tree.
   bool link = false;
+  // The long name behind the 8.3 name is a compressed tarball's
+  // ("src.tar.gz" listed as SRCTAR~1.GZ), which the 8.3 name cannot tell.
+  bool tarballName = false;
 };
 // Pattern: a DOS path whose last part may hold * and ?. attrMask follows DOS:
 // hidden, system and directory entries only when their bits are in the
@@ -160,8 +163,9 @@ uint16_t dosCreate(const std::string& path, uint8_t attrib, uint16_t& handle);
 // Creates; fails with errFileExists when the name exists.
 uint16_t dosCreateNew(const std::string& path, uint8_t attrib, uint16_t& handle);
 // dosCreateNew for the destination of a copy, move or back up: when the
-// last part of path is the DOS name of sourcePath's last part, the new host
-// file takes the source's host name, so long names survive the 8.3 view.
+// last part of path is the DOS name of sourcePath's last part, or the name
+// dosCarriedPath gave the source there, the new host file takes the
+// source's host name, so long names survive the 8.3 view.
 uint16_t dosCreateNewLike(const std::string& path, const std::string& sourcePath, uint8_t attrib,
                           uint16_t& handle);
 // dosCreateNewLike that may overwrite, without ever losing the old file: an
@@ -187,6 +191,10 @@ uint16_t dosClose(uint16_t handle);
 uint16_t dosDiscard(uint16_t handle);
 uint16_t dosGetFileTime(uint16_t handle, uint16_t& time, uint16_t& date);
 uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date);
+// Gives out the exact modification time of in, nanoseconds included: a
+// copy that keeps its source's date keeps it as the host has it, not
+// rounded to the two seconds of a DOS time.
+uint16_t dosCopyFileTime(uint16_t in, uint16_t out);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);
@@ -196,6 +204,18 @@ uint16_t dosDelete(const std::string& path);
 // keeps the host name.
 uint16_t dosRename(const std::string& from, const std::string& to);
 uint16_t dosGetAttr(const std::string& path, uint8_t& attrib);
+// Where a file carried under its own name into another directory lands:
+// the DOS path that directory gives the source's host name, so that a copy
+// of "report_2024.txt" (REPORT~1.TXT where it is) into a directory whose
+// REPORT~1.TXT is "report_2023.txt" names "report_2024.txt" there, under
+// the alias that directory gives it (REPORT~2.TXT), whether it exists yet
+// or not. An alias belongs to the directory that made it: the existence
+// test, an overwrite question and a back-up comparison made on this path
+// all concern the source's namesake and nothing else, and a create or
+// rename to it makes the source's host name. errFileNotFound without the
+// source, errPathNotFound without the directory.
+uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destinationDir,
+                        std::string& destinationPath);
 uint16_t dosSetAttr(const std::string& path, uint8_t attrib);
 
 // --- Paths ----------------------------------------------------------------

@@ -139,6 +139,21 @@ void markArchived(OpenFile& file) {
     storeAttr("", file.fd, bits | attrArchive, attrArchive);
 }
 
+// The host name of a new entry `to` made from the entry `from` (a copy, a
+// move): the source's own when `to` names it the way the destination's
+// directory does (dosCarriedPath), or carries the source's own DOS name
+// while that host name is free there; else the DOS name in lower case.
+std::string newNameLike(const ResolvedPath& to, const ResolvedPath* from) {
+  const std::string& dosName = to.parts.back();
+  if (!from || !from->exists || from->parts.empty()) return newHostName(dosName);
+  const std::string& host = from->hostName;
+  if (lexists(hostJoin(to.hostDir, host))) return newHostName(dosName);
+  const DirNames& table = namesTableOf(to.hostDir);
+  const uint32_t holder = namesFindDos(table, dosName);
+  if (holder != noName && namesHost(table, holder) == host) return host;
+  return from->parts.back() == dosName ? host : newHostName(dosName);
+}
+
 enum class CreateMode { exclusive, replace, truncate };
 
 // The file whose place a replacement takes: a link's target, so that the
@@ -213,16 +228,13 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
       file = openFile(fd, p.drive, true, opened);
     }
   } else {
-    std::string name = newHostName(p.parts.back());
+    ResolvedPath s;
+    const bool like = source && dosResolve(*source, resolveQuiet, s) == dosOk;
+    std::string name = newNameLike(p, like ? &s : nullptr);
     // A file named on the command line takes the name as typed.
     if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
         typed != dosState.typedNewNames.end())
       name = typed->second;
-    ResolvedPath s;
-    // A copy under the source's own DOS name keeps the source's host name.
-    if (source && dosResolve(*source, resolveQuiet, s) == dosOk && s.exists && !s.parts.empty() &&
-        s.parts.back() == p.parts.back() && !lexists(hostJoin(p.hostDir, s.hostName)))
-      name = s.hostName;
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
     if (lexists(host)) return taken;
@@ -444,6 +456,31 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
   return dosOk;
 }
 
+uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destinationDir,
+                        std::string& destinationPath) {
+  ResolvedPath s, d;
+  if (uint16_t err = dosResolve(sourcePath, 0, s)) return err;
+  if (!s.exists || s.parts.empty()) return errFileNotFound;
+  if (uint16_t err = dosResolve(destinationDir, 0, d)) return err;
+  const std::string dir = hostPathOf(d);
+  struct stat st;
+  if (!d.exists || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  // The directory's names as they stand now, so that the name found or
+  // given below is the one a listing of it shows.
+  DirNames& table = namesTableOf(dir);
+  std::vector<uint32_t> ids;
+  if (!table.scanned || dosStampOf(st) != table.stampSec * 1000000000 + table.stampNsec) dosScanDir(dir, ids);
+  uint32_t id = namesFindHost(table, s.hostName);
+  // A name not there yet gets the DOS name it will be listed under, kept
+  // for it from now on as every name given is.
+  if (id == noName) id = assignDosName(table, s.hostName);
+  if (id == noName) return errCannotMake;
+  destinationPath = dosJoin(d.drive, d.parts, d.parts.size());
+  if (destinationPath.back() != '\\') destinationPath += '\\';
+  destinationPath += namesDos(table, id);
+  return dosOk;
+}
+
 uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   if (attrib & attrVolume) return errAccessDenied;
   ResolvedPath p;
@@ -530,8 +567,7 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   if (directory && dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
   // The source's own DOS name keeps the source's host name.
-  std::string name = newHostName(b.parts.back());
-  if (b.parts.back() == a.parts.back() && !lexists(hostJoin(b.hostDir, a.hostName))) name = a.hostName;
+  const std::string name = newNameLike(b, &a);
   std::string target = hostJoin(b.hostDir, name);
   // The rename itself refuses a name that exists.
   int64_t stampFrom = dosDirStamp(a.hostDir, a.dirFd), stampTo = dosDirStamp(b.hostDir, b.dirFd);
@@ -652,6 +688,39 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
 // a fraction of a second even on slow disks.
 constexpr size_t kernelPiece = 8 << 20;
 
+namespace {
+
+// A file with holes: fewer blocks stored than its size needs.
+bool hasHoles(int fd, off_t& size) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = st.st_size;
+  return st.st_blocks * 512 < st.st_size;
+}
+
+// At a hole of a sparse source: moves both files past it (up to limit
+// bytes) without writing, so the copy keeps the hole; the bytes passed.
+// Before data: 0, and bytes is how much data follows before the next hole.
+off_t passHole(int in, int out, off_t size, off_t limit, off_t& bytes) {
+  const off_t at = lseek(in, 0, SEEK_CUR);
+  bytes = limit;
+  if (at < 0) return 0;
+  off_t data = lseek(in, at, SEEK_DATA);
+  if (data < 0) data = errno == ENXIO ? std::max(at, size) : at;  // ENXIO: a hole to the end
+  if (data > at) {
+    const off_t skip = std::min(data - at, limit);
+    lseek(in, at + skip, SEEK_SET);
+    lseek(out, skip, SEEK_CUR);
+    return skip;
+  }
+  const off_t hole = lseek(in, at, SEEK_HOLE);
+  if (hole > at) bytes = std::min(hole - at, limit);
+  lseek(in, at, SEEK_SET);
+  return 0;
+}
+
+}  // namespace
+
 uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, uint32_t bufferSize,
                      uint32_t& done) {
   done = 0;
@@ -659,14 +728,30 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
   OpenFile* target = fileOf(out);
   if (!source || !target) return errInvalidHandle;
   uint16_t result = dosOk;
+  // Holes of a sparse source stay holes: a 5 GB disk image of little data
+  // costs its data, not 5 GB of zeros, and takes no longer to copy.
+  off_t sourceSize = 0;
+  const bool sparse = hasHoles(source->fd, sourceSize);
+  bool holeAtEnd = false;
   while (done < count) {
     if (terminationPending()) {
       result = errTerminating;
       break;
     }
-    ssize_t n = copy_file_range(source->fd, nullptr, target->fd, nullptr, std::min<size_t>(count - done, kernelPiece), 0);
+    off_t piece = static_cast<off_t>(std::min<size_t>(count - done, kernelPiece));
+    if (sparse) {
+      off_t dataBytes = piece;
+      if (const off_t skipped = passHole(source->fd, target->fd, sourceSize, piece, dataBytes)) {
+        done += static_cast<uint32_t>(skipped);
+        holeAtEnd = true;
+        continue;
+      }
+      piece = dataBytes;
+    }
+    ssize_t n = copy_file_range(source->fd, nullptr, target->fd, nullptr, static_cast<size_t>(piece), 0);
     if (n > 0) {
       done += static_cast<uint32_t>(n);
+      holeAtEnd = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -678,6 +763,12 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EROFS))
       result = writeError(errno, *target);
     break;
+  }
+  // A hole at the end is a size without data: the file is made that long.
+  struct stat made;
+  if (holeAtEnd && fstat(target->fd, &made) == 0) {
+    const off_t end = lseek(target->fd, 0, SEEK_CUR);
+    if (end > made.st_size && ftruncate(target->fd, end) != 0) result = writeError(errno, *target);
   }
   auto* bytes = static_cast<char*>(buffer);
   while (result == dosOk && done < count) {
@@ -751,6 +842,20 @@ uint16_t dosGetFileTime(uint16_t handle, uint16_t& time, uint16_t& date) {
   struct stat st;
   if (fstat(file->fd, &st) != 0) return errAccessDenied;
   dosPackTime(file->timeSet ? file->mtime.tv_sec : st.st_mtim.tv_sec, time, date);
+  return dosOk;
+}
+
+uint16_t dosCopyFileTime(uint16_t in, uint16_t out) {
+  OpenFile* source = fileOf(in);
+  OpenFile* target = fileOf(out);
+  if (!source || !target) return errInvalidHandle;
+  struct stat st;
+  if (fstat(source->fd, &st) != 0) return errAccessDenied;
+  target->mtime = source->timeSet ? source->mtime : st.st_mtim;
+  target->timeSet = true;
+  struct timespec times[2] = {{0, UTIME_OMIT}, target->mtime};
+  if (futimens(target->fd, times) != 0)
+    return errno == EROFS ? dosHostError(errno, target->drive) : uint16_t{errAccessDenied};
   return dosOk;
 }
 

@@ -163,4 +163,3 @@ bool dosStoredAttrAt(int dirFd, const char* hostName, const std::string& hostDir
 bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits);
 bool dosParseStoredAttr(const char* value, size_t size, uint8_t& bits);
 
-int32_t dosSaturate(int64_t value);

@@ -12,6 +12,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/names.h"
+#include "platform/tararchives.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct LeadEntry {
 
 // What the search found of one directory entry.
 struct EntryInfo {
-  int32_t size = 0;
+  int64_t size = 0;
   uint16_t time = 0;  // packed as DOS packs them
   uint16_t date = 0;
   uint8_t attrib = 0;
@@ -113,7 +114,7 @@ EntryInfo infoOf(int dirFd, const std::string& hostDir, const char* host, bool w
     if (S_ISDIR(st.st_mode))
       info.link = fstatat(dirFd, host, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     else
-      info.size = dosSaturate(st.st_size);
+      info.size = st.st_size;
   } else if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     info.attrib = attrArchive;  // a dangling link: an empty file
     if (host[0] == '.') info.attrib |= attrHidden;
@@ -288,8 +289,9 @@ bool fill(Search& s, DosSearchRec& rec) {
     uint8_t attrib;
     uint16_t time;
     uint16_t date;
-    int32_t size = 0;
+    int64_t size = 0;
     bool link = false;
+    bool tarballName = false;
     std::string_view dos;
     if (at < s.lead.size()) {
       const LeadEntry& entry = s.lead[at];
@@ -309,12 +311,14 @@ bool fill(Search& s, DosSearchRec& rec) {
       size = info.size;
       link = info.link;
       dos = namesDos(*s.table, s.ids[k]);
+      tarballName = isTarballHostName(namesHost(*s.table, s.ids[k]));
     }
     rec.attrib = attrib;
     rec.time = time;
     rec.date = date;
     rec.size = size;
     rec.link = link;
+    rec.tarballName = tarballName;
     std::memset(rec.name, 0, sizeof rec.name);
     std::memcpy(rec.name, dos.data(), std::min(dos.size(), sizeof rec.name - 1));
     return true;

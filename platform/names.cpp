@@ -336,6 +336,20 @@ std::string dosLowerCase(const std::string& text) {
   return out;
 }
 
+std::string hostNameKey(std::string_view host) {
+  std::string key;
+  if (!hostToCp437(std::string(host), key)) {
+    // Apart from every converted name: a host name holds no NUL.
+    key.assign(1, '\0');
+    key += host;
+    for (char& ch : key)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    return key;
+  }
+  for (char& ch : key) ch = static_cast<char>(cp437Upper(static_cast<uint8_t>(ch)));
+  return key;
+}
+
 // Every byte DOS takes in a file name, looked up once a character because
 // names are checked character by character by the thousand.
 constexpr std::array<bool, 256> dosNameChars = [] {

@@ -22,6 +22,11 @@ uint8_t cp437Upper(uint8_t c);
 uint8_t cp437Lower(uint8_t c);
 std::string dosUpperCase(const std::string& text);
 std::string dosLowerCase(const std::string& text);
+// A host name (UTF-8) as names are compared without regard to case: the
+// code page 437 capitals of its characters ("Ärger.txt" and "ärger.txt" are
+// one name); a name that code page 437 cannot hold keeps its bytes, ASCII
+// letters in capitals.
+std::string hostNameKey(std::string_view host);
 
 // --- 8.3 names ----------------------------------------------------------------
 // A character DOS accepts in a file name (wildcards excluded).

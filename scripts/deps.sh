@@ -4,7 +4,9 @@
 # missing. Safe to run again.
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev attr man-db zip unzip arc lhasa jlha-utils $*"
+  libvterm-dev attr man-db zip unzip arc lhasa jlha-utils
+  libarchive-dev libzstd-dev liblzma-dev libbz2-dev zlib1g-dev
+  tar gzip xz-utils bzip2 zstd libarchive-tools p7zip-full $*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -17,21 +17,21 @@ struct FileRecord {
   uint8_t tagged = 0;    // 1 when tagged
   uint16_t time = 0;     // DOS packed time, 0 for directories
   uint16_t date = 0;     // DOS packed date, 0 for directories
-  int32_t size = 0;
+  int64_t size = 0;     // bytes; 64 bits, so files past 4 GB keep their size
   char name[9] = {};  // base name padded with spaces to 8, then NUL
   char ext[4] = {};   // extension padded with spaces to 3, then NUL
 };
 #pragma pack(pop)
 
-static_assert(sizeof(FileRecord) == 24);
+static_assert(sizeof(FileRecord) == 28);
 static_assert(offsetof(FileRecord, dirIndex) == 0);
 static_assert(offsetof(FileRecord, attrib) == 1);
 static_assert(offsetof(FileRecord, tagged) == 2);
 static_assert(offsetof(FileRecord, time) == 3);
 static_assert(offsetof(FileRecord, date) == 5);
 static_assert(offsetof(FileRecord, size) == 7);
-static_assert(offsetof(FileRecord, name) == 11);
-static_assert(offsetof(FileRecord, ext) == 20);
+static_assert(offsetof(FileRecord, name) == 15);
+static_assert(offsetof(FileRecord, ext) == 24);
 
 // The program's own marks beside the DOS attribute bits of platform/dos.h
 // (constants, not an enum, so that they combine with those bits freely).

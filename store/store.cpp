@@ -14,7 +14,9 @@
 namespace {
 
 constexpr uint32_t recordBytes = sizeof(FileRecord);
-constexpr uint16_t recordsPerPage = 682;
+// As many whole records as a 16 KB page holds: 585 of 28 bytes, the last
+// 4 bytes of each page holding none.
+constexpr uint16_t recordsPerPage = emsPageBytes / recordBytes;
 constexpr const char* diskNames[2] = {"c:\\mtmp1@0", "c:\\mtmp1@1"};
 
 void printStdout(const char* text) {
@@ -56,7 +58,7 @@ bool tryExtended() {
     storeHooks.print("\n\t\tEXTENDED memory manager not present");
     return false;
   }
-  uint32_t kilobytes = ((static_cast<uint32_t>(store.maxfiles) + 1) * 48) / 1024 + 1;
+  uint32_t kilobytes = ((static_cast<uint32_t>(store.maxfiles) + 1) * 2 * recordBytes) / 1024 + 1;
   uint16_t handle = 0;
   uint8_t error = 0;
   if (xmsAllocate(static_cast<uint16_t>(kilobytes), handle, error) != 1 || handle == 0) {

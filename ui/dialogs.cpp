@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos.h"
 #include "screen/screen.h"
 #include "ui/colors.h"
 #include "ui/editbuffer.h"
@@ -100,6 +101,22 @@ void boxClosed(int row) {
 }
 
 }  // namespace
+
+const char* dosErrorText(uint16_t error) {
+  switch (error) {
+    case errFileNotFound: return "File not found";
+    case errPathNotFound: return "Path not found";
+    case errAccessDenied: return "Access denied";
+    case errWriteProtect: return "Write protect error";
+    case errNotReady: return "Drive not ready";
+    case errWriteFault: return "Write fault";
+    case errReadFault: return "Read fault";
+    case errDiskFull: return "Insufficient disk space";
+    case errFileExists: return "File exists";
+    case errCannotMake: return "Cannot make directory entry";
+    default: return "General failure";
+  }
+}
 
 KeyCode messageLine(const char* text, bool wait) {
   const int savedRow = screen.curY;

@@ -32,6 +32,10 @@ constexpr int messageRow = 1;
 // output window is left at the full screen and the message stays.
 KeyCode messageLine(const char* text, bool wait);
 
+// How the message line reads a DOS error code ("Access denied"); "General
+// failure" for a code without a reading of its own.
+const char* dosErrorText(uint16_t error);
+
 // A double-line frame around a cleared rectangle (inclusive bounds); leaves
 // the output window set to the rectangle.
 void drawBox(uint8_t attribute, int left, int top, int right, int bottom);

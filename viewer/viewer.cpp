@@ -440,13 +440,15 @@ KeyCode waitCommand() {
   }
 }
 
-bool openFile(const char* path) {
+// dosOk, or why the file cannot be shown.
+uint16_t openFile(const char* path) {
   DosSearchRec rec;
-  if (dosFindFirst(path, attrReadOnly | attrHidden | attrSystem | attrArchive, rec) != dosOk) return false;
+  if (dosFindFirst(path, attrReadOnly | attrHidden | attrSystem | attrArchive, rec) != dosOk) return errFileNotFound;
   dosFindClose(rec);
-  if (dosOpen(path, openRead, v.handle) != dosOk) return false;
-  v.fileSize = rec.size;
-  return true;
+  if (uint16_t err = dosOpen(path, openRead, v.handle)) return err;
+  // The viewer's positions are 32-bit: a larger file shows its first 2 GB.
+  v.fileSize = static_cast<int32_t>(std::min<int64_t>(rec.size, INT32_MAX));
+  return dosOk;
 }
 
 // Acts on one command; false for Esc.
@@ -498,8 +500,11 @@ bool act(KeyCode key, const char* name) {
 
 void viewFile(const char* fullPath) {
   v = ViewerState{};
-  if (!openFile(fullPath)) {
-    messageLine("File not found. Press any key to continue.", true);
+  // A file the user may not read is there all the same: DOS says so.
+  if (const uint16_t err = openFile(fullPath)) {
+    messageLine(err == errAccessDenied ? "Access denied. Press any key to continue."
+                                       : "File not found. Press any key to continue.",
+                true);
     return;
   }
   v.lastRow = screen.screenRows - 2;

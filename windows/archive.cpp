@@ -47,7 +47,7 @@ int readArchive(const char* path, int window, int type) {
   records.reserve(static_cast<size_t>(std::max<int16_t>(storeMaxfiles(), 1)));
   packName(records[0], "<PARENT>");
   records[0].attrib = attrDirectory;
-  int32_t bytes = 0;
+  int64_t bytes = 0;
   const WalkResult result = walkArchive(type, handleInput(handle), [&](const ArchiveMember& member) {
     const std::string dosName = nextMemberName(names, member.name);
     if (dosName.empty() || !matchMask(fileMask.c_str(), dosName.c_str())) return true;
@@ -55,7 +55,7 @@ int readArchive(const char* path, int window, int type) {
     packName(record, dosName.c_str());
     record.time = member.time;
     record.date = member.date;
-    record.size = static_cast<int32_t>(std::min<uint64_t>(member.size, INT32_MAX));
+    record.size = static_cast<int64_t>(std::min<uint64_t>(member.size, INT64_MAX));
     addBytes(bytes, record.size);
     // Names depend only on the members before them: the rest can wait.
     return records.size() < static_cast<size_t>(storeMaxfiles());

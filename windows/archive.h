@@ -1,6 +1,7 @@
 // Archive windows: the members of an ARC, ZIP or LZH archive listed as if
 // the archive were a directory, from the archive's own headers (nothing is
-// unpacked, no program is run).
+// unpacked, no program is run); those of a tarball or a 7z archive as
+// libarchive reads them, decompressing in this process.
 //
 // The records of an archive listing: index 0 is "<PARENT>" (attribute 10h,
 // all else 0); every other record is one member, attribute 0, with the
@@ -13,7 +14,7 @@
 #pragma once
 
 // Lists the archive at a full DOS path in a window, with type 1 (the arcext
-// type), 2 (ZIP) or 3 (LZH): the members that match the file mask, up to
+// type), 2 (ZIP), 3 (LZH) or 4 (a tarball or 7z archive): the members that match the file mask, up to
 // maxfiles - 1, in the window's sort order. 1 when a listing was made; 0
 // when the file cannot be opened or its first header is wrong, and then the
 // window keeps what it showed. The caller sets archiveType and path.

@@ -8,6 +8,7 @@
 #include "config/textlines.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/tararchives.h"
 #include "store/store.h"
 #include "windows/archive.h"
 #include "windows/context.h"
@@ -160,7 +161,10 @@ void readDirectory(int window) {
     if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
     bool directory = (found.attrib & attrDirectory) != 0;
     if (!directory && !matchMask(fileMask.c_str(), found.name)) continue;
-    if (count >= storeMaxfiles() - 1) continue;
+    if (count >= storeMaxfiles() - 1) {
+      ++state.unlisted;
+      continue;
+    }
     ++count;
     if (!directory) addBytes(state.dirBytes, found.size);
     putRecord(window, count, listedRecord(found));
@@ -179,6 +183,7 @@ void startListing(WindowState& state) {
   state.dirBytes = 0;
   state.taggedBytes = 0;
   state.freeBytes = 0;
+  state.unlisted = 0;
   state.top = 0;
   state.cursorRow = 0;
   state.archiveType = 0;
@@ -189,7 +194,7 @@ FileRecord listedRecord(const DosSearchRec& found) {
   packName(record, found.name);
   record.attrib = found.attrib;
   if (!(found.attrib & attrDirectory)) {
-    if (archiveKindOf(found.name) != 0) record.attrib |= attrArchiveMark;
+    if (archiveKindOf(found) != 0) record.attrib |= attrArchiveMark;
     record.time = found.time;
     record.date = found.date;
     record.size = found.size;
@@ -224,10 +229,7 @@ void buildDriveList(int window) {
   drawWindow(window);
 }
 
-void addBytes(int32_t& total, int32_t amount) {
-  int64_t sum = static_cast<int64_t>(total) + amount;
-  total = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
-}
+void addBytes(int64_t& total, int64_t amount) { total += amount; }
 
 int matchMask(const char* mask, const char* name) {
   size_t m = 0;
@@ -291,17 +293,43 @@ int matchMask(const char* mask, const char* name) {
   return name[n] == 0 ? 1 : 0;
 }
 
-int archiveKindOf(const char* name) {
+namespace {
+
+// A compressor's extension names an archive only after ".tar" in the long
+// name: what the 8.3 name says is then not enough.
+constexpr int byLongName = -1;
+
+// The archive type the extension of a DOS name or path names, compared
+// without regard to case, or byLongName.
+int kindOfExtension(const char* name) {
   const char* base = std::strrchr(name, '\\');
   base = base ? base + 1 : name;
   const char* dot = std::strchr(base, '.');
-  if (!dot) return 0;
+  if (!dot) return archiveNone;
   const std::string_view ext(dot + 1);
   auto is = [&](std::string_view kind) { return !kind.empty() && equalsNoCase(ext, kind); };
   // A DOS extension has three characters at most: a longer arcext names
   // no file.
-  if (settings.arcext.size() <= 3 && is(settings.arcext)) return 1;
-  if (is("ZIP")) return 2;
-  if (is("LZH")) return 3;
-  return 0;
+  if (settings.arcext.size() <= 3 && is(settings.arcext)) return archiveArc;
+  if (is("ZIP")) return archiveZip;
+  if (is("LZH")) return archiveLzh;
+  for (std::string_view tarball : {"TAR", "TGZ", "TAZ", "TXZ", "TBZ", "7Z"})
+    if (is(tarball)) return archiveTar;
+  for (std::string_view compressed : {"GZ", "XZ", "BZ2", "ZST"})
+    if (is(compressed)) return byLongName;
+  return archiveNone;
+}
+
+}  // namespace
+
+int archiveKindOf(const char* name) {
+  const int kind = kindOfExtension(name);
+  if (kind != byLongName) return kind;
+  return dosIsTarballName(name) ? archiveTar : archiveNone;
+}
+
+int archiveKindOf(const DosSearchRec& found) {
+  const int kind = kindOfExtension(found.name);
+  if (kind != byLongName) return kind;
+  return found.tarballName ? archiveTar : archiveNone;
 }

@@ -66,9 +66,15 @@ void readFreeSpace(int drive, WindowState& state);
 int matchMask(const char* mask, const char* name);
 // The archive type a file name or path names by its extension, compared
 // without regard to case: 1 for the arcext value, 2 for ZIP, 3 for LZH,
-// else 0. The name alone decides: callers holding a directory's name must
-// not ask (a directory is never an archive).
+// 4 for TAR, TGZ, TAZ, TXZ, TBZ and 7Z, else 0. GZ, XZ, BZ2 and ZST give 4
+// when the file's long name has ".tar" before them ("src.tar.gz", listed
+// as SRCTAR~1.GZ), which is looked up for a path (full, or relative to
+// the current directory); a name that is no file gives 0 then. The name
+// alone decides: callers holding a directory's name must not ask (a
+// directory is never an archive).
 int archiveKindOf(const char* name);
+// The same for an entry a directory search has just found.
+int archiveKindOf(const DosSearchRec& found);
 // An entry of a directory listing that opens as an archive window: a file
 // (never a directory, never an archive's member) whose name is an archive's.
 inline bool opensAsArchive(const FileRecord& record) { return (record.attrib & attrArchiveMark) != 0; }
@@ -78,8 +84,8 @@ inline bool isDirectoryOrDrive(const FileRecord& record) {
   return (record.attrib & (uint8_t{attrDirectory} | attrDriveMark)) != 0;
 }
 
-// Adds to a byte total, which saturates at the 32-bit limits.
-void addBytes(int32_t& total, int32_t amount);
+// Adds to a byte total.
+void addBytes(int64_t& total, int64_t amount);
 
 // Copies text into a fixed buffer of size bytes, cut to fit, NUL-ended.
 void copyText(char* to, size_t size, std::string_view text);

@@ -1,5 +1,6 @@
 #include "windows/display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,20 +18,41 @@
 
 namespace {
 
+constexpr int64_t kilo = 1024;
+constexpr int64_t mega = kilo * kilo;
+constexpr int64_t giga = mega * kilo;
+// Room for any 64-bit number with its unit.
+constexpr size_t sizeText = 24;
+
 // Seven columns, like the two-digit year, so that every line keeps its 38
 // characters: sizes of 10,000,000 bytes and more (every video file) show
-// in kilobytes, rounded up as a listing of K does, while those fit, and in
-// whole megabytes beyond ("   2047M" for the largest size a file shows).
-void formatSize(int32_t bytes, char* text) {
-  constexpr int32_t widestBytes = 9999999;
-  constexpr int64_t widestKilobytes = 999999;
-  const int64_t kilobytes = (static_cast<int64_t>(bytes) + 1023) / 1024;
+// in kilobytes, rounded up as a listing of K does, while those fit, then
+// in whole megabytes ("   5120M" for 5 GB) and whole gigabytes beyond.
+void formatSize(int64_t bytes, char* text) {
+  constexpr int64_t widestBytes = 9999999;
+  constexpr int64_t widestUnits = 999999;
+  const int64_t kilobytes = (bytes + kilo - 1) / kilo;
   if (bytes <= widestBytes)
-    std::snprintf(text, 16, "%7ld", static_cast<long>(bytes));
-  else if (kilobytes <= widestKilobytes)
-    std::snprintf(text, 16, "%6ldK", static_cast<long>(kilobytes));
+    std::snprintf(text, sizeText, "%7lld", static_cast<long long>(bytes));
+  else if (kilobytes <= widestUnits)
+    std::snprintf(text, sizeText, "%6lldK", static_cast<long long>(kilobytes));
+  else if (bytes / mega <= widestUnits)
+    std::snprintf(text, sizeText, "%6lldM", static_cast<long long>(bytes / mega));
   else
-    std::snprintf(text, 16, "%6ldM", static_cast<long>(bytes / (1024 * 1024)));
+    std::snprintf(text, sizeText, "%6lldG", static_cast<long long>(bytes / giga));
+}
+
+// A footer total in its five columns: kilobytes (truncated) while they
+// fit, else megabytes, else gigabytes, so that 76 GB free reads "77824M"
+// and the tag total keeps its column.
+void formatTotal(int64_t bytes, char* text) {
+  constexpr int64_t widest = 99999;
+  if (bytes / kilo <= widest)
+    std::snprintf(text, sizeText, "%5lldK", static_cast<long long>(bytes / kilo));
+  else if (bytes / mega <= widest)
+    std::snprintf(text, sizeText, "%5lldM", static_cast<long long>(bytes / mega));
+  else
+    std::snprintf(text, sizeText, "%5lldG", static_cast<long long>(bytes / giga));
 }
 
 void formatRecord(const FileRecord& record, char* text) {
@@ -57,7 +79,7 @@ void formatRecord(const FileRecord& record, char* text) {
   if (record.attrib & attrReadOnly) letters[n++] = 'R';
   if (record.attrib & attrHidden) letters[n++] = 'H';
   if (record.attrib & attrSystem) letters[n++] = 'S';
-  char size[16];
+  char size[sizeText];
   formatSize(record.size, size);
   std::snprintf(text, lineBufferSize, " %.8s %.3s %s %2.2u%2.2u%2.2u %2.2u:%2.2u%s", record.name, record.ext, size,
                 month, day, year, hour, minute, letters);
@@ -72,14 +94,21 @@ void putText(int column, int row, uint8_t attribute, const char* text) {
   putString(attribute, text);
 }
 
-// The footer over its whole row up to the scroll-bar column. Totals past
-// 99999K lengthen it: it is cut there rather than run into the other
-// window's frame, and blanks clear what a longer footer left.
+// The footer over its whole row up to the scroll-bar column; blanks clear
+// what a longer footer left. A listing that could not hold every entry
+// says how many it left out where the free space would be: a Tag All must
+// not pass for all of the directory.
 void writeFooter(int window) {
   const WindowState& state = windows[window];
-  char footer[lineBufferSize];
-  std::snprintf(footer, sizeof footer, " dir:%5ldK  tag:%5ldK  left:%5ldK", static_cast<long>(state.dirBytes / 1024),
-                static_cast<long>(state.taggedBytes / 1024), static_cast<long>(state.freeBytes / 1024));
+  char dir[sizeText], tag[sizeText], free[sizeText];
+  formatTotal(state.dirBytes, dir);
+  formatTotal(state.taggedBytes, tag);
+  formatTotal(state.freeBytes, free);
+  char footer[4 * sizeText + lineBufferSize];
+  if (state.unlisted > 0)
+    std::snprintf(footer, sizeof footer, " dir:%s  tag:%s  %ld unlisted", dir, tag, static_cast<long>(state.unlisted));
+  else
+    std::snprintf(footer, sizeof footer, " dir:%s  tag:%s  left:%s", dir, tag, free);
   const int length = state.width + 1;
   int used = static_cast<int>(std::strlen(footer));
   if (used > length) used = length;
@@ -114,8 +143,8 @@ void OutputWindowKept::restore() {
 void writeTaggedTotal(int window) {
   const OutputWindowKept kept(window);
   fullScreenWindow();
-  // The whole footer again, not the number alone: a directory total past
-  // 99999K moves the tag total from its usual column.
+  // The whole footer again, not the number alone, as it is drawn from one
+  // format.
   writeFooter(window);
 }
 

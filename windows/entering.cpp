@@ -74,35 +74,53 @@ std::string parentOf(const std::string& base) {
   return base.substr(0, slash == 2 ? 3 : slash);
 }
 
+// Why an entry was not entered, beside the DOS error codes.
+enum : uint16_t { entryNone = 0x200, entryPathTooLong = 0x201 };
+
 // The full path an entry of the active window stands for: its archive
-// file, or the directory DOS reads back after changing into it. False when
-// there is none (a directory that is gone, or whose path is too long).
-bool entryPath(const FileRecord& record, const char* name, std::string& path) {
+// file, or the directory DOS reads back after changing into it. dosOk, or
+// why there is none: a directory whose path would pass the limit, one the
+// user may not enter (errAccessDenied), one that is gone.
+uint16_t entryPath(const FileRecord& record, const char* name, std::string& path) {
   // A super directory's entries live in the directories of its disk walk.
   const WindowState& active = activeState();
   const std::string base = isSuperDirectory(active) ? dirTable[record.dirIndex].dirPath : active.path;
-  if (!onDisk(base.c_str())) return false;
+  if (!onDisk(base.c_str())) return entryNone;
   const int drive = base[0] - 'A';
   dosSelectDrive(drive);
 
+  const std::string joined = base + (base.back() == '\\' ? "" : "\\") + name;
   if (std::strcmp(name, "<PARENT>") == 0) {
     path = parentOf(base);
   } else {
-    if (dosChDir(base) != dosOk) return false;
+    if (dosChDir(base) != dosOk) return entryNone;
+    if (joined.size() > static_cast<size_t>(maxPathLength)) return entryPathTooLong;
     path = name;
   }
   if (record.attrib & attrArchiveMark) {
-    path = base + (base.back() == '\\' ? "" : "\\") + name;
-    return path.size() <= maxPathLength;
+    path = joined;
+    return dosOk;
   }
-  if (dosChDir(path) != dosOk) return false;
-  return driveDirectory(drive, path);
+  if (const uint16_t err = dosChDir(path)) return err;
+  return driveDirectory(drive, path) ? uint16_t{dosOk} : uint16_t{entryNone};
+}
+
+// Says why an entry could not be entered where the user could not tell: a
+// path past the limit, or a directory the user may not read. Others (a
+// directory gone since the listing, a disk error already shown) stay
+// silent.
+void reportNotEntered(uint16_t why) {
+  if (why == entryPathTooLong)
+    messageLine("Path too long: DOS paths hold 63 characters at most. Press any key.", true);
+  else if (why == errAccessDenied)
+    messageLine("Access denied. Press any key to continue.", true);
 }
 
 // Makes a typed answer a full path to a directory or an archive file that
 // exists; false when it names nothing to show (the command then ends
-// without a word: a drive that did not answer has had its message).
-bool fullNewPath(std::string& path, int target) {
+// without a word: a drive that did not answer has had its message), with
+// why the error of a directory that is there but cannot be entered.
+bool fullNewPath(std::string& path, int target, uint16_t& why) {
   // A wildcard would match some file and pass the check below without
   // naming one place.
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
@@ -142,7 +160,8 @@ bool fullNewPath(std::string& path, int target) {
     dosFindClose(found);
     return archiveKindOf(path.c_str()) != 0;
   }
-  if (dosChDir(path) != dosOk) return false;
+  why = dosChDir(path);
+  if (why != dosOk) return false;
   // The directory as DOS names it, so that "D:\TOOLS\" and "D:\TOOLS"
   // count as one path.
   return driveDirectory(drive, path);
@@ -189,8 +208,9 @@ void enterEntry(int index, KeyCode key) {
 
   if (!(record.attrib & (uint8_t{attrDirectory} | uint8_t{attrArchiveMark}))) return;
   std::string path;
-  if (!entryPath(record, name, path)) {
-    // A disk-error message may have taken the screen.
+  if (const uint16_t why = entryPath(record, name, path)) {
+    reportNotEntered(why);
+    // A message may have taken the screen.
     backToActiveWindow(savedRow);
     return;
   }
@@ -220,7 +240,9 @@ void enterNewPath(KeyCode key) {
   std::string path = buffer;
   for (char& c : path)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const bool found = fullNewPath(path, target);
+  uint16_t why = dosOk;
+  const bool found = fullNewPath(path, target, why);
+  if (!found) reportNotEntered(why);
   // The disk-error message may have taken the screen.
   backToActiveWindow(savedRow);
   if (found) showPath(path, target);

@@ -68,8 +68,8 @@ SortKey keyOf(int16_t key, const FileRecord& record, int index) {
       break;
     case sortBySize: {
       // Signed order as unsigned: the sign bit flipped.
-      const uint32_t size = static_cast<uint32_t>(record.size) ^ 0x80000000u;
-      for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<uint8_t>(size >> shift));
+      const uint64_t size = static_cast<uint64_t>(record.size) ^ (uint64_t{1} << 63);
+      for (int shift = 56; shift >= 0; shift -= 8) put(static_cast<uint8_t>(size >> shift));
       break;
     }
     case sortByDate: {

@@ -10,14 +10,17 @@
 struct WindowState {
   char path[64] = {};         // directory, archive file, "<DRIVES>" or "" (super directory)
   char volumeLabel[13] = {};  // without its dot; "" when the disk has none
-  int32_t dirBytes = 0;
-  int32_t taggedBytes = 0;
-  int32_t freeBytes = 0;
+  // Byte totals in 64 bits: one video file passes what 32 bits hold.
+  int64_t dirBytes = 0;
+  int64_t taggedBytes = 0;
+  int64_t freeBytes = 0;
+  // Entries the listing left out: more than maxfiles - 1 were found.
+  int32_t unlisted = 0;
   int16_t top = 0;         // index shown in the first row
   int16_t cursorRow = 0;   // bar row; the live value is activeRow() while active
   int16_t lastIndex = -1;  // last valid record, -1 for no listing
   int16_t lastRow = 0;     // last row that shows an entry
-  int16_t archiveType = 0; // 0 none, 1 ARC, 2 ZIP, 3 LZH
+  int16_t archiveType = 0; // 0 none, 1 ARC, 2 ZIP, 3 LZH, 4 TAR or 7Z
   int16_t showsMenu = 0;
   int16_t left = 0, topRow = 0, right = 0, bottomRow = 0;  // interior, screen coordinates
   int16_t rows = 0;

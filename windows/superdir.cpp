@@ -95,8 +95,11 @@ void makeTreeLine(DirEntry& entry, const char* pattern, int depth) {
 
 void collectFile(int16_t dirIndex, const DosSearchRec& found) {
   WindowState& state = activeState();
-  if (state.lastIndex + 1 >= storeMaxfiles() - 1) return;
   if (!matchMask(fileMask.c_str(), found.name)) return;
+  if (state.lastIndex + 1 >= storeMaxfiles() - 1) {
+    ++state.unlisted;
+    return;
+  }
   FileRecord record = listedRecord(found);
   record.dirIndex = static_cast<uint8_t>(dirIndex);
   ++state.lastIndex;

@@ -103,42 +103,60 @@ TEST(ArchiverCallTest, LinesNoArchiverTakesAreRefused) {
 
 TEST(ArchiverCommandTest, EachStepBecomesTheToolsOwnCommand) {
   const Args two = {"A.TXT", "b.txt"};
-  EXPECT_EQ(addCommand(ArchiveTool::zip, ArchiveAction::update, "/x.zip", two),
-            (Args{"zip", "-q", "-nw", "-u", "/x.zip", "A.TXT", "b.txt"}));
-  EXPECT_EQ(addCommand(ArchiveTool::zip, ArchiveAction::move, "/x.zip", two),
-            (Args{"zip", "-q", "-nw", "/x.zip", "A.TXT", "b.txt"}));
+  // zip: no name a pattern (-nw) or an option ("./"), its temporary file
+  // in the stage (-b).
+  EXPECT_EQ(addCommand(ArchiveTool::zip, ArchiveAction::update, "/s/x.zip", "/s", two),
+            (Args{"zip", "-q", "-nw", "-b", "/s", "-u", "/s/x.zip", "./A.TXT", "./b.txt"}));
+  EXPECT_EQ(addCommand(ArchiveTool::zip, ArchiveAction::move, "/s/x.zip", "/s", {"-TTcmd", "@notes"}),
+            (Args{"zip", "-q", "-nw", "-b", "/s", "/s/x.zip", "./-TTcmd", "./@notes"}));
   // Level-0 headers; a move adds and deletes afterwards.
-  EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::update, "/x.lzh", two),
+  EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::update, "/x.lzh", "/s", two),
             (Args{"jlha", "u0", "/x.lzh", "A.TXT", "b.txt"}));
-  EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::move, "/x.lzh", two),
+  EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::move, "/x.lzh", "/s", two),
             (Args{"jlha", "a0", "/x.lzh", "A.TXT", "b.txt"}));
-  EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::update, "x.arc", two),
-            (Args{"arc", "u", "x.arc", "A.TXT", "b.txt"}));
-  EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::add, "x.arc", two),
-            (Args{"arc", "a", "x.arc", "A.TXT", "b.txt"}));
+  EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::update, "x.arc", "/s", two),
+            (Args{"arc", "u", "x.arc", "./A.TXT", "./b.txt"}));
+  EXPECT_EQ(addCommand(ArchiveTool::arc, ArchiveAction::add, "x.arc", "/s", two),
+            (Args{"arc", "a", "x.arc", "./A.TXT", "./b.txt"}));
 
-  EXPECT_EQ(removeCommand(ArchiveTool::zip, "/x.zip", {"[a].txt"}), (Args{"zip", "-q", "-nw", "-d", "/x.zip", "[a].txt"}));
-  EXPECT_EQ(removeCommand(ArchiveTool::lzh, "x.lzh", {"a"}), (Args{"jlha", "d", "x.lzh", "a"}));
-  EXPECT_EQ(removeCommand(ArchiveTool::arc, "x.arc", {"A"}), (Args{"arc", "d", "x.arc", "A"}));
+  EXPECT_EQ(removeCommand(ArchiveTool::zip, "/s/x.zip", "/s", {"[a].txt", "-x"}),
+            (Args{"zip", "-q", "-nw", "-b", "/s", "-d", "/s/x.zip", "./[a].txt", "./-x"}));
+  EXPECT_EQ(removeCommand(ArchiveTool::lzh, "x.lzh", "/s", {"-x"}), (Args{"jlha", "d", "x.lzh", "-x"}));
+  EXPECT_EQ(removeCommand(ArchiveTool::arc, "x.arc", "/s", {"@A"}), (Args{"arc", "d", "x.arc", "./@A"}));
 
-  // unzip reads member names as patterns: special characters quoted.
-  EXPECT_EQ(extractCommand(ArchiveTool::zip, "/x.zip", "/s", {"[a]*.txt", "b.txt"}),
-            (Args{"unzip", "-qq", "-o", "-j", "/x.zip", "\\[a\\]\\*.txt", "b.txt", "-d", "/s"}));
-  EXPECT_EQ(extractCommand(ArchiveTool::lzh, "/x.lzh", "/s", {}), (Args{"lhasa", "xqfw=/s", "/x.lzh"}));
-  EXPECT_EQ(extractCommand(ArchiveTool::arc, "/x.arc", "/s", {"A"}), (Args{"arc", "xo", "/x.arc", "A"}));
+  // unzip reads member names as patterns and options.
+  EXPECT_EQ(extractCommand(ArchiveTool::zip, "/x.zip", "/s", {"[a]*.txt", "-d/tmp/x", "a?\\b", "x-y"}),
+            (Args{"unzip", "-qq", "-o", "/x.zip", "[[]a][*].txt", "[-]d/tmp/x", "a[?]\\\\b", "x-y", "-d", "/s"}));
+  EXPECT_EQ(extractCommand(ArchiveTool::lzh, "/x.lzh", "/s", {}), (Args{"lhasa", "xfw=/s", "/x.lzh"}));
+  EXPECT_EQ(extractCommand(ArchiveTool::arc, "/x.arc", "/s", {"A"}), (Args{"arc", "xo", "/x.arc", "./A"}));
 }
 
-TEST(ArchiverMembersTest, WordsFindMembersByRealNameListedNameOrAnyCase) {
-  const Args members = {"readme.txt", "My Long Name.txt", "docs/", "docs/notes.txt", "A.TXT"};
-  EXPECT_EQ(membersNamed(members, "readme.txt"), (std::vector<size_t>{0}));
-  EXPECT_EQ(membersNamed(members, "README.TXT"), (std::vector<size_t>{0}));
-  EXPECT_EQ(membersNamed(members, "MYLONG~1.TXT"), (std::vector<size_t>{1}));
-  EXPECT_EQ(membersNamed(members, "mylong~1.txt"), (std::vector<size_t>{1}));
-  EXPECT_EQ(membersNamed(members, "my long name.TXT"), (std::vector<size_t>{1}));
-  EXPECT_EQ(membersNamed(members, "a.txt"), (std::vector<size_t>{4}));
-  EXPECT_EQ(membersNamed(members, "*.*"), (std::vector<size_t>{0, 1, 3, 4}));  // folders are no files
-  EXPECT_TRUE(membersNamed(members, "NOTES.TXT").empty());  // in a folder: only its listed name
-  EXPECT_TRUE(membersNamed(members, "GONE.TXT").empty());
+TEST(ArchiverMembersTest, AWordSelectsTheOneMemberTheListingShowsUnderIt) {
+  const Args members = {"readme.txt", "My Long Name.txt", "docs/", "docs/notes.txt", "A.TXT",
+                        "Case.txt",   "CASE.TXT",         "*",     "\xc3\x84rger.txt"};
+  const std::pair<const char*, std::vector<size_t>> cases[] = {
+      {"readme.txt", {0}},   {"README.TXT", {0}},
+      {"MYLONG~1.TXT", {1}}, {"mylong~1.txt", {1}},
+      {"My Long Name.txt", {1}},  // its stored name
+      {"my long name.TXT", {}},   // no listing shows it so
+      {"a.txt", {4}},
+      // Case twins: the first holds the plain name, the second its alias.
+      {"CASE.TXT", {5}},     {"Case.txt", {5}}, {"CASE~1.TXT", {6}},
+      // Never a pattern: "*.*" and "*" name no member or exactly the one.
+      {"*.*", {}},           {"*", {7}},        {"_~1", {7}},
+      {"NOTES.TXT", {}},     {"NOTES~1.TXT", {3}}, {"docs/", {}}, {"GONE.TXT", {}},
+      // Ä in code page 437 or UTF-8.
+      {"\x8eRGER.TXT", {8}},   {"\xc3\x84RGER.TXT", {8}},
+  };
+  for (const auto& [word, expected] : cases) EXPECT_EQ(membersNamed(members, word), expected) << word;
+}
+
+TEST(ArchiverMembersTest, MembersComeOutInsideTheStage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a/b.txt", "a/b.txt"}, {"../../x", "x"}, {"/tmp/x", "tmp/x"}, {"a/./../b", "a/b"},
+      {"..", ""},             {"dos\\path.txt", "dos/path.txt"},    {"-d/tmp/x", "-d/tmp/x"},
+  };
+  for (const auto& [member, staged] : cases) EXPECT_EQ(stagedPathOf(ArchiveTool::zip, member), staged) << member;
 }
 
 TEST(ArchiverMembersTest, AFileGoesInUnderTheSpellingOfTheMemberItReplaces) {

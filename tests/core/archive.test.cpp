@@ -46,7 +46,7 @@ TEST_F(ArchiveWindow, MembersAreListedLikeFiles) {
   const FileRecord files = record(1, indexOf(1, "ONE.TXT"));
   // Fields of the packed record are copied before they are compared.
   EXPECT_EQ(int{one.attrib}, 0);
-  EXPECT_EQ(int32_t{one.size}, 7);
+  EXPECT_EQ(int64_t{one.size}, 7);
   EXPECT_EQ(uint16_t{one.date}, uint16_t{files.date});
   EXPECT_EQ(uint16_t{one.time}, uint16_t{files.time});
   EXPECT_EQ(int{record(0, 0).attrib}, attrDirectory);

@@ -289,9 +289,10 @@ TEST_F(CopyEngine, AMoveAcrossDrivesKeepsTheSourceWhenTheCopyFails) {
   const int result = inChild([] {
     rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    keys({keyEsc});
+    keys({keyEsc});  // to the new-disk question
     transferPlain("C:\\", "D:\\BIG.DAT", false, indexOf(0, "BIG.DAT"), transferMove);
-    return allKeysUsed() ? 0 : 1;
+    if (message() != "BIG.DAT not moved: Insufficient disk space. Press any key.") return 2;
+    return allKeysUsedButMessages() ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(read("c/big.dat"), pattern(300000));
@@ -325,12 +326,17 @@ TEST_F(CopyEngine, AReadErrorInTheMiddleFailsTheCopyAndTheMove) {
     const int result = inChild([&c] {
       if (!installFaults(c.faults)) return 99;
       int failures = 0;
-      if (copyFile("C:\\BAD.DAT", "D:\\BAD.DAT", 0, 0, false)) failures |= 1;
+      uint16_t failure = dosOk;
+      if (copyFile("C:\\BAD.DAT", "D:\\BAD.DAT", 0, 0, false, &failure)) failures |= 1;
+      if (failure != errReadFault) failures |= 4;
+      // No question, only the message at the end, which names the reason.
       transferPlain("C:\\", "D:\\BAD.DAT", false, indexOf(0, "BAD.DAT"), transferMove);
-      return failures | (allKeysUsed() ? 0 : 2);
+      if (message() != "BAD.DAT not moved: Read fault. Press any key.") failures |= 8;
+      return failures | (allKeysUsedButMessages() ? 0 : 2);
     });
     if (result == 99) GTEST_SKIP() << "system call filters are not allowed here";
-    EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: asked something";
+    EXPECT_EQ(result, 0) << "bit 0: reported as copied; bit 1: asked something; bit 2: another reason; "
+                            "bit 3: no message";
     EXPECT_FALSE(exists("d/bad.dat"));
     EXPECT_EQ(read("c/bad.dat"), pattern(c.size));
   }

@@ -141,18 +141,20 @@ TEST_F(Directory, ReadingAgainResetsTaggedBytes) {
   EXPECT_EQ(record(0, indexOf(0, "A.TXT")).tagged, 0);
 }
 
-TEST_F(Directory, TotalsPastTwoGigabytesStayAtTheLimit) {
+// Totals past what 32 bits hold are whole, shown in megabytes where
+// kilobytes would not fit the footer's five columns.
+TEST_F(Directory, TotalsPastFourGigabytesAreWhole) {
   for (const char* name : {"HUGE1.DAT", "HUGE2.DAT"}) {
     std::ofstream(driveC / name).close();
     fs::resize_file(driveC / name, 3000000000ULL);
   }
   show("C:\\");
-  EXPECT_EQ(windows[0].dirBytes, INT32_MAX);
-  EXPECT_EQ(text(24, 1, 13), " dir:2097151K");
+  EXPECT_EQ(windows[0].dirBytes, 6000000000LL);
+  EXPECT_EQ(text(24, 1, 12), " dir: 5722M ");
   tagAll();
-  EXPECT_EQ(windows[0].taggedBytes, INT32_MAX);
+  EXPECT_EQ(windows[0].taggedBytes, 6000000000LL);
   // The footer keeps to its 39 cells; the right window's frame stays.
-  EXPECT_EQ(text(24, 1, 39), " dir:2097151K  tag:2097151K  left:" + text(24, 35, 5));
+  EXPECT_EQ(text(24, 1, 30), " dir: 5722M  tag: 5722M  left:");
   EXPECT_EQ(cell(24, 40).ch, 0xDE);
   untagAll();
   EXPECT_EQ(windows[0].taggedBytes, 0);

@@ -82,12 +82,13 @@ TEST_F(Display, DirectoryAndDriveColumns) {
 }
 
 // Sizes past seven digits show in kilobytes (rounded up) while those fit
-// the seven columns, in megabytes beyond: every line keeps its 38
-// characters and its attribute letters.
-TEST_F(Display, LongSizesShowInKilobytesOrMegabytes) {
-  const std::pair<int32_t, const char*> cases[] = {
+// the seven columns, in megabytes beyond, then gigabytes: every line keeps
+// its 38 characters and its attribute letters.
+TEST_F(Display, LongSizesShowInKilobytesMegabytesOrGigabytes) {
+  const std::pair<int64_t, const char*> cases[] = {
       {9999999, "9999999"},   {10000000, "  9766K"},   {12345678, " 12057K"},
       {1023998976, "999999K"}, {1023998977, "   976M"}, {2147483647, "  2047M"},
+      {4831838208LL, "  4608M"}, {999999LL << 20, "999999M"}, {1000000LL << 20, "   976G"},
   };
   for (const auto& [size, shown] : cases) {
     FileRecord r;
@@ -117,23 +118,25 @@ TEST_F(Display, FooterOfAnyLengthKeepsToItsRow) {
   makeFile("A.TXT", 2048);
   show("C:\\");
   WindowState& state = windows[0];
-  // Totals past 99999K: the footer runs to the scroll-bar column and is cut
-  // there, short of the right window's frame.
+  // Totals past 99999K show in megabytes, past 99999M in gigabytes, so
+  // the footer keeps its columns and the free space of a large disk reads
+  // whole (76 GB: 77824M).
   state.dirBytes = 204800L * 1024;
-  state.freeBytes = 2147483647;
+  state.freeBytes = 76LL << 30;
   drawWindow(0);
-  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:    0K  left:2097151K");
+  EXPECT_EQ(text(24, 1, 39), " dir:  200M  tag:    0K  left:77824M   ");
   EXPECT_EQ(cell(24, 40).ch, 0xDE);
   // Tagging rewrites the total where this footer shows it, "tag:" intact.
   ASSERT_EQ(nameOf(0, 1), "A.TXT");
   toggleTag(1);
-  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:    2K  left:2097151K");
+  EXPECT_EQ(text(24, 1, 39), " dir:  200M  tag:    2K  left:77824M   ");
   state.taggedBytes = 204800L * 1024;
   toggleTag(1);
   toggleTag(1);
-  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:204800K  left:2097151");
+  EXPECT_EQ(text(24, 1, 39), " dir:  200M  tag:  200M  left:77824M   ");
+  state.freeBytes = 200LL << 40;
   untagAll();
-  EXPECT_EQ(text(24, 1, 39), " dir:204800K  tag:    0K  left:2097151K");
+  EXPECT_EQ(text(24, 1, 39), " dir:  200M  tag:    0K  left:204800G  ");
   // A shorter footer leaves nothing of the longer one behind.
   state.dirBytes = 0;
   state.freeBytes = 0;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "main/startup.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "windowfixture.h"
 #include "windows/state.h"
@@ -182,6 +183,56 @@ TEST_F(Entering, DriveThatDoesNotAnswerShowsTheDiskErrorAndLoadsNothing) {
   EXPECT_EQ(program.diskError, 0);
   EXPECT_EQ(activeWindow, 0);
   EXPECT_EQ(screen.winLeft, windows[0].left);
+}
+
+// A directory that cannot be entered says why, where the user could not
+// tell: a DOS path past 63 characters, a directory nobody may search. The
+// window stays where it was.
+TEST_F(Entering, ADirectoryThatCannotBeEnteredSaysWhy) {
+  // C:\ + 6 x (8 + 1) = 57 characters; one more directory of 8 passes 63.
+  std::string deep;
+  for (int i = 0; i < 6; ++i) deep += "/ABCDEFG" + std::to_string(i);
+  makeDir(deep.substr(1) + "/TOOLONGX");
+  makeDir("LOCKED");
+  fs::permissions(driveC / "LOCKED", fs::perms::none);
+  std::string dosDeep = "C:";
+  for (char c : deep) dosDeep += c == '/' ? '\\' : c;
+  struct Case {
+    std::string shown;
+    const char* entry;
+    const char* message;
+  };
+  const Case cases[] = {
+      {dosDeep, "TOOLONGX", "Path too long: DOS paths hold 63 characters at most. Press any key."},
+      {"C:\\", "LOCKED", "Access denied. Press any key to continue."},
+  };
+  // The message row while the message waits for its key.
+  static std::string shown;
+  const DialogHooks kept = dialogHooks;
+  dialogHooks.messageAnswered = [] { shown = text(1, 0, 80); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    showBoth(c.shown.c_str(), "D:\\");
+    shown.clear();
+    consoleScriptKeys({'x'});
+    enterEntry(indexOf(0, c.entry), keyF3);
+    EXPECT_EQ(consoleStarvedReads(), 0);
+    EXPECT_FALSE(keyAvailable()) << "the message waited for its key";
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    EXPECT_EQ(path(0), c.shown);
+    EXPECT_EQ(activeWindow, 0);
+  }
+  // A typed path to it, the same.
+  showBoth("C:\\", "D:\\");
+  shown.clear();
+  answer("C:\\LOCKED");
+  consoleScriptKeys({'x'});
+  enterNewPath(keyF5);
+  EXPECT_EQ(consoleStarvedReads(), 0);
+  EXPECT_NE(shown.find("Access denied. Press any key to continue."), std::string::npos) << shown;
+  EXPECT_EQ(path(0), "C:\\");
+  fs::permissions(driveC / "LOCKED", fs::perms::owner_all);
+  dialogHooks = kept;
 }
 
 struct NewPathCase {

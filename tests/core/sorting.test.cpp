@@ -12,7 +12,7 @@ namespace {
 
 class Sorting : public WindowTest {};
 
-FileRecord makeRecord(const char* name, uint8_t attrib, int32_t size = 0, uint16_t date = 0, uint16_t time = 0,
+FileRecord makeRecord(const char* name, uint8_t attrib, int64_t size = 0, uint16_t date = 0, uint16_t time = 0,
                       uint8_t dirIndex = 0) {
   FileRecord r;
   packName(r, name);
@@ -62,6 +62,15 @@ TEST_F(Sorting, SizeAndDateRules) {
   sortState.key = sortByDate;
   sortWindow(0);
   EXPECT_EQ(names(0), (std::vector<std::string>{"DIR", "JAN2LATE", "JAN2", "JAN1"}));
+}
+
+// Sizes past 4 GB sort by their whole value, not by their low 32 bits.
+TEST_F(Sorting, SizeRuleOverSizesPastFourGigabytes) {
+  putAll(0, {makeRecord("FIVE.IMG", 0, 5LL << 30), makeRecord("SMALL", 0, 1000), makeRecord("FOUR.IMG", 0, 1LL << 32),
+             makeRecord("THREE.IMG", 0, 3LL << 30)});
+  sortState.key = sortBySize;
+  sortWindow(0);
+  EXPECT_EQ(names(0), (std::vector<std::string>{"SMALL", "THREE.IMG", "FOUR.IMG", "FIVE.IMG"}));
 }
 
 TEST_F(Sorting, PathRuleByDirectoryIndexThenName) {

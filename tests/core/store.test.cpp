@@ -97,7 +97,8 @@ class Store : public ::testing::Test {
     r.tagged = 1;
     r.time = static_cast<uint16_t>(index);
     r.date = static_cast<uint16_t>(0x5000 + window);
-    r.size = index * 1000 + window;
+    // High bytes too: every back end keeps a size past 4 GB.
+    r.size = (int64_t{window + 1} << 32) + index * 1000 + window;
     char name[48];
     std::snprintf(name, sizeof name, "W%dI%d.R%d", window, index % 100000, index % 10);
     packName(r, name);
@@ -112,13 +113,16 @@ TEST(FileRecordLayout, FieldsSitAtTheirByteOffsetsLittleEndian) {
   r.tagged = 1;
   r.time = 0x1234;
   r.date = 0x5678;
-  r.size = 0x0A0B0C0D;
+  // A size past 4 GB keeps its high bytes: 8 bytes from offset 7, so the
+  // record is 28 bytes.
+  r.size = 0x050A0B0C0DLL;
   packName(r, "AUTOEXEC.BAT");
-  unsigned char bytes[24];
-  std::memcpy(bytes, &r, 24);
-  const unsigned char expected[24] = {0x11, 0xA0, 0x01, 0x34, 0x12, 0x78, 0x56, 0x0D, 0x0C, 0x0B, 0x0A, 'A',
-                                      'U',  'T',  'O',  'E',  'X',  'E',  'C',  0,    'B',  'A',  'T',  0};
-  EXPECT_EQ(std::memcmp(bytes, expected, 24), 0);
+  ASSERT_EQ(sizeof r, 28u);
+  unsigned char bytes[28];
+  std::memcpy(bytes, &r, 28);
+  const unsigned char expected[28] = {0x11, 0xA0, 0x01, 0x34, 0x12, 0x78, 0x56, 0x0D, 0x0C, 0x0B, 0x0A, 0x05, 0, 0,
+                                      0,    'A',  'U',  'T',  'O',  'E',  'X',  'E',  'C',  0,    'B',  'A',  'T', 0};
+  EXPECT_EQ(std::memcmp(bytes, expected, 28), 0);
 }
 
 TEST(FileRecordLayout, NamesArePaddedAndSplitAtTheFirstDot) {
@@ -201,13 +205,13 @@ TEST_F(Store, AllFourFailingStopsTheProgram) {
 }
 
 TEST_F(Store, EveryKindKeepsTheWindowsApart) {
-  const int16_t maxfiles = 700;  // two expanded pages per window
+  const int16_t maxfiles = 700;  // two expanded pages of 585 records per window
   for (StoreKind kind : {StoreKind::EXTENDED, StoreKind::EXPANDED, StoreKind::DOS, StoreKind::DISK}) {
     SCOPED_TRACE(static_cast<int>(kind));
     allocateStore(kind, maxfiles);
     ASSERT_EQ(storeKindInUse(), kind);
     ASSERT_EQ(storeMaxfiles(), maxfiles);
-    const int indices[] = {0, 1, 681, 682, maxfiles - 1};
+    const int indices[] = {0, 1, 584, 585, maxfiles - 1};
     for (int window : {0, 1}) {
       for (int index : indices) putRecord(window, index, marked(window, index));
     }
@@ -227,19 +231,20 @@ TEST_F(Store, EveryKindKeepsTheWindowsApart) {
 TEST_F(Store, ExtendedWindowOneStartsAfterMaxfilesPlusOneRecords) {
   allocateStore(StoreKind::EXTENDED, 100);
   ASSERT_EQ(storeKindInUse(), StoreKind::EXTENDED);
-  EXPECT_EQ(xmsFreeKb(), 4096u - ((101u * 48u) / 1024u + 1u));
+  // Two windows of 101 records of 28 bytes: 5656 bytes, 6 KB.
+  EXPECT_EQ(xmsFreeKb(), 4096u - 6u);
   FileRecord r = marked(1, 0);
   putRecord(1, 0, r);
   // Fresh driver: the store's block is handle 1.
   FileRecord raw;
   XmsMove read;
-  read.length = 24;
+  read.length = 28;
   read.sourceHandle = 1;
-  read.sourceOffset = 101 * 24;
+  read.sourceOffset = 101 * 28;
   read.destPointer = &raw;
   uint8_t error = 0;
   ASSERT_EQ(xmsMove(read, error), 1);
-  EXPECT_EQ(std::memcmp(&raw, &r, 24), 0);
+  EXPECT_EQ(std::memcmp(&raw, &r, 28), 0);
 }
 
 TEST_F(Store, ExpandedPagesPerWindow) {
@@ -247,47 +252,48 @@ TEST_F(Store, ExpandedPagesPerWindow) {
     int16_t maxfiles;
     uint16_t pages;
   };
-  for (Case c : {Case{682, 2}, Case{683, 4}, Case{2499, 8}}) {
+  // A 16 KB page holds 585 records of 28 bytes.
+  for (Case c : {Case{585, 2}, Case{586, 4}, Case{2499, 10}}) {
     allocateStore(StoreKind::EXPANDED, c.maxfiles);
     uint16_t unallocated = 0, total = 0;
     ASSERT_EQ(emsGetPageCounts(unallocated, total), emsOk);
     EXPECT_EQ(total - unallocated, c.pages) << c.maxfiles;
     releaseStore();
   }
-  // With 683 the last index of window 0 opens its second page, and window 1
+  // With 586 the last index of window 0 opens its second page, and window 1
   // starts on page 2.
   resetDrivers();
-  allocateStore(StoreKind::EXPANDED, 683);
-  putRecord(0, 682, marked(0, 682));
+  allocateStore(StoreKind::EXPANDED, 586);
+  putRecord(0, 585, marked(0, 585));
   putRecord(1, 0, marked(1, 0));
-  for (auto [page, window, index] : {std::tuple{1, 0, 682}, std::tuple{2, 1, 0}}) {
+  for (auto [page, window, index] : {std::tuple{1, 0, 585}, std::tuple{2, 1, 0}}) {
     FileRecord raw;
     EmsMoveRegion read;
-    read.length = 24;
+    read.length = 28;
     read.sourceType = emsExpanded;
     read.sourceHandle = 1;  // fresh driver
     read.sourcePage = static_cast<uint16_t>(page);
     read.destPointer = &raw;
     ASSERT_EQ(emsMoveRegion(read), emsOk);
     FileRecord want = marked(window, index);
-    EXPECT_EQ(std::memcmp(&raw, &want, 24), 0) << page;
+    EXPECT_EQ(std::memcmp(&raw, &want, 28), 0) << page;
   }
 }
 
 TEST_F(Store, ConventionalRecordAcrossA64KBoundaryIsCopiedWhole) {
   allocateStore(StoreKind::DOS, 3000);
   ASSERT_EQ(storeKindInUse(), StoreKind::DOS);
-  // Index 2730 occupies bytes 65520 to 65543 of its block.
-  FileRecord r = marked(1, 2730);
-  putRecord(1, 2730, r);
-  putRecord(1, 2729, marked(1, 2729));
-  putRecord(1, 2731, marked(1, 2731));
+  // Index 2340 occupies bytes 65520 to 65547 of its block.
+  FileRecord r = marked(1, 2340);
+  putRecord(1, 2340, r);
+  putRecord(1, 2339, marked(1, 2339));
+  putRecord(1, 2341, marked(1, 2341));
   FileRecord got;
-  getRecord(1, 2730, got);
-  EXPECT_EQ(std::memcmp(&got, &r, 24), 0);
+  getRecord(1, 2340, got);
+  EXPECT_EQ(std::memcmp(&got, &r, 28), 0);
 }
 
-TEST_F(Store, DiskFilesHoldRecordsAtIndexTimes24AndGoOnRelease) {
+TEST_F(Store, DiskFilesHoldRecordsAtIndexTimes28AndGoOnRelease) {
   allocateStore(StoreKind::DISK, 100);
   ASSERT_EQ(storeKindInUse(), StoreKind::DISK);
   EXPECT_EQ(printed, diskReserving);
@@ -297,10 +303,10 @@ TEST_F(Store, DiskFilesHoldRecordsAtIndexTimes24AndGoOnRelease) {
   FileRecord r = marked(1, 5);
   putRecord(1, 5, r);
   std::ifstream file(driveC / "mtmp1@1", std::ios::binary);
-  char raw[24];
-  file.seekg(5 * 24);
-  ASSERT_TRUE(file.read(raw, 24));
-  EXPECT_EQ(std::memcmp(raw, &r, 24), 0);
+  char raw[28];
+  file.seekg(5 * 28);
+  ASSERT_TRUE(file.read(raw, 28));
+  EXPECT_EQ(std::memcmp(raw, &r, 28), 0);
   releaseStore();
   EXPECT_FALSE(fs::exists(driveC / "mtmp1@0"));
   EXPECT_FALSE(fs::exists(driveC / "mtmp1@1"));
@@ -311,7 +317,7 @@ TEST_F(Store, DiskTooSmallDeletesBothFilesClearsAndFallsThrough) {
   struct rlimit old;
   getrlimit(RLIMIT_FSIZE, &old);
   struct rlimit small = old;
-  small.rlim_cur = 50 * 24;
+  small.rlim_cur = 50 * sizeof(FileRecord);
   auto oldSignal = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
   allocateStore(StoreKind::DISK, 100);

@@ -108,7 +108,7 @@ TEST_F(SuperDirTest, SuperDirectoryListsTheFilesOfEveryDirectory) {
   // No parent line, no directories; the archive mark as in any window.
   for (int i = 0; i <= state.lastIndex; ++i) EXPECT_FALSE(record(0, i).attrib & attrDirectory);
   EXPECT_TRUE(record(0, indexOf(0, "PACK.ZIP")).attrib & attrArchiveMark);
-  EXPECT_EQ(int32_t{record(0, indexOf(0, "DEEP.COM")).size}, 4096);
+  EXPECT_EQ(int64_t{record(0, indexOf(0, "DEEP.COM")).size}, 4096);
   // A re-read of the same window walks the disk again.
   makeFile("DOS/NEW.TXT", 1);
   loadWindow("", 0, 0);

@@ -4,10 +4,13 @@
 // and the windows re-read afterwards.
 #include "filecmds/transfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
 
+#include "filecmds/copyengine.h"
 #include "transferfixture.h"
 #include "windows/state.h"
 
@@ -18,6 +21,12 @@ class Transfer : public TransferTest {
   static bool lists(int window, const std::string& name) {
     const std::vector<std::string> all = names(window);
     return std::find(all.begin(), all.end(), name) != all.end();
+  }
+  // The DOS name a host file has in its own directory.
+  std::string dosNameOf(const std::string& relative) {
+    std::string path;
+    if (dosFromHostPath((root / relative).string(), path) != dosOk) return "";
+    return path.substr(path.rfind('\\') + 1);
   }
 };
 
@@ -205,21 +214,27 @@ TEST_F(Transfer, AMoveOntoAnExistingFileKeepsItOrAsks) {
     const char* destination;
     std::vector<KeyCode> answer;  // none: no question
     bool replaced;
+    const char* message;  // "" for none
   };
   const Case cases[] = {
-      {"c/sub/report.txt", "C:\\SUB\\REPORT.TXT", {}, false},
-      {"c/sub/Report.TXT", "C:\\SUB\\REPORT.TXT", {}, false},
-      {"d/report.txt", "D:\\REPORT.TXT", {keyEsc}, false},
-      {"d/report.txt", "D:\\REPORT.TXT", {'Y'}, true},
+      // Within a drive a rename never replaces: the move fails, and says so.
+      {"c/sub/report.txt", "C:\\SUB\\REPORT.TXT", {}, false, "REPORT.TXT not moved: File exists. Press any key."},
+      {"d/report.txt", "D:\\REPORT.TXT", {keyEsc}, false, ""},
+      {"d/report.txt", "D:\\REPORT.TXT", {'Y'}, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destinationHost + std::string(c.answer.empty() ? "" : c.answer[0] == 'Y' ? " Yes" : " Esc"));
+    const size_t shown = messages().size();
     write("c/report.txt", "moved");
     write(c.destinationHost, "already there");
     show("C:\\", 0);
     keys(c.answer);
     transferPlain("C:\\", c.destination, false, indexOf(0, "REPORT.TXT"), transferMove);
-    EXPECT_TRUE(allKeysUsed());
+    EXPECT_TRUE(allKeysUsedButMessages());
+    EXPECT_EQ(messages().size(), shown + (*c.message ? 1 : 0));
+    if (*c.message) {
+      EXPECT_EQ(message(), c.message);
+    }
     EXPECT_EQ(read(c.destinationHost), c.replaced ? "moved" : "already there");
     EXPECT_EQ(exists("c/report.txt"), !c.replaced);
     if (!c.replaced) {
@@ -308,7 +323,171 @@ TEST_F(Transfer, AMoveOntoTheFileItselfThroughAnotherDriveKeepsIt) {
   show("C:\\", 0);
   transferPlain("C:\\", "E:\\SELF.DAT", false, indexOf(0, "SELF.DAT"), transferMove);
   EXPECT_EQ(read("c/self.dat"), std::string(50000, 's'));
+  EXPECT_EQ(message(), "SELF.DAT not moved: Cannot copy a file onto itself. Press any key.");
+  EXPECT_TRUE(allKeysUsedButMessages());
+}
+
+// An alias belongs to the directory that made it. report_2024.txt is
+// REPORT~1.TXT in its own directory, and so is report_2023.txt in the
+// destination: whatever the command and whatever the selection, the file
+// lands on its own host name there, the old one stays, and nothing is
+// asked about a file the user never picked.
+TEST_F(Transfer, AFileLandsOnItsOwnNameNeverOnAnotherWithTheSameAlias) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool tagged;
+    const char* sourceDir;  // DOS and host
+    const char* sourceHost;
+    const char* targetDir;
+    const char* targetHost;
+  };
+  const Case cases[] = {
+      {"copy current", transferCopy, false, "C:\\A\\", "c/a", "D:\\", "d"},
+      {"copy tagged", transferCopy, true, "C:\\A\\", "c/a", "D:\\", "d"},
+      {"back up current", transferBackUp, false, "C:\\A\\", "c/a", "D:\\", "d"},
+      {"back up tagged", transferBackUp, true, "C:\\A\\", "c/a", "D:\\", "d"},
+      {"move across drives", transferMove, true, "C:\\A\\", "c/a", "D:\\", "d"},
+      {"move within a drive", transferMove, false, "C:\\A\\", "c/a", "C:\\B\\", "c/b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = std::string(c.sourceHost) + "/report_2024.txt";
+    const std::string old = std::string(c.targetHost) + "/report_2023.txt";
+    const std::string landed = std::string(c.targetHost) + "/report_2024.txt";
+    write(source, "new");
+    write(old, "old");
+    // The old report is older: a back up by alias would replace it.
+    stamp(old, 2023, 1, 1, 12, 0);
+    show(std::string(c.targetDir).c_str(), 1);
+    show(std::string(c.sourceDir).c_str(), 0);
+    ASSERT_EQ(dosNameOf(old), "REPORT~1.TXT");
+    const int index = indexOf(0, "REPORT~1.TXT");
+    ASSERT_GE(index, 0);
+    std::string destination = c.targetDir;
+    if (c.tagged)
+      tag(0, "REPORT~1.TXT");
+    else
+      destination += "REPORT~1.TXT";  // what the command offers
+    transferPlain(c.sourceDir, destination, c.tagged, index, c.kind);
+    EXPECT_TRUE(allKeysUsed()) << "a question was asked";
+    EXPECT_EQ(read(old), "old");
+    EXPECT_EQ(read(landed), "new");
+    EXPECT_EQ(exists(source), c.kind != transferMove);
+    fs::remove_all(root / "c/a");
+    fs::remove_all(root / "c/b");
+    fs::remove(root / old);
+    fs::remove(root / landed);
+  }
+}
+
+// A name the user types is looked up as DOS would: the destination's
+// entry of that name is asked about.
+TEST_F(Transfer, ATypedAliasNamesTheDestinationsEntry) {
+  write("c/summary.txt", "summary");
+  write("d/report_2023.txt", "old");
+  show("D:\\", 1);
+  show("C:\\", 0);
+  keys({keyEsc});
+  transferPlain("C:\\", "D:\\REPORT~1.TXT", false, indexOf(0, "SUMMARY.TXT"), transferCopy);
+  EXPECT_TRUE(allKeysUsed()) << "no question";
+  EXPECT_EQ(read("d/report_2023.txt"), "old");
+  keys({'Y'});
+  transferPlain("C:\\", "D:\\REPORT~1.TXT", false, indexOf(0, "SUMMARY.TXT"), transferCopy);
   EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("d/report_2023.txt"), "summary");
+}
+
+// Back up compares a file with its own namesake: a newer report_2023.txt
+// under the same alias neither stops the back up nor is replaced by it.
+TEST_F(Transfer, BackUpComparesAFileWithItsOwnNamesake) {
+  write("c/report_2024.txt", "new");
+  stamp("c/report_2024.txt", 2024, 6, 1, 12, 0);
+  write("d/report_2023.txt", "newer, other");
+  stamp("d/report_2023.txt", 2025, 1, 1, 12, 0);
+  show("D:\\", 1);  // report_2023.txt takes REPORT~1.TXT first
+  write("d/report_2024.txt", "older copy");
+  stamp("d/report_2024.txt", 2024, 1, 1, 12, 0);
+  show("D:\\", 1);
+  show("C:\\", 0);
+  ASSERT_EQ(dosNameOf("d/report_2024.txt"), "REPORT~2.TXT");
+  tag(0, "REPORT~1.TXT");
+  transferPlain("C:\\", "D:\\", true, 0, transferBackUp);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("d/report_2024.txt"), "new");
+  EXPECT_EQ(read("d/report_2023.txt"), "newer, other");
+  // Now the copy is as new as the source: nothing to do.
+  write("d/report_2024.txt", "same age");
+  stamp("d/report_2024.txt", 2024, 6, 1, 12, 0);
+  transferPlain("C:\\", "D:\\", true, 0, transferBackUp);
+  EXPECT_EQ(read("d/report_2024.txt"), "same age");
+}
+
+// A case twin is another file on Linux: a move beside it lands on its own
+// host name and leaves the twin alone.
+TEST_F(Transfer, AMoveBesideACaseTwinKeepsBoth) {
+  write("c/report.txt", "moved");
+  write("c/sub/Report.TXT", "already there");
+  show("C:\\SUB", 1);
+  show("C:\\", 0);
+  transferPlain("C:\\", "C:\\SUB\\REPORT.TXT", false, indexOf(0, "REPORT.TXT"), transferMove);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("c/sub/Report.TXT"), "already there");
+  EXPECT_EQ(read("c/sub/report.txt"), "moved");
+  EXPECT_FALSE(exists("c/report.txt"));
+}
+
+// Files that fail are counted and said once, at the end, with the first
+// reason; files done and files the user kept do not count.
+TEST_F(Transfer, FailuresAreSaidOnceAtTheEnd) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) write(std::string("c/") + name, name);
+  for (const char* name : {"a.txt", "c.txt"}) {
+    write(std::string("d/") + name, "read-only copy");
+    stamp(std::string("d/") + name, 2000, 1, 1, 0, 0);
+    fs::permissions(root / "d" / name, fs::perms::owner_read);
+  }
+  show("D:\\", 1);
+  show("C:\\", 0);
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) tag(0, name);
+  transferPlain("C:\\", "D:\\", true, 0, transferBackUp);
+  EXPECT_TRUE(allKeysUsedButMessages());
+  EXPECT_EQ(message(), "2 of 4 files not backed up: Access denied. Press any key.");
+  EXPECT_EQ(read("d/a.txt"), "read-only copy");
+  EXPECT_EQ(read("d/b.txt"), "b.txt");
+  EXPECT_EQ(read("d/d.txt"), "d.txt");
+
+  // Copy: declining an overwrite is the user's answer, no failure.
+  keys({keyEsc});
+  transferPlain("C:\\", "D:\\A.TXT", false, indexOf(0, "A.TXT"), transferCopy);
+  EXPECT_TRUE(allKeysUsedButMessages());
+  EXPECT_EQ(messages().size(), 1u);
+}
+
+// A copy made with the source's own date has the source's exact time, to
+// the nanosecond; Move across drives too. A date the caller sets is a DOS
+// time, in steps of two seconds.
+TEST_F(Transfer, CopiesKeepTheSourcesExactTime) {
+  write("c/exact.dat", pattern(20000));
+  const struct timespec when[2] = {{1718000001, 123456789}, {1718000001, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root / "c/exact.dat").c_str(), when, 0), 0);
+  show("D:\\", 1);
+  show("C:\\", 0);
+  auto mtimeOf = [&](const std::string& relative) {
+    struct stat st {};
+    stat((root / relative).c_str(), &st);
+    return std::pair{static_cast<long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+  };
+  const auto original = mtimeOf("c/exact.dat");
+  transferPlain("C:\\", "D:\\EXACT.DAT", false, indexOf(0, "EXACT.DAT"), transferCopy);
+  EXPECT_EQ(mtimeOf("d/exact.dat"), original);
+  fs::remove(root / "d/exact.dat");
+  transferPlain("C:\\", "D:\\EXACT.DAT", false, indexOf(0, "EXACT.DAT"), transferMove);
+  EXPECT_EQ(mtimeOf("d/exact.dat"), original);
+
+  const DosSearchRec found = find("D:\\EXACT.DAT");
+  const uint16_t otherTime = static_cast<uint16_t>(found.time + 1);  // two seconds on
+  ASSERT_TRUE(copyFile("D:\\EXACT.DAT", "C:\\OTHER.DAT", found.date, otherTime, false));
+  EXPECT_EQ(mtimeOf("c/other.dat"), (std::pair{static_cast<long>(dosUnpackTime(otherTime, found.date)), 0L}));
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class TransferTest : public ::testing::Test {
     resetProgramState();
     openExtendedStore();
     openWindowScreen(25);
+    messages().clear();
+    dialogHooks.messageAnswered = keepMessage;
   }
 
   void TearDown() override {
@@ -99,8 +101,28 @@ class TransferTest : public ::testing::Test {
     keys(std::vector<KeyCode>(63, keyDel));
     keys({keyEnter});
   }
+  // The messages that waited for a key, as the message row showed them.
+  // Tests script no key for them: a transfer looks for Esc between files,
+  // which would take a key meant for its closing message, so the message
+  // takes the Esc a dry script gives.
+  static std::vector<std::string>& messages() {
+    static std::vector<std::string> shown;
+    return shown;
+  }
+  static void keepMessage() { messages().push_back(gridRowBytes(consoleGrid(), messageRow)); }
   // Nothing left of the scripted keys, and no read found the script empty.
   static bool allKeysUsed() { return !consoleKeyAvailable() && consoleStarvedReads() == 0; }
+  // The same, but that every message shown took the dry script's Esc.
+  static bool allKeysUsedButMessages() {
+    return !consoleKeyAvailable() && consoleStarvedReads() == static_cast<int>(messages().size());
+  }
+  // The last message shown, trimmed of its blanks; "" for none.
+  static std::string message() {
+    if (messages().empty()) return "";
+    const std::string& row = messages().back();
+    const size_t first = row.find_first_not_of(' ');
+    return first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') - first + 1);
+  }
 
   static std::string row(int r) { return gridRowBytes(consoleGrid(), r); }
 

@@ -5,6 +5,7 @@
 #include "viewer/viewer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -415,6 +416,28 @@ TEST_F(Viewer, AFileItCannotOpenIsReported) {
     EXPECT_EQ(consoleStarvedReads(), 0);
     EXPECT_FALSE(consoleKeyAvailable());
   }
+}
+
+// What cannot be read is there all the same: DOS says "access denied"
+// (here a FIFO, which no DOS call opens), not "file not found".
+TEST_F(Viewer, AFileItMayNotReadIsAccessDenied) {
+  ASSERT_EQ(mkfifo((driveC / "pipe.dat").c_str(), 0644), 0);
+  static std::string shown;
+  const DialogHooks kept = dialogHooks;
+  dialogHooks.messageAnswered = [] { shown = gridRowBytes(consoleGrid(), 1); };
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\PIPE.DAT", "Access denied. Press any key to continue."},
+      {"C:\\MISSING.TXT", "File not found. Press any key to continue."},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    shown.clear();
+    consoleScriptKeys({'k'});
+    viewFile(path);
+    EXPECT_NE(shown.find(message), std::string::npos) << shown;
+    EXPECT_EQ(consoleStarvedReads(), 0);
+  }
+  dialogHooks = kept;
 }
 
 TEST_F(Viewer, AnEmptyFileShowsNothingAtZeroPercent) {

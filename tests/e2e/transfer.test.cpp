@@ -3,6 +3,7 @@
 // line as the user sees them, the super directory, and a disk that fills
 // up until the user "inserts a new disk".
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -118,7 +119,12 @@ TEST_F(Transfers, EscKeepsAnExistingFileAndAMoveReplacesIt) {
 TEST_F(Transfers, TerminationDuringALongCopyKeepsTheOldFile) {
   write("d/big.dat", "old contents");
   write("c/big.dat", "");
-  fs::resize_file(root / "c/big.dat", 2000000000);  // sparse: nothing to write beforehand
+  // Blocks reserved without writing them: quick to make, yet no holes, so
+  // the copy writes every byte (a sparse file's holes would take no time).
+  const int fd = open((root / "c/big.dat").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(posix_fallocate(fd, 0, 2000000000), 0);
+  close(fd);
   Pty pty = start();
   ASSERT_NO_FATAL_FAILURE(copyBigToTheOffer(pty));
   ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();

@@ -50,6 +50,8 @@ arch="$(dpkg-deb -f "$deb" Architecture)"
   fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 # The libraries the programs link, found by dpkg-shlibdeps.
 dpkg-deb -f "$deb" Depends | grep -q "libc6" || fail "Depends without the C library: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q "libarchive13" ||
+  fail "Depends without libarchive: $(dpkg-deb -f "$deb" Depends)"
 
 fresh="$work/root"
 dpkg -x "$deb" "$fresh" || fail "dpkg -x failed"

@@ -1,5 +1,6 @@
 // Drives, directories and files by handle, on real temporary directories.
 #include <pwd.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,15 +387,20 @@ TEST_F(DosDisk, HandleDateAndTimeSurviveLaterWrites) {
   EXPECT_EQ(dosClose(handle), dosOk);
 }
 
-TEST_F(DosDisk, FreeSpaceNeverWraps) {
+// Free space is the disk's own, past 2 GB too, as 64-bit bytes.
+TEST_F(DosDisk, FreeSpaceIsTheRealOne) {
   DosFreeSpace space;
   ASSERT_EQ(dosGetFreeSpace(2, space), dosOk);
   uint64_t cluster = uint64_t{space.sectorsPerCluster} * space.bytesPerSector;
   ASSERT_GT(cluster, 0u);
-  EXPECT_LE(uint64_t{space.freeClusters} * cluster, uint64_t{INT32_MAX});
-  EXPECT_LE(uint64_t{space.totalClusters} * cluster, uint64_t{INT32_MAX});
+  struct statvfs fs;
+  ASSERT_EQ(statvfs(host("c").c_str(), &fs), 0);
+  const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  const int64_t hostFree = static_cast<int64_t>(fs.f_bavail * unit);
+  // Other programs write to the disk meanwhile: a megabyte either way.
+  EXPECT_NEAR(static_cast<double>(dosFreeBytes(space)), static_cast<double>(hostFree), 1 << 20);
   DosFreeSpace big{8, 512, 4000000, 4000000};
-  EXPECT_EQ(dosFreeBytes(big), INT32_MAX);
+  EXPECT_EQ(dosFreeBytes(big), 16384000000LL);
   DosFreeSpace small{8, 512, 10, 20};
   EXPECT_EQ(dosFreeBytes(small), 40960);
   EXPECT_EQ(dosGetFreeSpace(7, space), errInvalidDrive);
@@ -425,6 +431,33 @@ TEST_F(DosDisk, HostPathBridges) {
       {"comlist.txt", "C:\\COMLIST.TXT"},
   };
   for (const auto& [argument, expected] : arguments) EXPECT_EQ(dosPathOfArgument(argument), expected) << argument;
+}
+
+// A file carried into another directory is named there by its own host
+// name: the alias that directory gave it, or the one it will give it, never
+// the entry that holds the source's alias there. Creating that name makes
+// the source's host name.
+TEST_F(DosDisk, ACarriedFileIsNamedByTheDestinationsOwnAlias) {
+  makeDir("c/src");
+  makeDir("c/dst");
+  makeFile("c/src/report_2024.txt", "new");
+  makeFile("c/dst/report_2023.txt", "old");
+  std::string path;
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\DST", path), dosOk);
+  EXPECT_EQ(path, "C:\\DST\\REPORT~2.TXT");
+  uint16_t handle = 0;
+  ASSERT_EQ(dosCreateNewLike(path, "C:\\SRC\\REPORT~1.TXT", 0, handle), dosOk);
+  EXPECT_EQ(dosClose(handle), dosOk);
+  EXPECT_TRUE(std::filesystem::exists(host("c/dst/report_2024.txt")));
+  EXPECT_EQ(readHost("c/dst/report_2023.txt"), "old");
+  // Known now: the same name, found rather than given; and from the root.
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\DST\\", path), dosOk);
+  EXPECT_EQ(path, "C:\\DST\\REPORT~2.TXT");
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\", path), dosOk);
+  EXPECT_EQ(path, "C:\\REPORT~1.TXT");
+  EXPECT_EQ(dosCarriedPath("C:\\SRC\\GONE.TXT", "C:\\DST", path), errFileNotFound);
+  EXPECT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\NOWHERE", path), errPathNotFound);
+  EXPECT_EQ(dosCarriedPath("C:\\SRC\\REPORT~1.TXT", "C:\\DST\\REPORT~1.TXT", path), errPathNotFound);
 }
 
 // A file named on the command line that does not exist yet is made under

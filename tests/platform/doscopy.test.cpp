@@ -2,7 +2,9 @@
 // services: a full disk for the caller, never the end of the program.
 #include "platform/doscopy.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,50 @@ TEST_F(DosDisk, CopyDataGoesFromBothPositionsAndStopsAtTheEnd) {
   uint8_t attrib = 0;
   EXPECT_EQ(dosGetAttr("D:\\DST.DAT", attrib), dosOk);
   EXPECT_EQ(attrib, attrHidden | attrArchive) << "written files are marked for back up";
+}
+
+// A sparse source: its holes stay holes in the copy, its data arrive whole
+// wherever they lie, a hole at the end still gives the whole size, and a
+// copy in several passes meets a hole at a pass's edge.
+TEST_F(DosDisk, CopyDataKeepsTheHolesOfASparseSource) {
+  constexpr off_t mb = 1 << 20;
+  // No zero bytes in the data, so that where they end shows.
+  const std::string head(5000, 'h'), middle(70000, 'm');
+  const std::string source = host("c/sparse.dat");
+  {
+    const int fd = open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(pwrite(fd, middle.data(), middle.size(), 8 * mb), static_cast<ssize_t>(middle.size()));
+    ASSERT_EQ(ftruncate(fd, 20 * mb), 0);
+    close(fd);
+  }
+  for (const uint32_t pass : {uint32_t{20 << 20}, uint32_t{3 << 20}}) {
+    SCOPED_TRACE(pass);
+    uint16_t in = 0, out = 0;
+    ASSERT_EQ(dosOpen("C:\\SPARSE.DAT", openRead, in), dosOk);
+    ASSERT_EQ(dosCreate("D:\\SPARSE.DAT", 0, out), dosOk);
+    char buffer[4096];
+    uint32_t done = 0, total = 0;
+    do {
+      ASSERT_EQ(dosCopyData(in, out, pass, buffer, sizeof buffer, done), dosOk);
+      total += done;
+    } while (done == pass);
+    EXPECT_EQ(total, 20u << 20);
+    EXPECT_EQ(dosClose(in), dosOk);
+    EXPECT_EQ(dosClose(out), dosOk);
+    const std::string copied = host("d/sparse.dat");
+    struct stat st {};
+    ASSERT_EQ(stat(copied.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 20 * mb);
+    EXPECT_LT(st.st_blocks * 512, 1 * mb) << "holes written out";
+    const std::string data = readHost("d/sparse.dat");
+    EXPECT_EQ(data.substr(0, head.size()), head);
+    EXPECT_EQ(data.substr(8 * mb, middle.size()), middle);
+    EXPECT_EQ(data.find_first_not_of('\0', head.size()), static_cast<size_t>(8 * mb));
+    EXPECT_EQ(data.find_first_not_of('\0', 8 * mb + middle.size()), std::string::npos);
+    ASSERT_EQ(dosDelete("D:\\SPARSE.DAT"), dosOk);
+  }
 }
 
 // The limit stands for a full disk in tests; the program must survive it

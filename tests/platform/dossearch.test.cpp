@@ -150,14 +150,22 @@ TEST_F(DosDisk, SymlinksShowAsTheirTargets) {
   EXPECT_FALSE(std::filesystem::exists(host("c/nowhere")));
 }
 
-TEST_F(DosDisk, SizesPast2GiBSaturate) {
+// The search gives whole sizes past what 32 bits hold; a handle's seek
+// stays the 32-bit DOS call and ends at its limit.
+TEST_F(DosDisk, SizesPast4GiBAreWhole) {
   int fd = open(host("c/huge.img").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 3LL << 30), 0);  // sparse
   close(fd);
+  fd = open(host("c/bigger.img").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, (5LL << 30) + 7), 0);
+  close(fd);
   DosSearchRec rec;
+  ASSERT_EQ(dosFindFirst("C:\\BIGGER.IMG", 0x27, rec), dosOk);
+  EXPECT_EQ(rec.size, (5LL << 30) + 7);
   ASSERT_EQ(dosFindFirst("C:\\HUGE.IMG", 0x27, rec), dosOk);
-  EXPECT_EQ(rec.size, INT32_MAX);
+  EXPECT_EQ(rec.size, 3LL << 30);
   uint16_t handle;
   uint32_t pos;
   ASSERT_EQ(dosOpen("C:\\HUGE.IMG", openRead, handle), dosOk);
@@ -214,7 +222,7 @@ TEST_F(DosDisk, LargeDirectoriesKeepEveryEntry) {
       }
     }
     struct Want {
-      int32_t size;
+      int64_t size;
       uint8_t attrib;
     };
     std::vector<Want> want;
