@@ -321,7 +321,7 @@ int64_t dosDirStamp(const std::string& hostDir, int dirFd) {
   return fstat(dirFd, &st) == 0 ? dosStampOf(st) : -1;
 }
 
-void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd) {
+int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd) {
   DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
     HostNames one;
@@ -330,11 +330,11 @@ void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std
     assignDosNames(
         table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
   }
-  if (table.scanned && stampBefore == table.stampSec * 1000000000 + table.stampNsec) {
-    int64_t now = dosDirStamp(hostDir, dirFd);
-    table.stampSec = now / 1000000000;
-    table.stampNsec = now % 1000000000;
-  }
+  if (!table.scanned || stampBefore != table.stampSec * 1000000000 + table.stampNsec) return -1;
+  int64_t now = dosDirStamp(hostDir, dirFd);
+  table.stampSec = now / 1000000000;
+  table.stampNsec = now % 1000000000;
+  return now;
 }
 
 void dosMoveNameTables(const std::string& fromHost, const std::string& toHost) {

@@ -195,6 +195,17 @@ uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date);
 // copy that keeps its source's date keeps it as the host has it, not
 // rounded to the two seconds of a DOS time.
 uint16_t dosCopyFileTime(uint16_t in, uint16_t out);
+// What a search would give of the file open as handle: its attribute
+// (read-only, hidden, system, archive), size and packed date and time, as
+// it stood when it was opened (read again once written through a handle).
+// A copy reads its source's status once.
+struct DosFileInfo {
+  uint8_t attrib = 0;
+  int64_t size = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+};
+uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);

@@ -31,7 +31,13 @@ struct OpenFile {
   ino_t ino = 0;
   bool archived = false;  // the archive bit is known to be set
   bool timeSet = false;
+  bool writtenSinceTime = false;  // data stored after the date and time were set
   struct timespec mtime {};
+  // The file's status when it was opened, and whether anything was written
+  // through a handle since (which changes it).
+  struct stat opened {};
+  bool changed = false;
+  bool dotName = false;  // a host name with a leading dot: hidden
   // A file this handle made, which dosDiscard removes: a new file, or the
   // new contents of a replacement.
   std::string madeHost;
@@ -70,6 +76,7 @@ bool isOpen(const struct stat& st) {
 
 OpenFile openFile(int fd, int drive, bool archived, const struct stat& st) {
   OpenFile file;
+  file.opened = st;
   file.fd = fd;
   file.drive = drive;
   file.dev = st.st_dev;
@@ -82,11 +89,6 @@ OpenFile openFile(int fd, int drive, bool archived) {
   struct stat st {};
   fstat(fd, &st);
   return openFile(fd, drive, archived, st);
-}
-
-bool lexists(const std::string& hostPath) {
-  struct stat st;
-  return lstat(hostPath.c_str(), &st) == 0;
 }
 
 bool noAttrSupport(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENODATA; }
@@ -126,8 +128,7 @@ uint16_t openRegular(int at, const std::string& host, const struct stat* known, 
     fd = -1;
     return errAccessDenied;
   }
-  // The flags F_SETFL changes are the ones the file was opened with.
-  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // A regular file reads and writes alike with and without O_NONBLOCK.
   return dosOk;
 }
 
@@ -147,7 +148,8 @@ std::string newNameLike(const ResolvedPath& to, const ResolvedPath* from) {
   const std::string& dosName = to.parts.back();
   if (!from || !from->exists || from->parts.empty()) return newHostName(dosName);
   const std::string& host = from->hostName;
-  if (lexists(hostJoin(to.hostDir, host))) return newHostName(dosName);
+  struct stat st;
+  if (fstatat(hostAtFd(to), hostAtPath(to, host).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return newHostName(dosName);
   const DirNames& table = namesTableOf(to.hostDir);
   const uint32_t holder = namesFindDos(table, dosName);
   if (holder != noName && namesHost(table, holder) == host) return host;
@@ -237,19 +239,22 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
       name = typed->second;
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
-    if (lexists(host)) return taken;
-    int64_t stamp = dosDirStamp(p.hostDir);
-    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    // The create itself refuses a name that exists, a dangling link included.
+    int64_t stamp = dosDirStamp(p.hostDir, p.dirFd);
+    int fd = openat(hostAtFd(p), hostAtPath(p, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? taken : dosHostError(errno, p.drive, errPathNotFound);
-    dosNoteOwnChange(p.hostDir, stamp, name);
+    const int64_t made = dosNoteOwnChange(p.hostDir, stamp, name, p.dirFd);
     if (name[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
     file = openFile(fd, p.drive, true);
     file.madeHost = host;
     file.madeDir = p.hostDir;
-    file.madeDirStamp = dosDirStamp(p.hostDir);
+    file.madeDirStamp = made;
   }
   struct stat st;
-  bool ok = file.madeHost.empty() || storeAttr(file.madeHost, file.fd, bits, attrArchive) == 0;
+  // A file just made has no stored attribute: the archive bit alone needs
+  // none.
+  const bool fresh = !file.madeHost.empty();
+  bool ok = !fresh || bits == attrArchive || storeAttr(file.madeHost, file.fd, bits, attrArchive) == 0;
   if (ok && (attrib & attrReadOnly))
     ok = fstat(file.fd, &st) == 0 && fchmod(file.fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (!ok) {
@@ -463,8 +468,9 @@ uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destin
   if (!s.exists || s.parts.empty()) return errFileNotFound;
   if (uint16_t err = dosResolve(destinationDir, 0, d)) return err;
   const std::string dir = hostPathOf(d);
-  struct stat st;
-  if (!d.exists || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  // The look-up read the directory's status, unless it is a drive's root.
+  struct stat st = d.status;
+  if (!d.exists || (!d.hasStatus && stat(dir.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) return errPathNotFound;
   // The directory's names as they stand now, so that the name found or
   // given below is the one a listing of it shows.
   DirNames& table = namesTableOf(dir);
@@ -604,7 +610,9 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
     close(fd);
     return errAccessDenied;
   }
-  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, false, st);
+  OpenFile& file = dosFiles.files[static_cast<size_t>(slot - firstHandle)];
+  file = openFile(fd, p.drive, false, st);
+  file.dotName = p.hostName[0] == '.';
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }
@@ -672,12 +680,14 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   if (count == 0) {
     // A write of no bytes sets the file's end at the current position.
     off_t at = lseek(file->fd, 0, SEEK_CUR);
+    file->changed = file->writtenSinceTime = true;
     if (at < 0 || ftruncate(file->fd, at) != 0)
       return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
     markArchived(*file);
     return dosOk;
   }
   size_t written = 0;
+  file->changed = file->writtenSinceTime = true;
   const int err = writeAll(file->fd, static_cast<const char*>(buffer), count, written);
   done = static_cast<uint16_t>(written);
   if (written > 0) markArchived(*file);
@@ -727,6 +737,7 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
   OpenFile* source = fileOf(in);
   OpenFile* target = fileOf(out);
   if (!source || !target) return errInvalidHandle;
+  target->changed = target->writtenSinceTime = true;
   uint16_t result = dosOk;
   // Holes of a sparse source stay holes: a 5 GB disk image of little data
   // costs its data, not 5 GB of zeros, and takes no longer to copy.
@@ -809,7 +820,7 @@ uint16_t dosClose(uint16_t handle) {
   OpenFile* file = fileOf(handle);
   if (!file) return errInvalidHandle;
   // A date and time set on the handle outlast the writes made after it.
-  if (file->timeSet) {
+  if (file->timeSet && file->writtenSinceTime) {
     struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
     futimens(file->fd, times);
   }
@@ -849,10 +860,11 @@ uint16_t dosCopyFileTime(uint16_t in, uint16_t out) {
   OpenFile* source = fileOf(in);
   OpenFile* target = fileOf(out);
   if (!source || !target) return errInvalidHandle;
-  struct stat st;
-  if (fstat(source->fd, &st) != 0) return errAccessDenied;
+  struct stat st = source->opened;
+  if (source->changed && fstat(source->fd, &st) != 0) return errAccessDenied;
   target->mtime = source->timeSet ? source->mtime : st.st_mtim;
   target->timeSet = true;
+  target->writtenSinceTime = false;
   struct timespec times[2] = {{0, UTIME_OMIT}, target->mtime};
   if (futimens(target->fd, times) != 0)
     return errno == EROFS ? dosHostError(errno, target->drive) : uint16_t{errAccessDenied};
@@ -864,8 +876,26 @@ uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date) {
   if (!file) return errInvalidHandle;
   file->mtime = {static_cast<time_t>(dosUnpackTime(time, date)), 0};
   file->timeSet = true;
+  file->writtenSinceTime = false;
   struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
   if (futimens(file->fd, times) != 0)
     return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
+  return dosOk;
+}
+
+uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  struct stat st = file->opened;
+  if (file->changed && fstat(file->fd, &st) != 0) return errAccessDenied;
+  uint8_t bits = 0;
+  bool stored = false;
+  if (!storedUnsupportedOn(st.st_dev)) {
+    char value[256];
+    stored = storedFromRead(fgetxattr(file->fd, attrName, value, sizeof value), value, st.st_dev, bits);
+  }
+  info.attrib = dosAttrFrom(file->dotName ? "." : "", st, stored, bits);
+  info.size = st.st_size;
+  dosPackTime(file->timeSet ? file->mtime.tv_sec : st.st_mtim.tv_sec, info.time, info.date);
   return dosOk;
 }

@@ -124,8 +124,9 @@ int64_t dosDirStamp(const std::string& hostDir);
 // The same through the directory held open as dirFd, when it is (not -1).
 int64_t dosDirStamp(const std::string& hostDir, int dirFd);
 int64_t dosStampOf(const struct stat& st);
-void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost,
-                      int dirFd = -1);
+// The directory's stamp after the change when its table is current, else -1.
+int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost,
+                         int dirFd = -1);
 
 // Renames a host entry without ever replacing one at `to`: the kernel's
 // no-replace rename, else (kernelNoReplace false, or a file system without

@@ -61,11 +61,12 @@ TEST_F(ManyFiles, ADirectoryRenamedAwayDuringACopyIsNotWrittenUnderItsNewName) {
     const char* renamed;  // below the test's root
     const char* expectedInDst;
     const char* expectedB;  // what DST's b.txt holds afterwards
+    const char* said;       // the message at the end
   } cases[] = {
       // The source of B.TXT is open already: it is copied whole.
-      {"the source", "c/src", "a.txt b.txt", "new b"},
+      {"the source", "c/src", "a.txt b.txt", "new b", "1 of 3 files not copied"},
       // B.TXT is not replaced in the directory that went away.
-      {"the destination", "d/dst", "a.txt b.txt", "old b"},
+      {"the destination", "d/dst", "a.txt b.txt", "old b", "2 of 3 files not copied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +84,8 @@ TEST_F(ManyFiles, ADirectoryRenamedAwayDuringACopyIsNotWrittenUnderItsNewName) {
     const fs::path away = renamed.string() + "-away";
     fs::rename(renamed, away);
     pty.type("y");
-    ASSERT_TRUE(pty.waitForNoText("Copying file", 10000)) << pty.screenText();
+    ASSERT_TRUE(pty.waitForText(c.said, 10000)) << pty.screenText();
+    pty.type(keys::enter);
     pty.settle(200);
 
     const fs::path src = c.renamed == std::string("c/src") ? away : root / "c/src";
