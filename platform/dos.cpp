@@ -361,12 +361,14 @@ bool entryExists(const std::string& hostDir, int dirFd, const std::string& host,
                  struct stat* status) {
   const std::string path = dirFd >= 0 ? host : hostJoin(hostDir, host);
   const int at = dirFd >= 0 ? dirFd : AT_FDCWD;
-  if (status) {
-    *hasStatus = fstatat(at, path.c_str(), status, 0) == 0;
-    if (*hasStatus) return true;
-  }
   struct stat own;
-  return fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0;
+  if (fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (status) {
+    // Only a link has a status of its own to look through.
+    *hasStatus = !S_ISLNK(own.st_mode) || fstatat(at, path.c_str(), status, 0) == 0;
+    if (!S_ISLNK(own.st_mode)) *status = own;
+  }
+  return true;
 }
 
 }  // namespace
