@@ -1,12 +1,69 @@
 #include "filecmds/archivers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "windows/context.h"
 #include "platform/dos.h"
+#include "ui/dialogs.h"
 
 std::string commandBuffer;
-void (*runArchiverLine)(const std::string& line, bool changeDirectory) = nullptr;
+ArchiverResult (*runArchiverCommand)(const ArchiverCommand& command, bool changeDirectory) = nullptr;
+
+void ArchiverCommand::append(const std::string& word) {
+  if (!line.empty() && line.back() != ' ') line += ' ';
+  line += word;
+  words.push_back(word);
+}
+
+void ArchiverOutcome::note(const ArchiverResult& result) {
+  if (!result.ok) fail(result.reason);
+}
+
+void ArchiverOutcome::fail(const std::string& why) {
+  if (failed) return;
+  failed = true;
+  reason = why;
+}
+
+void ArchiverOutcome::show() const {
+  if (failed) showArchiverMessage(reason);
+}
+
+void showArchiverMessage(const std::string& reason) {
+  constexpr const char* pressKey = "  Press any key.";
+  const size_t room = 80 - std::strlen(pressKey);
+  std::string text = reason.substr(0, std::min(reason.size(), reason.find('\n')));
+  if (text.size() > room) text = text.substr(0, room - 3) + "...";
+  text += pressKey;
+  messageLine(text.c_str(), true);
+}
+
+bool archiveWritable(const std::string& archive, std::string& reason) {
+  uint8_t attrib = 0;
+  if (dosGetAttr(archive, attrib) != dosOk) return true;
+  uint16_t handle = 0;
+  // Opening for writing also meets a file the user may not write.
+  if (!(attrib & attrReadOnly) && dosOpen(archive, openReadWrite, handle) == dosOk) {
+    dosClose(handle);
+    return true;
+  }
+  reason = archive + " is read-only: not changed.";
+  return false;
+}
+
+ArchiverCommand archiverCommand(int type, ArchiverDirection direction, char letter) {
+  ArchiverCommand command;
+  buildArchiverCommand(command.line, type, direction, letter);
+  size_t from = 0;
+  while (from < command.line.size()) {
+    const size_t blank = command.line.find(' ', from);
+    const size_t end = blank == std::string::npos ? command.line.size() : blank;
+    if (end > from) command.words.push_back(command.line.substr(from, end - from));
+    from = end + 1;
+  }
+  return command;
+}
 
 void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direction, char letter) {
   const bool add = direction == archiverAdd;

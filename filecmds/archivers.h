@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // archiveNone, archiveArc (the arcext type), archiveZip, archiveLzh,
 // archiveTar.
@@ -25,12 +26,56 @@ constexpr const char* listedOnlyArchiveMessage =
 constexpr size_t commandBufferSize = 140;
 extern std::string commandBuffer;
 
-// Runs an archiver's command line as runCommand (launch/runcommand.h) does
-// for archivers: no return prompt, no repaint, no swapping; with
+// A command line built for an archiver program, twice: line is the text as
+// the command buffer holds it (the batching measures it, so the
+// 123-character rule stays), words the same line as the program gets it,
+// an argument list: the words of the command start, then every item
+// appended as one word, whatever characters it holds. The program never
+// sees a shell, so no name can become shell syntax.
+struct ArchiverCommand {
+  std::string line;
+  std::vector<std::string> words;
+
+  // word as one argument; in the line after a blank unless it ends in one.
+  void append(const std::string& word);
+  bool empty() const { return words.empty(); }
+};
+
+// How an archiver run ended. A failure carries the reason to show: the
+// first line the program wrote on its standard error (the archivers
+// VELTRANO ships put one short sentence there), or why it did not run.
+struct ArchiverResult {
+  bool ok = true;
+  std::string reason;
+};
+
+// Runs an archiver's command as runCommand (launch/runcommand.h) hands the
+// screen over for archivers: no return prompt, no repaint, no swapping,
+// but as an argument list with its standard error read back; with
 // changeDirectory the active window's directory is made current first.
 // runCommand stands above the file commands: installArchiverRunner puts it
-// here. Until then no archiver runs.
-extern void (*runArchiverLine)(const std::string& line, bool changeDirectory);
+// here. Until then no archiver runs, and a run fails.
+extern ArchiverResult (*runArchiverCommand)(const ArchiverCommand& command, bool changeDirectory);
+
+// The first failure of the runs of one command, shown once at its end.
+struct ArchiverOutcome {
+  bool failed = false;
+  std::string reason;
+
+  void note(const ArchiverResult& result);
+  void fail(const std::string& why);
+  // The message line with the reason, waiting for a key; nothing when
+  // every run went well.
+  void show() const;
+};
+
+// The reason on the message line, cut to the line, then a key waited for.
+void showArchiverMessage(const std::string& reason);
+
+// The archive at that DOS path may be changed: false, with the reason,
+// for a read-only archive (the DOS read-only attribute, or a file the user
+// may not write). An archive that does not exist yet may be made.
+bool archiveWritable(const std::string& archive, std::string& reason);
 
 // What a command line asks of the archiver.
 enum ArchiverDirection : bool { archiverExtract = false, archiverAdd = true };
@@ -41,6 +86,8 @@ enum ArchiverDirection : bool { archiverExtract = false, archiverAdd = true };
 // ending in a blank: "PKUNZIP -x ", "LHARC x -c ", "LHARC " (n), "PACK -u ".
 // Configured program names keep their case.
 void buildArchiverCommand(std::string& buffer, int type, ArchiverDirection direction, char letter);
+// The same start as a command: its text, and its blank-separated words.
+ArchiverCommand archiverCommand(int type, ArchiverDirection direction, char letter);
 
 // The extension of an archive type's files, without its dot: the arcext
 // value as configured, "ZIP", or "LZH" for any other type.

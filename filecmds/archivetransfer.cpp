@@ -1,25 +1,23 @@
 #include "filecmds/archivetransfer.h"
 
 #include <algorithm>
+#include <map>
 
 #include "config/textlines.h"
+#include "filecmds/copyengine.h"
 #include "filecmds/transfer.h"
-#include "filecmds/archivers.h"
-#include "windows/context.h"
 #include "platform/dos.h"
+#include "platform/landing.h"
+#include "platform/names.h"
 #include "screen/screen.h"
 #include "store/store.h"
+#include "ui/dialogs.h"
+#include "windows/archive.h"
+#include "windows/context.h"
 #include "windows/directory.h"
 #include "windows/superdir.h"
 
 namespace {
-
-// Archivers never ask for a key afterwards, never repaint (the transfer
-// command does) and never swap.
-void runArchiver(bool changeDirectory) {
-  if (runArchiverLine) runArchiverLine(commandBuffer, changeDirectory);
-  commandBuffer.clear();
-}
 
 // Every file of the window is tagged: the archiver can be given the whole
 // archive or "*.*". Equal byte totals alone would also hold for one tagged
@@ -36,26 +34,34 @@ bool allTagged(bool tagged) {
   return all;
 }
 
-// The selected names behind the batch's head; an abort ends the loop after
-// the file in hand and drops the command not yet run. False when aborted.
-bool batchSelected(ArchiverBatch& batch, bool tagged, int currentIndex) {
-  bool aborted = false;
-  forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
-    batch.append(fileNameOf(record));
-    aborted = checkAbort();
-    return !aborted;
-  });
-  if (aborted) commandBuffer.clear();
-  else batch.finish();
-  return !aborted;
+// The names behind the batch's head; an abort ends the loop after the name
+// in hand and drops the command not yet run. False when aborted.
+bool batchNames(ArchiverBatch& batch, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    batch.append(name);
+    if (checkAbort()) {
+      batch.drop();
+      return false;
+    }
+  }
+  batch.finish();
+  return true;
 }
 
-// The whole archive in one command when everything is tagged, else the
-// selected names in batches. False when aborted.
-bool extractSelected(ArchiverBatch& batch, bool tagged, int currentIndex) {
-  if (!allTagged(tagged)) return batchSelected(batch, tagged, currentIndex);
+std::vector<std::string> selectedNames(bool tagged, int currentIndex) {
+  std::vector<std::string> names;
+  forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
+    names.push_back(fileNameOf(record));
+    return true;
+  });
+  return names;
+}
+
+// The head alone, which takes the whole archive or every file; false when
+// aborted first.
+bool runWhole(ArchiverBatch& batch) {
   if (checkAbort()) return false;
-  commandBuffer = batch.head;
+  batch.pending = batch.head;
   batch.finish();
   return true;
 }
@@ -76,27 +82,108 @@ void backToWindowDirectory() {
   enterDosDirectory(activeState().path[0] != 0 ? activeState().path : dirTable[1].dirPath);
 }
 
-
 std::string stemOf(const FileRecord& record) {
   return std::string(trimRight(std::string_view(record.name, 8)));
 }
 
+// The copy engine's question about an existing file.
+std::string lastPart(const std::string& realName) {
+  const size_t slash = realName.find_last_of("/\\");
+  return slash == std::string::npos ? realName : realName.substr(slash + 1);
+}
+
+// Where the selected members of the archive come out in dir: the host name
+// each one takes there. A member lands on the last part of its real name;
+// a later member whose host name an earlier one of the same run takes
+// comes out under its DOS name, so that neither replaces the other. A
+// member the archive no longer lists keeps its DOS name.
+std::vector<std::string> landingNames(const std::string& archive, int type, const std::vector<std::string>& names,
+                                      size_t& memberCount) {
+  std::vector<ListedMember> members;
+  listedMembers(archive, type, members);
+  memberCount = members.size();
+  std::map<std::string, std::string> realOf;
+  for (const ListedMember& member : members) realOf.emplace(member.dosName, member.realName);
+  std::vector<std::string> landing;
+  std::vector<std::string> taken;
+  for (const std::string& name : names) {
+    const auto real = realOf.find(upperCase(name));
+    std::string host = real == realOf.end() ? name : lastPart(real->second);
+    if (std::find(taken.begin(), taken.end(), hostNameKey(host)) != taken.end()) host = name;
+    taken.push_back(hostNameKey(host));
+    landing.push_back(host);
+  }
+  return landing;
+}
+
+// The selected members that may come out into dir: the copy engine's
+// question for each one whose host name an entry of dir holds, Esc or No
+// leaving it out; with ask false (a back up, which replaces only older
+// files) all of them. everything: every member of the archive is selected
+// and none was left out.
+std::vector<std::string> membersToExtract(const std::string& archive, int type, const std::string& dir, bool tagged,
+                                          int currentIndex, bool ask, bool& everything) {
+  const std::vector<std::string> names = selectedNames(tagged, currentIndex);
+  size_t memberCount = 0;
+  const std::vector<std::string> landing = landingNames(archive, type, names, memberCount);
+  std::vector<std::string> wanted;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string existing = ask ? dosPathOfHostName(dir, landing[i]) : std::string();
+    if (existing.empty() || askOverwrite(existing)) wanted.push_back(names[i]);
+  }
+  everything = allTagged(tagged) && wanted.size() == names.size() && memberCount == names.size();
+  return wanted;
+}
+
+// Back up's rule for one file: copied only over an older one.
+bool olderOrMissing(const std::string& destination, const FileRecord& record) {
+  DosSearchRec found;
+  if (dosFindFirst(destination, attrReadOnly | attrHidden | attrSystem | attrArchive, found) != dosOk) return true;
+  dosFindClose(found);
+  return found.date < record.date || (found.date == record.date && found.time < record.time);
+}
+
+// The current member renamed on the way: out into the temporary directory
+// under its own name, then copied to the name typed by the copy engine,
+// which asks before it replaces a file and keeps the member's date.
+void extractRenamed(const std::string& archive, int type, const std::string& destination, int currentIndex, int kind,
+                    ArchiverOutcome& outcome) {
+  FileRecord record;
+  getRecord(activeWindow, currentIndex, record);
+  const std::string name = fileNameOf(record);
+  const std::string temp = temporaryDirectory();
+  if (kind == transferBackUp && !olderOrMissing(destination, record)) return;
+  std::string copy;
+  if (!extractMemberTo(archive, type, temp, name, outcome, copy)) return;
+  copyFile(copy, destination, record.date, record.time, kind == transferBackUp);
+  dosDelete(copy);
+}
+
 // One archive converted through the empty temporary directory; skipped
 // when it is no archive or the directory is not usable or not empty.
-void convertOne(const std::string& source, const std::string& destination, const FileRecord& record, int newType) {
+void convertOne(const std::string& source, const std::string& destination, const FileRecord& record, int newType,
+                ArchiverOutcome& outcome) {
   const int sourceType = archiveKindOf(source.c_str());
   const std::string temp = temporaryDirectory();
   if (sourceType == archiveNone || !enterDirectory(temp)) return;
   if (!filesIn(temp).empty()) return;
-
-  buildArchiverCommand(commandBuffer, sourceType, archiverExtract, 'x');
-  commandBuffer += source;
-  runArchiver(false);
   const std::string target = destination + stemOf(record) + "." + upperCase(archiveExtension(newType));
-  buildArchiverCommand(commandBuffer, newType, archiverAdd, 'm');
-  commandBuffer += target + " *.*";
-  runArchiver(false);
-  // What a failed move left behind came from this extraction alone (the
+  // The new archive never goes into a file that holds its name already.
+  if (pathExists(target)) {
+    outcome.fail(target + " already exists: " + fileNameOf(record) + " not converted.");
+    return;
+  }
+
+  ArchiverCommand out = archiverCommand(sourceType, archiverExtract, 'x');
+  out.append(source);
+  if (runArchiverNoting(out, false, outcome)) {
+    // Every file there, each under its own host name.
+    ArchiverCommand in = archiverCommand(newType, archiverAdd, 'm');
+    in.append(target);
+    in.append("*.*");
+    runArchiverNoting(in, false, outcome);
+  }
+  // What a failed step left behind came from this extraction alone (the
   // directory was empty); the source archive still holds it.
   for (const std::string& name : filesIn(temp)) dosDelete(temp + name);
 
@@ -109,11 +196,34 @@ void convertOne(const std::string& source, const std::string& destination, const
 
 }  // namespace
 
+bool runArchiverNoting(const ArchiverCommand& command, bool changeDirectory, ArchiverOutcome& outcome) {
+  // A path this program names by an alias it gave earlier might name
+  // another file for the archiver.
+  for (size_t i = 1; i < command.words.size(); ++i) {
+    const std::string& word = command.words[i];
+    if (word.size() >= 2 && word[1] == ':' && !dosPathReadsAlike(word)) {
+      outcome.fail(word + ": its short name changed in this run; restart VELTRANO to use it.");
+      return false;
+    }
+  }
+  ArchiverResult result{false, "No archiver program can run."};
+  if (runArchiverCommand) result = runArchiverCommand(command, changeDirectory);
+  outcome.note(result);
+  return result.ok;
+}
+
 std::string temporaryDirectory() { return withBackslash(upperCase(settings.tempdir)); }
 
 bool pathExists(const std::string& path) {
   uint8_t attrib = 0;
   return dosGetAttr(path, attrib) == dosOk;
+}
+
+bool directoryExists(const std::string& dir) {
+  const std::string path = withoutBackslash(dir);
+  if (path.size() == 2 && path[1] == ':') return dosDriveExists((path[0] & ~0x20) - 'A');
+  uint8_t attrib = 0;
+  return dosGetAttr(path, attrib) == dosOk && (attrib & attrDirectory);
 }
 
 std::vector<std::string> filesIn(const std::string& dir) {
@@ -125,46 +235,75 @@ std::vector<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
-bool renameExtracted(const std::string& dir, const std::vector<std::string>& before, const std::string& listedName,
-                     const std::string& target) {
-  std::string extracted = listedName;
-  int fresh = 0;
-  for (const std::string& name : filesIn(dir))
-    if (std::find(before.begin(), before.end(), name) == before.end()) {
-      extracted = name;
-      ++fresh;
-    }
-  if (fresh != 1) extracted = listedName;
-  if (equalsNoCase(dir + extracted, target)) return true;
-  return dosRename(dir + extracted, target) == dosOk;
+bool extractMemberTo(const std::string& archive, int type, const std::string& dir, const std::string& name,
+                     ArchiverOutcome& outcome, std::string& copy) {
+  copy.clear();
+  if (!directoryExists(dir)) {
+    outcome.fail("Directory " + dir + " not found: nothing extracted.");
+    return false;
+  }
+  // A file left there under the copy's host name would pass for the
+  // member. Other copies there (a menu entry's) keep theirs: names are
+  // compared as host names, which no alias history can mix up.
+  const std::string host = dosLowerCase(name);
+  const std::string left = dosPathOfHostName(dir, host);
+  if (!left.empty() && dosDelete(left) != dosOk) {
+    outcome.fail("Unable to replace " + left + ": nothing extracted.");
+    return false;
+  }
+  dosForgetNamesIfEmpty(dir);
+  ArchiverCommand command = archiverCommand(type, archiverExtract, 'x');
+  command.append(archive);
+  command.append(dir);
+  command.append(name);
+  // The new file is found on the host alone: its real name, shown here
+  // briefly, would otherwise hold an alias and push the copy's own name
+  // onto another.
+  const DirSnapshot before = dosSnapshot(dir);
+  if (!runArchiverNoting(command, true, outcome)) return false;
+  if (dosNameNewEntry(before, host)) copy = dosPathOfHostName(dir, host);
+  if (!copy.empty()) return true;
+  dosRemoveNewFiles(before);
+  outcome.fail("Unable to extract " + name + " from the archive.");
+  return false;
 }
 
 void ArchiverBatch::append(const std::string& name) {
-  if (commandBuffer.size() > batchLimit) finish();
-  if (commandBuffer.empty()) commandBuffer = head;
-  commandBuffer += " " + name;
+  if (pending.line.size() > batchLimit) finish();
+  if (pending.empty()) pending = head;
+  pending.append(name);
 }
 
 void ArchiverBatch::finish() {
-  if (!commandBuffer.empty()) runArchiver(changeDirectory);
+  if (!pending.empty()) runArchiverNoting(pending, changeDirectory, outcome);
+  pending = {};
 }
 
 void extractToDirectory(const std::string& archivePath, const std::string& destination, bool tagged,
                         int currentIndex, int kind) {
   const std::string archive = withoutBackslash(archivePath);
+  const int type = activeState().archiveType;
   const std::string target = tagged ? destination : directoryPart(destination);
-  ArchiverBatch batch;
-  buildArchiverCommand(batch.head, activeState().archiveType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
-  batch.head += archive + " " + target;
-  const std::vector<std::string> before = tagged ? std::vector<std::string>() : filesIn(target);
-  const bool completed = extractSelected(batch, tagged, currentIndex);
-
-  if (!tagged && completed) {
-    FileRecord record;
-    getRecord(activeWindow, currentIndex, record);
-    renameExtracted(target, before, fileNameOf(record), destination);
+  ArchiverOutcome outcome;
+  // As a copy to a missing directory copies nothing, nothing comes out.
+  if (!target.empty() && !directoryExists(target)) {
+    outcome.fail("Directory " + target + " not found: nothing extracted.");
+  } else if (!tagged && !equalsNoCase(target + selectedNames(false, currentIndex).front(), destination)) {
+    extractRenamed(archive, type, destination, currentIndex, kind, outcome);
+  } else {
+    ArchiverBatch batch;
+    batch.head = archiverCommand(type, archiverExtract, kind == transferBackUp ? 'n' : 'x');
+    batch.head.append(archive);
+    batch.head.append(target);
+    bool everything = false;
+    const std::vector<std::string> names =
+        membersToExtract(archive, type, target, tagged, currentIndex, kind != transferBackUp, everything);
+    if (everything) runWhole(batch);
+    else if (!names.empty()) batchNames(batch, names);
+    outcome = batch.outcome;
   }
   backToWindowDirectory();
+  outcome.show();
 }
 
 void addToArchive(const std::string& sourceDir, const std::string& archivePath, bool tagged, int currentIndex,
@@ -172,58 +311,112 @@ void addToArchive(const std::string& sourceDir, const std::string& archivePath, 
   (void)sourceDir;  // the archiver runs in the window's directory
   (void)kind;       // every kind updates; a move leaves the files in place
   const std::string archive = withoutBackslash(archivePath);
+  std::string refused;
+  if (!archiveWritable(archive, refused)) {
+    showArchiverMessage(refused);
+    return;
+  }
+  // The archiver finds the files by these names in the window's directory.
+  const std::vector<std::string> names = selectedNames(tagged, currentIndex);
+  if (!dosNamesReadAlike(activeState().path, names)) {
+    showArchiverMessage(std::string(activeState().path) + ": short names changed in this run; restart VELTRANO first.");
+    return;
+  }
   const int type = archiveKindOf(archive.c_str());
   const bool commentDue = zipCommentDue(archive, type);
   ArchiverBatch batch;
-  buildArchiverCommand(batch.head, type, archiverAdd, 'u');
-  batch.head += archive;
+  batch.head = archiverCommand(type, archiverAdd, 'u');
+  batch.head.append(archive);
   if (allTagged(tagged)) {
-    commandBuffer = batch.head + " *.*";
+    batch.pending = batch.head;
+    batch.pending.append("*.*");
     batch.finish();
   } else {
-    batchSelected(batch, tagged, currentIndex);
+    batchNames(batch, names);
   }
   if (commentDue) addZipComment(archive, settings.zipcoment);
+  batch.outcome.show();
 }
 
 void archiveToArchive(const std::string& sourceArchive, const std::string& destinationArchive, bool tagged,
                       int currentIndex, int kind) {
+  const std::string archive = withoutBackslash(destinationArchive);
+  std::string refused;
+  if (!archiveWritable(archive, refused)) {
+    showArchiverMessage(refused);
+    return;
+  }
   const std::string temp = temporaryDirectory();
+  if (!directoryExists(temp)) {
+    showArchiverMessage("Directory " + temp + " not found: nothing extracted.");
+    return;
+  }
+  const std::string source = withoutBackslash(sourceArchive);
+  const int sourceType = activeState().archiveType;
+  const std::vector<std::string> names = selectedNames(tagged, currentIndex);
+  size_t memberCount = 0;
+  const std::vector<std::string> landing = landingNames(source, sourceType, names, memberCount);
+  // A file left in the temporary directory under a member's host name
+  // must not go into the archive in the member's place.
+  for (const std::string& host : landing) {
+    const std::string left = dosPathOfHostName(temp, host);
+    if (!left.empty()) dosDelete(left);
+  }
+  // The copies are added by the DOS names they show there, which the
+  // archiver, a process of its own, must read alike.
+  dosForgetNamesIfEmpty(temp);
   ArchiverBatch out;
-  buildArchiverCommand(out.head, activeState().archiveType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
-  out.head += withoutBackslash(sourceArchive) + " " + temp;
-  extractSelected(out, tagged, currentIndex);
+  out.head = archiverCommand(sourceType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
+  out.head.append(source);
+  out.head.append(temp);
+  if (allTagged(tagged) && memberCount == names.size()) runWhole(out);
+  else batchNames(out, names);
 
   // Without the temporary directory current the names below would be
   // those of whatever directory is: nothing is added or deleted then.
   if (!enterDirectory(temp)) {
     backToWindowDirectory();
+    out.outcome.show();
     return;
   }
-  const std::string archive = withoutBackslash(destinationArchive);
+  // Each copy by the DOS name its host name has in the temporary
+  // directory: the listing's alias belongs to the archive.
+  std::vector<std::string> copies;
+  for (const std::string& host : landing) {
+    const std::string copy = dosPathOfHostName(temp, host);
+    if (!copy.empty()) copies.push_back(copy.substr(copy.find_last_of('\\') + 1));
+  }
   const int type = archiveKindOf(archive.c_str());
   const bool commentDue = zipCommentDue(archive, type);
   ArchiverBatch in;
-  buildArchiverCommand(in.head, type, archiverAdd, 'u');
-  in.head += archive;
+  in.head = archiverCommand(type, archiverAdd, 'u');
+  in.head.append(archive);
   in.changeDirectory = false;
-  batchSelected(in, tagged, currentIndex);
-  // The copies in the temporary directory, named by their full path.
-  forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
-    dosDelete(temp + fileNameOf(record));
-    return true;
-  });
+  if (!dosNamesReadAlike(temp, copies))
+    in.outcome.fail(temp + ": short names changed in this run; restart VELTRANO first.");
+  else if (!copies.empty())
+    batchNames(in, copies);
+  for (const std::string& copy : copies) dosDelete(temp + copy);
   backToWindowDirectory();
   if (commentDue) addZipComment(archive, settings.zipcoment);
+  ArchiverOutcome outcome = out.outcome;
+  outcome.note({!in.outcome.failed, in.outcome.reason});
+  outcome.show();
 }
 
 void convertArchives(const std::string& sourceDir, const std::string& destination, bool tagged, int currentIndex,
                      int newType) {
   const std::string source = tagged ? sourceDir : directoryPart(sourceDir);
   const std::string target = tagged ? withBackslash(destination) : directoryPart(destination);
-  forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
-    convertOne(recordPath(source, record), target, record, newType);
-    return true;
-  });
+  ArchiverOutcome outcome;
+  if (!target.empty() && !directoryExists(target)) {
+    outcome.fail("Directory " + target + " not found: nothing converted.");
+  } else {
+    forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
+      convertOne(recordPath(source, record), target, record, newType, outcome);
+      return true;
+    });
+  }
   backToWindowDirectory();
+  outcome.show();
 }

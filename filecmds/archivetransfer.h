@@ -8,57 +8,83 @@
 #include <string>
 #include <vector>
 
+#include "filecmds/archivers.h"
+
 // A command longer than this is run before the next name is appended;
 // with names of at most 12 characters no line passes 123.
 constexpr size_t batchLimit = 110;
 
-// Collects names behind a command head in the command buffer and runs the
-// command each time it has grown past batchLimit. Each run hands the screen
-// over; changeDirectory makes the active window's directory current first.
+// Collects names behind a command head and runs the command each time it
+// has grown past batchLimit. Each run hands the screen over;
+// changeDirectory makes the active window's directory current first. The
+// first failure of its runs stays in outcome.
 struct ArchiverBatch {
-  std::string head;
+  ArchiverCommand head;
   bool changeDirectory = true;
+  ArchiverCommand pending;
+  ArchiverOutcome outcome;
 
   void append(const std::string& name);
-  // Runs what is left; the buffer is empty afterwards.
+  // Runs what is left; nothing is pending afterwards.
   void finish();
+  // Forgets what is pending without running it (after an abort).
+  void drop() { pending = {}; }
 };
+
+// Runs one archiver command, noting a failure in outcome; false when it
+// failed.
+bool runArchiverNoting(const ArchiverCommand& command, bool changeDirectory, ArchiverOutcome& outcome);
 
 // The temporary directory as the archivers' command lines name it: in
 // capitals, with its closing backslash.
 std::string temporaryDirectory();
 // A file or directory of that DOS path exists.
 bool pathExists(const std::string& path);
+// A directory of that DOS path (closing backslash or not) exists; a
+// drive's root when the drive does.
+bool directoryExists(const std::string& dir);
 // The files of a directory (closing backslash included), by DOS name.
 std::vector<std::string> filesIn(const std::string& dir);
-// A member comes out under its real name, which in dir may show under
-// another alias than the listing's (a directory keeps the aliases of every
-// name it has held): the one file that is new in dir since before is the
-// extracted member, renamed to target (a path). Without exactly one new
-// file, dir + listedName is taken to be the member. False when the rename
-// failed.
-bool renameExtracted(const std::string& dir, const std::vector<std::string>& before, const std::string& listedName,
-                     const std::string& target);
+// Extracts the member listed as name from the archive (type 1 to 3) into
+// the directory dir (closing backslash included). The copy's host name is
+// then the listed name in lower case, which any other process (an
+// archiver putting it back) reads as dir + name; copy is its DOS path in
+// this program, which may differ where the directory held other names
+// before. A file of that host name is removed first, so that only the
+// archiver can have put one there. False, with the reason in outcome, when
+// no copy came out (a missing directory, a damaged or encrypted member, a
+// left-over file that cannot be removed).
+bool extractMemberTo(const std::string& archive, int type, const std::string& dir, const std::string& name,
+                     ArchiverOutcome& outcome, std::string& copy);
 
 // The active window lists the archive at archivePath. Current mode
 // (tagged false): destination is the path typed, which may rename the
 // member; tagged mode: destination is a directory. kind: TransferKind (a
-// back up takes only newer members).
+// back up takes only newer members). A destination directory that does not
+// exist takes nothing. Each member lands on its own host name; where a
+// file of that name exists, the copy engine's question is asked first and
+// Esc or No leaves that member out (a back up asks nothing). A member
+// renamed on the way comes out in the temporary directory and is copied
+// from there by the copy engine, which asks about the name typed.
 void extractToDirectory(const std::string& archivePath, const std::string& destination, bool tagged,
                         int currentIndex, int kind);
 // Adds the current or tagged files of the active window, a directory
 // window, to the archive at archivePath, creating it (with the zipcoment
 // comment for a new ZIP archive) when it does not exist. Every kind
-// updates; a move leaves the files in place.
+// updates; a move leaves the files in place. A read-only archive is
+// refused with a message before anything runs.
 void addToArchive(const std::string& sourceDir, const std::string& archivePath, bool tagged, int currentIndex,
                   int kind);
 // Extracts the current or tagged members into the temporary directory,
-// adds them from there to the destination archive and deletes the copies.
+// adds them from there to the destination archive (each under its DOS name
+// in the temporary directory, which may differ from the listing's) and
+// deletes the copies. A read-only destination is refused first.
 void archiveToArchive(const std::string& sourceArchive, const std::string& destinationArchive, bool tagged,
                       int currentIndex, int kind);
 // Each current or tagged archive file is extracted into the empty temporary
 // directory and moved from there into a new archive of newType in
 // destination (a directory), with the source's date and time. The source
-// archives stay.
+// archives stay; an existing file of the new archive's name is never
+// written to.
 void convertArchives(const std::string& sourceDir, const std::string& destination, bool tagged, int currentIndex,
                      int newType);

@@ -81,7 +81,7 @@ uint16_t openDestination(const std::string& source, const std::string& destinati
   if (uint16_t sameErr = dosSameFile(source, destination, same)) return sameErr;
   if (same) return copyOntoItself;
   if (!overwrite) {
-    const bool yes = askYes(destination.c_str(), "already exists. Overwrite file?");
+    const bool yes = askOverwrite(destination);
     rewriteCopyingLine(source);
     if (!yes) return copyDeclined;
     overwrite = true;
@@ -177,6 +177,8 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
 }
 
 }  // namespace
+
+bool askOverwrite(const std::string& existing) { return askYes(existing.c_str(), "already exists. Overwrite file?"); }
 
 bool copyFile(const std::string& source, const std::string& destination, uint16_t date,
               uint16_t time, bool overwrite, uint16_t* failure) {

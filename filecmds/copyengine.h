@@ -34,6 +34,10 @@ enum CopyFailure : uint16_t {
 bool copyFile(const std::string& source, const std::string& destination, uint16_t date,
               uint16_t time, bool overwrite, uint16_t* failure = nullptr);
 
+// The question before an existing file is replaced, with the file's full
+// path on its first line: true for "Yes".
+bool askOverwrite(const std::string& existing);
+
 // Reads up to count bytes in pieces of at most maxPiece; the bytes read,
 // or -1 when a read failed.
 int32_t readBlock(uint16_t handle, uint8_t* buffer, uint32_t count);

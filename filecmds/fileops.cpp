@@ -101,17 +101,24 @@ void fileOperationCommand(KeyCode key) {
     return;
   }
 
+  // A read-only archive is refused before anything runs.
+  std::string refused;
+  if (members && !archiveWritable(state.path, refused)) {
+    showArchiverMessage(refused);
+    backToActiveWindow(savedRow);
+    return;
+  }
+
   const int column = writeProgressLine(op->progress);
   const int first = tagged ? 0 : current;
   const int last = tagged ? state.lastIndex : current;
-  // Members go to the archiver in batches: its delete command, the
-  // archive's path and a blank, then the names.
+  // Members go to the archiver in batches: its delete command and the
+  // archive's path, then the names.
   ArchiverBatch batch;
   if (members) {
-    buildArchiverCommand(batch.head, state.archiveType, archiverAdd, 'd');
-    batch.head += std::string(state.path) + " ";
+    batch.head = archiverCommand(state.archiveType, archiverAdd, 'd');
+    batch.head.append(state.path);
   }
-  commandBuffer.clear();
   bool aborted = false;
   const DosCommandScope scope;
   for (int index = first; index <= last && !aborted; ++index) {
@@ -133,8 +140,9 @@ void fileOperationCommand(KeyCode key) {
   // last one's line reaches it before the window is read again.
   consoleFlush();
   // After an abort the deletions collected are not run.
-  if (aborted) commandBuffer.clear();
+  if (aborted) batch.drop();
   else batch.finish();
+  batch.outcome.show();
 
   const int repaint = members ? refreshLineMode | refreshDrawBoth | refreshCommandBar : refreshCommandBar;
   refreshScreen(window, repaint | refreshReadWindow(window));

@@ -210,12 +210,13 @@ struct MemberCopies {
   // Extracts the record's member unless its copy is out already. False,
   // with the message shown, when no copy came out.
   bool add(const FileRecord& record) {
-    const MemberCopy copy = memberCopyOf(record);
+    MemberCopy copy = memberCopyOf(record);
     for (const MemberCopy& out : copies)
       if (out.name == copy.name) return true;
     const KeptDirectory kept;
-    if (!extractMember(copy)) {
-      reportExtractFailure(copy);
+    std::string failure;
+    if (!extractMember(copy, failure)) {
+      reportExtractFailure(failure);
       return false;
     }
     copies.push_back(copy);
@@ -225,10 +226,8 @@ struct MemberCopies {
   ~MemberCopies() {
     if (copies.empty()) return;
     const KeptDirectory kept;
-    for (const MemberCopy& copy : copies) {
-      if (ran) putMemberBack(copy);
-      removeMemberCopy(copy);
-    }
+    for (const MemberCopy& copy : copies)
+      if (!ran || putMemberBack(copy)) removeMemberCopy(copy);
   }
 };
 

@@ -1,13 +1,24 @@
 #include "launch/archivemember.h"
 
-#include <vector>
-
 #include "filecmds/archivetransfer.h"
 #include "filecmds/transfer.h"
 #include "platform/dos.h"
-#include "ui/dialogs.h"
 #include "windows/display.h"
 #include "windows/state.h"
+
+namespace {
+
+// The program wrote to the copy: its date and time are no longer the
+// member's.
+bool copyChanged(const MemberCopy& copy) {
+  DosSearchRec found;
+  if (dosFindFirst(copy.local, attrReadOnly | attrHidden | attrSystem | attrArchive, found) != dosOk)
+    return false;
+  dosFindClose(found);
+  return found.date != copy.date || found.time != copy.time;
+}
+
+}  // namespace
 
 MemberCopy memberCopyOf(const FileRecord& record) {
   MemberCopy copy;
@@ -18,36 +29,38 @@ MemberCopy memberCopyOf(const FileRecord& record) {
   copy.directory = temporaryDirectory();
   copy.name = fileNameOf(record);
   copy.type = state.archiveType;
+  copy.date = record.date;
+  copy.time = record.time;
   return copy;
 }
 
-// The copy comes out under the member's real name; it is then given the
-// name the listing shows, which the program line, the put-back (the
-// archivers take a file named like a member's listed name for that member)
-// and the clean-up use. A file of that name is removed first, so that only
-// the archiver can have put one there: a left-over copy must never pass for
-// the member when the archive cannot be read.
-bool extractMember(const MemberCopy& copy) {
+bool extractMember(MemberCopy& copy, std::string& reason) {
+  ArchiverOutcome outcome;
+  const bool out = extractMemberTo(copy.archive, copy.type, copy.directory, copy.name, outcome, copy.local);
+  reason = outcome.reason;
+  return out;
+}
+
+bool putMemberBack(const MemberCopy& copy) {
   const std::string path = copy.directory + copy.name;
-  dosDelete(path);
-  if (pathExists(path)) return false;
-  std::string line;
-  buildArchiverCommand(line, copy.type, archiverExtract, 'x');
-  const std::vector<std::string> before = filesIn(copy.directory);
-  runArchiverLine(line + copy.archive + " " + copy.directory + " " + copy.name, /*changeDirectory=*/true);
-  return renameExtracted(copy.directory, before, copy.name, path) && pathExists(path);
+  ArchiverOutcome outcome;
+  std::string refused;
+  if (!archiveWritable(copy.archive, refused)) {
+    if (!copyChanged(copy)) return true;
+    outcome.fail(refused);
+  } else {
+    ArchiverCommand command = archiverCommand(copy.type, archiverAdd, 'u');
+    command.append(copy.archive);
+    command.append(path);
+    if (runArchiverNoting(command, true, outcome)) return true;
+  }
+  showArchiverMessage("Kept " + copy.local + ": " + outcome.reason);
+  return false;
 }
 
-void putMemberBack(const MemberCopy& copy) {
-  std::string line;
-  buildArchiverCommand(line, copy.type, archiverAdd, 'u');
-  runArchiverLine(line + copy.archive + " " + copy.directory + copy.name, /*changeDirectory=*/true);
-}
+void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.local); }
 
-void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.directory + copy.name); }
-
-void reportExtractFailure(const MemberCopy& copy) {
-  const std::string text = "Unable to extract " + copy.name + " from the archive.  Press any key to continue.";
-  messageLine(text.c_str(), true);
+void reportExtractFailure(const std::string& reason) {
+  showArchiverMessage(reason);
   backToActiveWindow(activeState().cursorRow);
 }

@@ -5,6 +5,7 @@
 // than the member), and deleted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "filecmds/archivers.h"
@@ -15,20 +16,33 @@ struct MemberCopy {
   std::string archive;
   std::string directory;  // the temporary directory, closing backslash included
   std::string name;       // as the listing shows it
+  // The copy's DOS path in this program once extracted: its host name is
+  // the listed name in lower case, which another process (the archiver
+  // putting it back) reads as directory + name, but this program may have
+  // given that DOS name to an earlier file of the directory.
+  std::string local;
   int type = archiveNone;
+  uint16_t date = 0;  // the member's, to tell a changed copy
+  uint16_t time = 0;
 };
 
 // The copy of the active window's record; not active outside archive listings.
 MemberCopy memberCopyOf(const FileRecord& record);
 
-// Extracts the member into the temporary directory under its listed name,
-// replacing a file of that name left there. False when no copy came out (a
-// damaged archive, a missing temporary directory, a left-over file that
-// cannot be replaced): nothing may then run on the copy or be put back.
-bool extractMember(const MemberCopy& copy);
-void putMemberBack(const MemberCopy& copy);
+// Extracts the member into the temporary directory under its listed name
+// (extractMemberTo), replacing a file of that name left there; local is
+// then the copy's DOS path. False, with the reason, when
+// no copy came out (a damaged or encrypted member, a missing temporary
+// directory, a left-over file that cannot be replaced): nothing may then
+// run on the copy or be put back.
+bool extractMember(MemberCopy& copy, std::string& reason);
+// Puts the copy back into the archive. True when the copy may go: it went
+// back, or the archive is read-only and the copy is unchanged. Otherwise
+// (a read-only archive and a changed copy, or a failing archiver) a
+// message names the copy, which stays where it is.
+bool putMemberBack(const MemberCopy& copy);
 void removeMemberCopy(const MemberCopy& copy);
 
-// The message line for an extraction that failed; waits for a key, then
-// leaves the output window on the active window's bar.
-void reportExtractFailure(const MemberCopy& copy);
+// The message line for an extraction that failed, with its reason; waits
+// for a key, then leaves the output window on the active window's bar.
+void reportExtractFailure(const std::string& reason);

@@ -76,8 +76,11 @@ std::string execFailureText(int code) {
   }
 }
 
-void runCommand(const std::string& commandLine, unsigned flags) {
-  // The bar's row is the cursor's, which clearing the screen moves.
+namespace {
+
+// The screen handed over to a child: the bar's row is the cursor's, which
+// clearing the screen moves, so the entry is taken first.
+void handOver(unsigned flags) {
   const int index = currentIndex();
   hidePointer();
   fullScreenWindow();
@@ -86,13 +89,9 @@ void runCommand(const std::string& commandLine, unsigned flags) {
   if (flags & runInActiveDir) enterActiveDirectory(index);
   setCursorVisible(true);
   consoleSuspend();
+}
 
-  if (flags & runThroughSwap) {
-    runSwapped(commandLine);
-  } else {
-    uint8_t code = 0;
-    execCommandLine(execInterpreter(), commandLine, code);
-  }
+void takeBack(unsigned flags) {
   treeValid = 0;
   if (flags & runReturnPrompt) {
     // Keys and clicks are taken before the prompt shows, so none is lost;
@@ -111,11 +110,48 @@ void runCommand(const std::string& commandLine, unsigned flags) {
   showPointer();
 }
 
-void installArchiverRunner() {
-  runArchiverLine = [](const std::string& line, bool changeDirectory) {
-    runCommand(line, changeDirectory ? runInActiveDir : runPlain);
-  };
+// The first line of what a program wrote on its standard error.
+std::string firstLine(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return {};
+  const size_t end = text.find_first_of("\r\n", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
+ArchiverResult runArchiver(const ArchiverCommand& command, bool changeDirectory) {
+  handOver(changeDirectory ? runInActiveDir : runPlain);
+  uint8_t code = 0;
+  std::string errors;
+  const uint16_t err = execProgram(command.words, code, errors);
+  takeBack(runPlain);
+  ArchiverResult result;
+  const std::string program = command.words.empty() ? std::string() : command.words[0];
+  if (err == errFileNotFound) {
+    result = {false, program + ": program not found."};
+  } else if (err != dosOk) {
+    result = {false, program + ": " + firstLine(execFailureText(err))};
+  } else if (code != 0) {
+    result.ok = false;
+    result.reason = firstLine(errors);
+    if (result.reason.empty()) result.reason = program + " failed with exit code " + std::to_string(code) + ".";
+  }
+  return result;
+}
+
+}  // namespace
+
+void runCommand(const std::string& commandLine, unsigned flags) {
+  handOver(flags);
+  if (flags & runThroughSwap) {
+    runSwapped(commandLine);
+  } else {
+    uint8_t code = 0;
+    execCommandLine(execInterpreter(), commandLine, code);
+  }
+  takeBack(flags);
+}
+
+void installArchiverRunner() { runArchiverCommand = runArchiver; }
 
 void shellToDos() { runCommand(execInterpreter(), runRepaint | runInActiveDir); }
 

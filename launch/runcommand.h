@@ -39,7 +39,9 @@ enum RunFlags : unsigned {
 void runCommand(const std::string& commandLine, unsigned flags);
 
 // Lets the archive routes of the file commands, which stand below this
-// folder, run their archiver lines through runCommand. Called at start-up.
+// folder, run their archiver commands with the screen handed over as
+// runCommand hands it, as argument lists (execProgram), never through the
+// interpreter. Called at start-up.
 void installArchiverRunner();
 
 // The text runCommand prints for a DOS EXEC error code.

@@ -113,7 +113,7 @@ void executeFile() {
   FileRecord record;
   getRecord(activeWindow, state.top + activeRow(), record);
   const std::string fileName = fileNameOf(record);
-  const MemberCopy member = memberCopyOf(record);
+  MemberCopy member = memberCopyOf(record);
   const std::string dir = member.active ? member.directory : directoryOf(record);
   std::string programPath = dir + record.name;
 
@@ -132,18 +132,16 @@ void executeFile() {
 
   const std::string programLine = commandBuffer;
   commandBuffer.clear();
-  if (member.active && !extractMember(member)) {
+  std::string failure;
+  if (member.active && !extractMember(member, failure)) {
     refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
-    reportExtractFailure(member);
+    reportExtractFailure(failure);
     return;
   }
   setCursorVisible(true);
   runCommand(programLine, runReturnPrompt | runInActiveDir | (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
-  if (member.active) {
-    putMemberBack(member);
-    removeMemberCopy(member);
-  }
+  if (member.active && putMemberBack(member)) removeMemberCopy(member);
   refreshScreen(activeWindow, refreshLineMode | refreshDrawBoth | refreshCommandBar);
 }
 
@@ -161,16 +159,23 @@ void editOrListFile(bool edit) {
   if ((record.attrib & attrDriveMark) || isListingLine(record)) return;
 
   const int keptTreeValid = treeValid;
-  const MemberCopy member = memberCopyOf(record);
-  if (member.active && !extractMember(member)) {
+  MemberCopy member = memberCopyOf(record);
+  // An edit could not go back into a read-only archive: refused before
+  // anything runs.
+  std::string failure;
+  if (member.active && edit && !archiveWritable(member.archive, failure)) {
+    reportExtractFailure(failure);
+    return;
+  }
+  if (member.active && !extractMember(member, failure)) {
     // The archiver's run cleared the tree's validity; looking changes no disk.
     if (!edit) treeValid = static_cast<int16_t>(keptTreeValid);
     refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
-    reportExtractFailure(member);
+    reportExtractFailure(failure);
     return;
   }
   commandBuffer = builtIn ? std::string() : (edit ? settings.editcmd : settings.listcmd) + " ";
-  appendDosPath(commandBuffer, (member.active ? member.directory : directoryOf(record)) + fileNameOf(record));
+  appendDosPath(commandBuffer, member.active ? member.local : directoryOf(record) + fileNameOf(record));
 
   if (builtIn)
     viewFile(commandBuffer.c_str());
@@ -178,9 +183,8 @@ void editOrListFile(bool edit) {
     runCommand(commandBuffer, runReturnPrompt | runInActiveDir);
   commandBuffer.clear();
   if (member.active) {
-    if (edit) putMemberBack(member);
-    else treeValid = static_cast<int16_t>(keptTreeValid);
-    removeMemberCopy(member);
+    if (!edit) treeValid = static_cast<int16_t>(keptTreeValid);
+    if (!edit || putMemberBack(member)) removeMemberCopy(member);
   }
   refreshScreen(activeWindow, refreshDrawBoth | refreshCommandBar);
 }

@@ -1,11 +1,13 @@
 #include "platform/exec.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -89,41 +91,147 @@ std::string execChildPath() {
   return path;
 }
 
+namespace {
+
+// The child starts with every signal at its default and none blocked,
+// whatever this program holds while it waits.
+struct SpawnDefaults {
+  posix_spawnattr_t attr;
+  SpawnDefaults() {
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD, SIGXFSZ}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnDefaults() { posix_spawnattr_destroy(&attr); }
+  SpawnDefaults(const SpawnDefaults&) = delete;
+  SpawnDefaults& operator=(const SpawnDefaults&) = delete;
+};
+
+struct ChildEnvironment {
+  std::vector<std::string> entries;
+  std::vector<char*> pointers;
+  explicit ChildEnvironment(const std::string& path) : entries(childEnvironment(path)) {
+    for (std::string& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+  }
+};
+
+// The child's exit code, as execCommandLine and execProgram give it.
+uint8_t waitForChild(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return static_cast<uint8_t>(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+bool isExecutableFile(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+// The host file of a program word; "" when there is none. The current
+// directory is never searched: the words come from VELTRANO, and a file
+// there is the user's data.
+std::string findProgram(const std::string& word, const std::string& searchPath) {
+  if (word.find('/') != std::string::npos) return word;
+  const std::vector<std::string> endings = {"", ".COM", ".EXE", ".BAT"};
+  if (word.find('\\') != std::string::npos || word.find(':') != std::string::npos) {
+    for (const std::string& ending : endings) {
+      std::string host;
+      if (dosToHostPath(word + ending, host) == dosOk && isExecutableFile(host)) return host;
+    }
+    return {};
+  }
+  std::vector<std::string> names = {word, lowerAscii(word)};
+  for (const std::string& ending : endings)
+    if (!ending.empty()) names.push_back(lowerAscii(word + ending));
+  for (const std::string& name : names) {
+    size_t from = 0;
+    for (;;) {
+      const size_t colon = searchPath.find(':', from);
+      const std::string dir = searchPath.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+      if (!dir.empty() && isExecutableFile(dir + "/" + name)) return dir + "/" + name;
+      if (colon == std::string::npos) break;
+      from = colon + 1;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 uint16_t execCommandLine(const std::string& interpreter, const std::string& dosLine, uint8_t& code) {
   code = 0;
   const std::string path = execChildPath();
-  std::vector<std::string> env = childEnvironment(path);
+  ChildEnvironment env(path);
   std::string line = hostCommandLine(dosLine, path);
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
   std::string program = interpreter;
   char dashC[] = "-c";
   char* argv[] = {program.data(), dashC, line.data(), nullptr};
 
-  // The child starts with every signal at its default and none blocked,
-  // whatever this program holds while it waits.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD, SIGXFSZ})
-    sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SpawnDefaults spawn;
   pid_t pid = -1;
   const bool byName = interpreter.find('/') == std::string::npos;
-  const int rc = byName ? posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, envp.data())
-                        : posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, envp.data());
-  posix_spawnattr_destroy(&attr);
+  const int rc = byName ? posix_spawnp(&pid, program.c_str(), nullptr, &spawn.attr, argv, env.pointers.data())
+                        : posix_spawn(&pid, program.c_str(), nullptr, &spawn.attr, argv, env.pointers.data());
   if (rc != 0) return execErrorOf(rc);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return dosOk;
+  code = waitForChild(pid);
+  return dosOk;
+}
+
+uint16_t execProgram(const std::vector<std::string>& words, uint8_t& code, std::string& errors) {
+  code = 0;
+  errors.clear();
+  if (words.empty()) return errFileNotFound;
+  const std::string path = execChildPath();
+  std::string program = findProgram(words[0], path);
+  if (program.empty()) return errFileNotFound;
+  ChildEnvironment env(path);
+  std::vector<std::string> args = words;
+  args[0] = program;
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return execErrorOf(errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  SpawnDefaults spawn;
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &spawn.attr, argv.data(), env.pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (rc != 0) {
+    close(pipeEnds[0]);
+    return execErrorOf(rc);
   }
-  code = static_cast<uint8_t>(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  // Read to the end while the child runs, so that a child with much to say
+  // never waits on a full pipe; only the start is kept.
+  char buffer[1024];
+  for (;;) {
+    const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const size_t room = errorTextLimit - std::min(errors.size(), errorTextLimit);
+    errors.append(buffer, std::min(static_cast<size_t>(n), room));
+  }
+  close(pipeEnds[0]);
+  code = waitForChild(pid);
   return dosOk;
 }
 

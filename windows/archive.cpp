@@ -74,3 +74,17 @@ int readArchive(const char* path, int window, int type) {
   readFreeSpace(path[0] - 'A', state);
   return 1;
 }
+
+bool listedMembers(const std::string& path, int type, std::vector<ListedMember>& members) {
+  members.clear();
+  uint16_t handle = 0;
+  if (dosOpen(path, openRead, handle) != dosOk) return false;
+  MemberNames names;
+  const WalkResult result = walkArchive(type, handleInput(handle), [&](const ArchiveMember& member) {
+    std::string dosName = nextMemberName(names, member.name);
+    if (!dosName.empty()) members.push_back({member.name, std::move(dosName)});
+    return true;
+  });
+  dosClose(handle);
+  return result == WalkResult::complete;
+}

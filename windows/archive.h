@@ -13,9 +13,22 @@
 // with memberDosNames of the members (platform/archives.h).
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Lists the archive at a full DOS path in a window, with type 1 (the arcext
 // type), 2 (ZIP), 3 (LZH) or 4 (a tarball or 7z archive): the members that match the file mask, up to
 // maxfiles - 1, in the window's sort order. 1 when a listing was made; 0
 // when the file cannot be opened or its first header is wrong, and then the
 // window keeps what it showed. The caller sets archiveType and path.
 int readArchive(const char* path, int window, int type);
+
+// A member as a listing shows it: its real name (the archive's own, path
+// included) and the DOS name of its record.
+struct ListedMember {
+  std::string realName;
+  std::string dosName;
+};
+// Every member of the archive at a full DOS path, directory entries left
+// out, in archive order; false when the archive cannot be read whole.
+bool listedMembers(const std::string& path, int type, std::vector<ListedMember>& members);

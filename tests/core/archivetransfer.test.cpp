@@ -5,6 +5,8 @@
 // to the disk around them.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 
 #include "config/textlines.h"
 #include "filecmds/archivetransfer.h"
@@ -17,6 +19,7 @@
 #include "launch/runfile.h"
 #include "platform/names.h"
 #include "programsonpath.h"
+#include "support/archivers.h"
 #include "transferfixture.h"
 
 namespace {
@@ -37,12 +40,27 @@ class ArchiveRouteTest : public TransferTest {
     savedPath = useProgramsIn(bin);
     fs::create_directories(root / "c" / "qztemp");
     settings.tempdir = "C:\\QZTEMP\\";
+    // Each message as it stood when its key came, before any repaint.
+    answered.clear();
+    dialogHooks.messageAnswered = [] { answered.push_back(row(1)); };
+  }
+  static inline std::vector<std::string> answered;
+  // The last message answered holds text.
+  static bool said(const std::string& text) {
+    return !answered.empty() && answered.back().find(text) != std::string::npos;
   }
   void TearDown() override {
     setenv("PATH", savedPath.c_str(), 1);
     TransferTest::TearDown();
   }
 
+  // The archivers get DOS paths, as VELTRANO builds them: hostOf in the
+  // scripts maps one of drives C: (also E:) and D: onto the host.
+  std::string hostOfFunction() const {
+    return "hostOf() { p=$(printf '%s' \"$1\" | tr '\\\\' / | tr A-Z a-z); case \"$p\" in"
+           " c:*|e:*) p='" + (root / "c").string() + "'${p#?:};; d:*) p='" + (root / "d").string() +
+           "'${p#?:};; esac; printf '%s' \"$p\"; }\n";
+  }
   // Logs each call as its program, working directory and arguments. The
   // extractor leaves the members it is asked for (two members, one.txt and
   // two.txt, when it is given no directory), the mover makes the archive
@@ -50,15 +68,24 @@ class ArchiveRouteTest : public TransferTest {
   void recorder(const std::string& name) {
     std::ofstream script(bin / name);
     script << "#!/bin/sh\n"
+           << hostOfFunction()
            << "{ printf '%s|%s' " << name << " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '"
            << log.string() << "'\n"
            << "case \"" << name << " $1\" in\n"
-           << "  'pkunzip -x'|'pkunzip -n') if [ \"$#\" -ge 3 ]; then dir=\"$3\"; shift 3;"
+           << "  'pkunzip -x'|'pkunzip -n') if [ \"$#\" -ge 3 ]; then dir=$(hostOf \"$3\"); shift 3;"
            << " for f in \"$@\"; do echo member > \"$dir/$(echo \"$f\" | tr A-Z a-z)\"; done;"
            << " else echo one > one.txt; echo two > two.txt; fi;;\n"
-           << "  'lharc m') echo archive > \"$2\"; shift 2; rm -f \"$@\";;\n"
+           << "  'lharc m') echo archive > \"$(hostOf \"$2\")\"; rm -f ./*;;\n"
            << "esac\n";
     script.close();
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  // A program that logs its call as the recorder does, writes two lines on
+  // its standard error and fails.
+  void failing(const std::string& name, const std::string& firstLine) {
+    write("bin/" + name, "#!/bin/sh\n{ printf '%s|%s' " + name + " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\";"
+                         " done; echo; } >> '" + log.string() + "'\nprintf '%s\\nsecond line\\n' '" + firstLine +
+                         "' >&2\nexit 1\n");
     fs::permissions(bin / name, fs::perms::owner_all);
   }
   Calls calls() const {
@@ -105,11 +132,11 @@ class ArchiveRouteTest : public TransferTest {
   }
 };
 
-// The DOS command line a logged call stood for, in length: the arguments
-// here are host paths, the DOS line has the archive's DOS path instead.
-size_t dosLength(const std::vector<std::string>& call, const std::string& dosArchive) {
-  size_t length = call[0].size() + 1 + call[2].size() + 1 + dosArchive.size();
-  for (size_t i = 4; i < call.size(); ++i) length += 1 + call[i].size();
+// The length of the DOS command line a logged call stood for: its program
+// and its arguments, each after one blank.
+size_t dosLength(const std::vector<std::string>& call) {
+  size_t length = call[0].size();
+  for (size_t i = 2; i < call.size(); ++i) length += 1 + call[i].size();
   return length;
 }
 
@@ -134,8 +161,8 @@ TEST_F(ArchiveRouteTest, ThirtyTaggedFilesGoInSeveralCallsNoneLongerThan123) {
     ASSERT_GE(call.size(), 5u);
     EXPECT_EQ(call[0], "pkzip");
     EXPECT_EQ(call[2], "-u");  // the whole head in every call
-    EXPECT_EQ(call[3], host("c/big.zip"));
-    EXPECT_LE(dosLength(call, "C:\\BIG.ZIP"), 123u);
+    EXPECT_EQ(call[3], "C:\\BIG.ZIP");
+    EXPECT_LE(dosLength(call), 123u);
     added.insert(added.end(), call.begin() + 4, call.end());
   }
   std::sort(added.begin(), added.end());
@@ -156,8 +183,7 @@ TEST_F(ArchiveRouteTest, AllFilesTaggedGoAsOneCallForEveryFileTheMaskHides) {
   addToArchive("C:\\", "D:\\ALL.ZIP", true, 0, transferCopy);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c"), "-u", host("d/all.zip"), "a.txt", "b.txt",
-                                               "hidden.dat", "qztemp"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c"), "-u", "D:\\ALL.ZIP", "*.*"}));
 }
 
 TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
@@ -174,17 +200,27 @@ TEST_F(ArchiveRouteTest, AnExistingZipNeverGetsTheComment) {
   EXPECT_EQ(calls().size(), 1u);
 }
 
-TEST_F(ArchiveRouteTest, TheCurrentMemberIsExtractedThenRenamedToTheNameTyped) {
+TEST_F(ArchiveRouteTest, AMemberRenamedOnTheWayComesOutThroughTheTemporaryDirectoryAndAsksBeforeReplacing) {
   fs::create_directories(root / "c" / "dir");
   listArchive("C:\\DATA.ZIP", archiveZip, {"OLD.TXT", "OTHER.TXT"});
   write("c/data.zip", "zip");
+  // The user's own file of the member's name, beside the name typed.
+  write("c/dir/old.txt", "the user's old");
   extractToDirectory("C:\\DATA.ZIP", "C:\\DIR\\NEW.TXT", false, 0, transferCopy);
-  const Calls made = calls();
+  Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/dir"),
-                                               "OLD.TXT"}));
-  EXPECT_FALSE(exists("c/dir/old.txt"));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\", "OLD.TXT"}));
+  EXPECT_EQ(read("c/dir/old.txt"), "the user's old");
   EXPECT_EQ(read("c/dir/new.txt"), "member\n");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+
+  // The name typed exists: the copy engine's question, and Esc keeps it.
+  write("c/dir/new.txt", "the user's new");
+  keys({keyEsc});
+  extractToDirectory("C:\\DATA.ZIP", "C:\\DIR\\NEW.TXT", false, 0, transferCopy);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("c/dir/new.txt"), "the user's new");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
 TEST_F(ArchiveRouteTest, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
@@ -195,8 +231,7 @@ TEST_F(ArchiveRouteTest, BackingUpOutOfAnArchiveTakesOnlyNewerMembers) {
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
   // LHARC without a command letter extracts only newer files.
-  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", made[0][1], host("c/data.lzh"), host("d"), "A.TXT",
-                                               "C.TXT"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", made[0][1], "C:\\DATA.LZH", "D:\\", "A.TXT", "C.TXT"}));
 }
 
 TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLeft) {
@@ -207,9 +242,9 @@ TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLef
   archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", true, 0, transferMove);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/qztemp"),
-                                               "A.TXT", "B.TXT"}));
-  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", host("d/copy.lzh"), "a.txt", "b.txt"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\", "A.TXT",
+                                               "B.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "D:\\COPY.LZH", "A.TXT", "B.TXT"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
@@ -242,9 +277,8 @@ TEST_F(ArchiveRouteTest, ConvertingKeepsTheDateAndTheSourceAndNeedsAnEmptyTempor
   convertArchives("C:\\", "D:\\OUT\\", false, indexOf(0, "DATA.ZIP"), archiveLzh);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", host("c/data.zip")}));
-  EXPECT_EQ(made[1],
-            (std::vector<std::string>{"lharc", host("c/qztemp"), "m", host("d/out/data.lzh"), "one.txt", "two.txt"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", host("c/qztemp"), "-x", "C:\\DATA.ZIP"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "m", "D:\\OUT\\DATA.LZH", "*.*"}));
   EXPECT_EQ(read("c/data.zip"), "zip");
   const DosSearchRec made83 = find("D:\\OUT\\DATA.LZH");
   EXPECT_EQ(made83.date, sourceDate);
@@ -277,8 +311,8 @@ TEST_F(ArchiveRouteTest, DeletingTaggedMembersRunsTheArchiverInBatchesAndNothing
   for (const auto& call : made) {
     EXPECT_EQ(call[0], "pkzip");
     EXPECT_EQ(call[2], "-d");
-    EXPECT_EQ(call[3], host("c/data.zip"));
-    EXPECT_LE(dosLength(call, "C:\\DATA.ZIP") + 1, 123u);  // the path is followed by two blanks
+    EXPECT_EQ(call[3], "C:\\DATA.ZIP");
+    EXPECT_LE(dosLength(call), 123u);
     deleted.insert(deleted.end(), call.begin() + 4, call.end());
   }
   EXPECT_EQ(deleted, members);
@@ -300,10 +334,11 @@ TEST_F(ArchiveRouteTest, AnEditedMemberIsExtractedEditedPutBackAndItsCopyRemoved
   editOrListFile(true);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 3u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", host("c/data.zip"), host("c/qztemp"),
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\",
                                                "README.TXT"}));
   EXPECT_EQ(made[1], (std::vector<std::string>{"edt", made[1][1], host("c/qztemp/readme.txt")}));
-  EXPECT_EQ(made[2], (std::vector<std::string>{"pkzip", made[2][1], "-u", host("c/data.zip"), host("c/qztemp/readme.txt")}));
+  EXPECT_EQ(made[2],
+            (std::vector<std::string>{"pkzip", made[2][1], "-u", "C:\\DATA.ZIP", "C:\\QZTEMP\\README.TXT"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
@@ -328,8 +363,8 @@ TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut)
   for (int i = 0; i < 3; ++i) tagMember(i);
   readAppMenuText("T\r\n E\r\n  C:\\\r\n  edt @!:\\^.^\r\n", appMenu);
   // An extractor that cannot get B.TXT out.
-  write("bin/pkunzip", "#!/bin/sh\necho \"pkunzip|$4\" >> '" + log.string() +
-                           "'\n[ \"$4\" = B.TXT ] || echo member > \"$3/$(echo \"$4\" | tr A-Z a-z)\"\n");
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo \"pkunzip|$4\" >> '" + log.string() +
+                           "'\n[ \"$4\" = B.TXT ] && exit 1\necho member > \"$(hostOf \"$3\")/$(echo \"$4\" | tr A-Z a-z)\"\n");
   fs::permissions(bin / "pkunzip", fs::perms::owner_all);
   keys({'x'});  // the message
   runMenuEntry(1);
@@ -350,12 +385,216 @@ TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut)
   for (int i = 0; i < 3; ++i) EXPECT_EQ(made[i][0], "pkunzip");
   EXPECT_EQ(made[3], (std::vector<std::string>{"edt", host("c"), "@" + host("c/qzlist.dat")}));
   for (int i = 0; i < 3; ++i) {
-    const std::string copy = host("c/qztemp/") + static_cast<char>('a' + i) + ".txt";
-    EXPECT_EQ(made[4 + i], (std::vector<std::string>{"pkzip", made[4 + i][1], "-u", host("c/data.zip"), copy}));
+    const std::string copy = std::string("C:\\QZTEMP\\") + static_cast<char>('A' + i) + ".TXT";
+    EXPECT_EQ(made[4 + i], (std::vector<std::string>{"pkzip", made[4 + i][1], "-u", "C:\\DATA.ZIP", copy}));
   }
   EXPECT_EQ(read("c/qzlist.dat"),
             host("c/qztemp/a.txt") + "\n" + host("c/qztemp/b.txt") + "\n" + host("c/qztemp/c.txt") + "\n");
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, MembersComeOutOnlyIntoADirectoryThatExistsAndReplaceNoFileUnasked) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT", "C.TXT"});
+  for (int i = 0; i < 3; ++i) tagMember(i);
+  keys({'x'});  // the message
+  extractToDirectory("C:\\DATA.ZIP", "D:\\NEWDIR\\", true, 0, transferCopy);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_TRUE(said("D:\\NEWDIR\\ not found"));
+  EXPECT_FALSE(exists("d/newdir"));
+  // Nor does a member listed or edited without the temporary directory
+  // come out in the directory that is current.
+  settings.tempdir = "C:\\NOTHERE\\";
+  settings.editcmd = "edt";
+  for (const bool edit : {false, true}) {
+    keys({'x'});
+    editOrListFile(edit);
+    EXPECT_TRUE(said("C:\\NOTHERE\\ not found")) << edit;
+  }
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(allKeysUsed());
+  settings.tempdir = "C:\\QZTEMP\\";
+
+  // The user's a.txt and c.txt: Esc keeps the first, Yes gives up the
+  // second; B.TXT is asked about by nobody. Not all members are left, so
+  // the names go one by one.
+  write("d/a.txt", "the user's a");
+  write("d/c.txt", "the user's c");
+  keys({keyEsc, 'y'});
+  extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferCopy);
+  EXPECT_TRUE(allKeysUsed());
+  Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "D:\\", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(read("d/a.txt"), "the user's a");
+
+  // Back up asks nothing: only older files are replaced.
+  fs::remove(log);
+  extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferBackUp);
+  EXPECT_TRUE(allKeysUsed());
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].size(), 8u);
+}
+
+TEST_F(ArchiveRouteTest, AFailingArchiverIsShownWithItsFirstErrorLine) {
+  write("c/data.zip", "zip");
+  write("c/new.txt", "new");
+  struct Route {
+    const char* program;
+    std::function<void()> run;
+  };
+  const Route routes[] = {
+      {"pkunzip", [&] { extractToDirectory("C:\\DATA.ZIP", "D:\\", false, 0, transferCopy); }},
+      {"pkzip", [&] { fileOperationCommand('D'); }},
+      {"pkzip",
+       [&] {
+         show("C:\\", 0);
+         barOn(0, "NEW.TXT");
+         addToArchive("C:\\", "C:\\DATA.ZIP", false, indexOf(0, "NEW.TXT"), transferCopy);
+       }},
+  };
+  for (const Route& route : routes) {
+    recorder("pkzip");
+    recorder("pkunzip");
+    failing(route.program, "README.TXT is encrypted: skipped");
+    listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+    keys({'y', 'x'});  // the delete question where there is one, the message
+    route.run();
+    EXPECT_TRUE(said("README.TXT is encrypted: skipped  Press any key.")) << route.program;
+    EXPECT_FALSE(said("second line"));
+    while (consoleKeyAvailable()) consoleReadKey();
+  }
+  EXPECT_EQ(read("c/data.zip"), "zip");
+}
+
+TEST_F(ArchiveRouteTest, AReadOnlyArchiveIsRefusedBeforeAnythingRuns) {
+  write("c/data.zip", "zip");
+  write("c/new.txt", "new");
+  settings.editcmd = "edt";
+  const std::function<void()> routes[] = {
+      [&] { fileOperationCommand('D'); },
+      [&] { editOrListFile(true); },
+      [&] { archiveToArchive("C:\\OTHER.ZIP", "C:\\DATA.ZIP", false, 0, transferCopy); },
+      [&] {
+        show("C:\\", 0);
+        barOn(0, "NEW.TXT");
+        addToArchive("C:\\", "C:\\DATA.ZIP", false, indexOf(0, "NEW.TXT"), transferCopy);
+      },
+  };
+  // The DOS attribute, which holds for root as well.
+  ASSERT_EQ(dosSetAttr("C:\\DATA.ZIP", attrReadOnly), dosOk);
+  for (size_t i = 0; i < std::size(routes); ++i) {
+    listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+    keys({'y', 'x'});
+    routes[i]();
+    EXPECT_TRUE(said("C:\\DATA.ZIP is read-only")) << i;
+    while (consoleKeyAvailable()) consoleReadKey();
+  }
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(read("c/data.zip"), "zip");
+}
+
+TEST_F(ArchiveRouteTest, AnEditThatCannotGoBackStaysInTheTemporaryDirectoryAndIsNamed) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+  write("bin/edt", "#!/bin/sh\necho edited >> \"$1\"\n");
+  fs::permissions(bin / "edt", fs::perms::owner_all);
+  settings.editcmd = "edt";
+  failing("pkzip", "C:\\DATA.ZIP: disk full, nothing changed");
+  keys({'x', 'x'});  // the return prompt, the message
+  editOrListFile(true);
+  EXPECT_TRUE(allKeysUsed());
+  EXPECT_EQ(read("c/qztemp/readme.txt"), "member\nedited\n");
+  EXPECT_TRUE(said("Kept C:\\QZTEMP\\README.TXT: C:\\DATA.ZIP: disk full")) << (answered.empty() ? "" : answered.back());
+}
+
+TEST_F(ArchiveRouteTest, AnEditedCopyGoesBackUnderTheNameAnotherProcessReadsAsTheListedOne) {
+  // The temporary directory gave LONGNA~1.TXT to an earlier file: here the
+  // second long name shows as LONGNA~2.TXT, while the archiver, a process
+  // of its own that never saw the first, would read that name as nothing.
+  write("c/qztemp/long name one.txt", "earlier");
+  filesIn("C:\\QZTEMP\\");
+  fs::remove(root / "c/qztemp/long name one.txt");
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT", "LONGNA~2.TXT"});
+  backToActiveWindow(1);
+  // The member comes out under its real name, as the archivers bring it.
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo member > \"$(hostOf \"$3\")/long name two.txt\"\n");
+  write("bin/pkzip", "#!/bin/sh\n" + hostOfFunction() + "ls \"$(dirname \"$(hostOf \"$3\")\")\" > '" + log.string() + "'\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  fs::permissions(bin / "pkzip", fs::perms::owner_all);
+  write("bin/edt", "#!/bin/sh\necho edited >> \"$1\"\n");
+  fs::permissions(bin / "edt", fs::perms::owner_all);
+  settings.editcmd = "edt";
+  keys({'x'});  // the return prompt
+  editOrListFile(true);
+  EXPECT_TRUE(allKeysUsed()) << (answered.empty() ? "" : answered.back());
+  // The put-back saw the edited copy under the listed name itself.
+  EXPECT_EQ(read("calls.log"), "longna~2.txt\n");
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, CopiesBetweenArchivesGoInByTheNamesTheArchiverReadsThem) {
+  // An earlier long name of the same stem in the temporary directory: here
+  // the copy would show as LONGNA~2.TXT, where the archiver sees only it.
+  write("c/qztemp/long name one.txt", "earlier");
+  filesIn("C:\\QZTEMP\\");
+  fs::remove(root / "c/qztemp/long name one.txt");
+  write("src/long name two.txt", "two");
+  ASSERT_TRUE(runInDirectory(root / "src", "zip -q ../c/data.zip 'long name two.txt'"));
+  listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT"});
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo two > \"$(hostOf \"$3\")/long name two.txt\"\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", false, 0, transferCopy);
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "D:\\COPY.LZH", "LONGNA~1.TXT"}));
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, AMenuEntryKeepsEveryLongNamedCopyApartAndPutsEachBackByItsListedName) {
+  write("c/data.zip", "zip");
+  listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT", "LONGNA~2.TXT"});
+  tagMember(0);
+  tagMember(1);
+  readAppMenuText("T\r\n E\r\n  C:\\\r\n  edt @!:\\^.^\r\n", appMenu);
+  // Each member comes out under its real name, as the archivers bring it.
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "case \"$4\" in LONGNA~1.TXT) n='long name one';; *) n='long name two';; esac\n"
+                       "echo \"$n\" > \"$(hostOf \"$3\")/$n.txt\"\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  write("bin/pkzip", "#!/bin/sh\n" + hostOfFunction() + "{ printf '%s ' \"$3\"; cat \"$(hostOf \"$3\")\"; } >> '" +
+                         log.string() + "'\n");
+  fs::permissions(bin / "pkzip", fs::perms::owner_all);
+  runMenuEntry(1);
+  // The program got both copies, and each went back as its own member.
+  EXPECT_EQ(read("c/qzlist.dat"), host("c/qztemp/longna~1.txt") + "\n" + host("c/qztemp/longna~2.txt") + "\n");
+  const std::string made = read("calls.log");
+  EXPECT_NE(made.find("C:\\QZTEMP\\LONGNA~1.TXT long name one\nC:\\QZTEMP\\LONGNA~2.TXT long name two\n"),
+            std::string::npos)
+      << made;
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+TEST_F(ArchiveRouteTest, ANameThatAnotherProcessWouldReadAsAnotherFileIsNeverHandedOver) {
+  // This program gave LONGNA~1 and LONGNA~2 while both long names were
+  // there; one went, a third came and took LONGNA~3. An archiver reading
+  // the folder afresh gives the two names left ~1 and ~2: this program's
+  // names are not its names.
+  write("c/dir/long name a.txt", "a");
+  write("c/dir/long name b.txt", "b");
+  show("C:\\DIR", 0);
+  fs::remove(root / "c/dir/long name a.txt");
+  write("c/dir/long name c.txt", "c");
+  show("C:\\DIR", 0);
+  const std::string third = names(0).back();
+  ASSERT_EQ(third, "LONGNA~3.TXT");
+  barOn(0, third);
+  keys({'x'});  // the message
+  addToArchive("C:\\DIR\\", "C:\\NEW.ZIP", false, indexOf(0, third), transferCopy);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(said("short names changed"));
+  EXPECT_TRUE(allKeysUsed());
 }
 
 }  // namespace

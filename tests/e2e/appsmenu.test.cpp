@@ -513,8 +513,8 @@ TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
   const std::string damaged = read(host("data/data.zip"));
   write(root / "c/qztemp/readme.txt", "left over");
   choose(pty, "Tools", 1);
-  ASSERT_TRUE(pty.waitForText("Unable to extract README.TXT from the archive.  Press any key to continue."))
-      << pty.screenText();
+  // The archiver's own reason stands on the message line.
+  ASSERT_TRUE(pty.waitForText("Press any key.", 10000)) << pty.screenText();
   pty.type("x");
   leaveMenu(pty, "Tools");
   EXPECT_FALSE(fs::exists(log));

@@ -150,8 +150,8 @@ TEST_F(Archives, MembersComeOutCurrentRenamedTaggedAndAllTagged) {
   // Tagged: the long name comes out under its real name.
   tagRow(pty, " LONGME~1 TXT");
   barTo(pty, rowOf(pty, " B        DAT"));
-  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 1, "D:\\TAGGED\\"));
   makeDir("d/tagged");
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 1, "D:\\TAGGED\\"));
   waitDone(pty);
   EXPECT_EQ(read("d/tagged/Long Member Name.txt"), "long name");
   EXPECT_NEAR(mtime("d/tagged/Long Member Name.txt"), mtime("src/Long Member Name.txt"), 2);
@@ -297,27 +297,35 @@ TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
 }
 
 TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
-  // Every command line the interpreter runs, logged.
-  writeScript("logsh", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + host("lines.log") + "'\nexec /bin/sh \"$@\"\n");
+  // The arcext type's packer, configured as a program that logs each call
+  // and hands it on to the archiver VELTRANO ships.
+  writeScript("logpack", "#!/bin/sh\necho \"$*\" >> '" + host("lines.log") + "'\nexec '" VELTRANO_BUILD_DIR
+                         "/adapters/pack' \"$@\"\n");
+  extraSettings = "packcmd=E:\\LOGPACK\r\n";
   for (int i = 1; i <= 31; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "f%07d.txt", i);
     writeDated(std::string("c/") + name, name, 2001);
   }
-  Pty pty = startVeltrano("", {"E:\\COMLIST.TXT"}, {"COMSPEC=" + host("logsh")});
+  Pty pty = start();
   pty.type("t");
   pty.settle(200);
   tagRow(pty, " F0000001 TXT");  // untagged again
-  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 30, "D:\\MANY.ZIP"));
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 30, "D:\\MANY.ARC"));
   waitDone(pty);
-  const std::string members = zipMembers("d/many.zip");
-  EXPECT_EQ(std::count(members.begin(), members.end(), '\n'), 30);
-  EXPECT_EQ(members.find("f0000001"), std::string::npos);
   std::ifstream lines(host("lines.log"));
   int calls = 0;
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("pkzip") != std::string::npos || line.find("PKZIP") != std::string::npos) ++calls;
+  std::string added;
+  for (std::string line; std::getline(lines, line); ++calls) added += line + "\n";
   EXPECT_GT(calls, 1);
+  EXPECT_EQ(added.find("F0000001"), std::string::npos);
+  EXPECT_NE(added.find("F0000031.TXT"), std::string::npos);
+  // Each file under its own host name.
+  const std::string members = capture("arc l '" + host("d/many.arc") + "'");
+  size_t stored = 0;
+  for (size_t at = members.find("\nf0"); at != std::string::npos; at = members.find("\nf0", at + 1)) ++stored;
+  EXPECT_EQ(stored, 30u) << members;
+  EXPECT_EQ(members.find("f0000001.txt"), std::string::npos) << members;
   quit(pty);
 }
 
@@ -332,6 +340,9 @@ TEST_F(Archives, ADamagedArchiveLosesNoFile) {
   barTo(pty, rowOf(pty, " BIG      TXT"));
   pty.type(keys::ctrl('b'));
   destination(pty, "Back up BIG.TXT to");
+  // The archiver's reason, before the screen is drawn again.
+  ASSERT_TRUE(pty.waitForText("Press any key.", 20000)) << pty.screenText();
+  pty.type("x");
   waitDone(pty);
   EXPECT_EQ(read("d/big.txt"), "the user's own");
   quit(pty);
