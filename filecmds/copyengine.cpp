@@ -113,21 +113,22 @@ enum class Attempt { copied, failed, diskFull };
 
 Attempt copyOnce(const std::string& source, const std::string& destination, uint16_t date,
                  uint16_t time, bool& overwrite, uint8_t& attrib, uint16_t& failure) {
-  DosSearchRec found;
-  if (uint16_t err = dosFindFirst(source, sourceMask, found)) {
-    failure = err == errNoMoreFiles ? uint16_t{errFileNotFound} : err;
+  // The source's status is read once, from the open file.
+  uint16_t in = 0, out = 0;
+  failure = dosOpen(source, openRead, in);
+  if (failure != dosOk) return Attempt::failed;
+  DosFileInfo found;
+  failure = dosGetFileInfo(in, found);
+  if (failure != dosOk) {
+    dosClose(in);
     return Attempt::failed;
   }
-  dosFindClose(found);
   attrib = found.attrib & sourceMask;
   Buffer buffer = chooseBuffer(found.size);
-  uint16_t in = 0, out = 0;
   bool replacing = false;
-  failure = dosOpen(source, openRead, in);
-  const bool inOpen = failure == dosOk;
-  if (inOpen) failure = openDestination(source, destination, overwrite, out, replacing);
+  failure = openDestination(source, destination, overwrite, out, replacing);
   if (failure != dosOk) {
-    if (inOpen) dosClose(in);
+    dosClose(in);
     release(buffer);
     return Attempt::failed;
   }
@@ -186,7 +187,9 @@ bool copyFile(const std::string& source, const std::string& destination, uint16_
     uint8_t attrib = 0;
     switch (copyOnce(source, destination, date, time, overwrite, attrib, why)) {
       case Attempt::copied:
-        dosSetAttr(destination, attrib);
+        // A file just made shows the archive bit alone: the stored
+        // attribute is written only when the source's differs.
+        if (attrib != attrArchive) dosSetAttr(destination, attrib);
         return true;
       case Attempt::failed:
         if (failure) *failure = why;

@@ -44,14 +44,14 @@ const Operation* operationOf(KeyCode key) {
 
 // The path in colors4, then blanks to the end of the line; a path too long
 // for the line is cut at column 79 rather than wrapping onto the windows.
+// Two strings, not a character at a time: the line is drawn for every
+// file, and files may go by by the thousand.
 void showProgressPath(int column, const std::string& path) {
   gotoXY(column, messageRow);
-  for (char c : path) {
-    if (screen.curX >= 79) break;
-    putChar(color(colorHighlightedText), static_cast<uint8_t>(c));
-  }
-  while (screen.curX < 79) putChar(color(colorNormalMessage), ' ');
-  putChar(color(colorNormalMessage), ' ');
+  const size_t room = column < 79 ? static_cast<size_t>(79 - column) : 0;
+  const std::string shown = path.substr(0, room);
+  putString(color(colorHighlightedText), shown.c_str());
+  putString(color(colorNormalMessage), std::string(80 - screen.curX, ' ').c_str());
 }
 
 // Yes to the question about the files: tagged names the directory they are
@@ -120,6 +120,7 @@ void fileOperationCommand(KeyCode key) {
     batch.head.append(state.path);
   }
   bool aborted = false;
+  const DosCommandScope scope;
   for (int index = first; index <= last && !aborted; ++index) {
     getRecord(window, index, record);
     if (tagged && !record.tagged) continue;
@@ -135,6 +136,9 @@ void fileOperationCommand(KeyCode key) {
       setFileAttribute(key, index, path);
     aborted = checkAbort();
   }
+  // Files go by faster than the terminal is written while polling; the
+  // last one's line reaches it before the window is read again.
+  consoleFlush();
   // After an abort the deletions collected are not run.
   if (aborted) batch.drop();
   else batch.finish();

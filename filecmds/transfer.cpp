@@ -8,6 +8,7 @@
 #include "filecmds/archivetransfer.h"
 #include "filecmds/copyengine.h"
 #include "filecmds/archivers.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/termination.h"
 #include "screen/screen.h"
@@ -64,7 +65,9 @@ void showProgressPath(int kind, const std::string& path) {
   // Cut to the line: a long path would run on into the window frames.
   const std::string shown = path.substr(0, static_cast<size_t>(80 - column));
   putString(color(colorHighlightedText), shown.c_str());
-  for (int c = column + static_cast<int>(shown.size()); c < 80; ++c) putChar(color(colorNormalMessage), ' ');
+  // The blanks in one string: the line is drawn for every file.
+  const int end = column + static_cast<int>(shown.size());
+  if (end < 80) putString(color(colorNormalMessage), std::string(static_cast<size_t>(80 - end), ' ').c_str());
 }
 
 // The files of one command that could not be moved, copied or backed up,
@@ -245,6 +248,7 @@ std::string recordPath(const std::string& sourceDir, const FileRecord& record) {
 void transferPlain(const std::string& sourceDir, const std::string& destination, bool tagged,
                    int currentIndex, int kind) {
   Tally tally;
+  const DosCommandScope scope;
   forEachSelected(tagged, currentIndex, [&](const FileRecord& record) {
     const std::string source = recordPath(sourceDir, record);
     const std::string fileName = fileNameOf(record);
@@ -255,6 +259,9 @@ void transferPlain(const std::string& sourceDir, const std::string& destination,
     countResult(tally, fileName, failure);
     return !checkAbort();
   });
+  // Files go by faster than the terminal is written while polling; the
+  // last one's line reaches it before the windows are read again.
+  consoleFlush();
   reportFailures(tally, kind);
 }
 

@@ -36,6 +36,7 @@ struct ConsoleState {
   size_t pasteTaken = 0;      // characters of the paste at the head already read
   bool suspended = false;     // a child program has the terminal
   uint64_t lastFlushMs = 0;
+  uint64_t nextLookMs = 0;  // when a poll that must not wait looks at the terminal again
 };
 
 ConsoleState console;
@@ -142,6 +143,12 @@ void flushIfStale() {
   if (clockMillis() - console.lastFlushMs >= pollFlushMs) flushTerminal();
 }
 
+// Long work polls the keyboard and the mouse for every file, and each look
+// at the terminal is a system call: a look every few milliseconds still
+// sees a key, a click or a termination signal sooner than anyone can tell.
+// Whatever waits for input blocks in poll() and so takes what came at once.
+constexpr uint64_t lookIntervalMs = 4;
+
 // The terminal went away or a termination signal came: the program ends
 // here, through exit, so its own clean-up runs too.
 [[noreturn]] void terminate(int sig) {
@@ -196,6 +203,16 @@ bool pumpInput(int timeoutMs, Until until) {
       }
     }
   }
+}
+
+// A poll of the keyboard or the mouse: the grid at most once a tick, and
+// what the terminal holds at most once a look interval.
+void pollTerminal() {
+  flushIfStale();
+  const uint64_t now = clockMillis();
+  if (now < console.nextLookMs) return;
+  console.nextLookMs = now + lookIntervalMs;
+  pumpInput(0, Until::input);
 }
 
 bool localeIsUtf8() {
@@ -280,10 +297,7 @@ void consoleFlush() { flushTerminal(); }
 // program that asks for keys first and polls the mouse otherwise sees the
 // two in the order they came.
 bool consoleKeyAvailable() {
-  if (!console.headless) {
-    flushIfStale();
-    pumpInput(0, Until::input);
-  }
+  if (!console.headless) pollTerminal();
   const auto first = firstKeyEvent();
   return first == console.input.events.begin() && first != console.input.events.end();
 }
@@ -308,10 +322,7 @@ bool consoleMousePresent() {
 }
 
 MouseEvent consoleMouseRead() {
-  if (!console.headless) {
-    flushIfStale();
-    pumpInput(0, Until::input);
-  }
+  if (!console.headless) pollTerminal();
   MouseEvent event;
   if (!takeFirstMouse(event)) return console.mouse;
   console.mouse = event;

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -314,7 +315,13 @@ bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids) {
   return true;
 }
 
-void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost) {
+int64_t dosDirStamp(const std::string& hostDir, int dirFd) {
+  struct stat st;
+  if (dirFd < 0) return dosDirStamp(hostDir);
+  return fstat(dirFd, &st) == 0 ? dosStampOf(st) : -1;
+}
+
+int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd) {
   DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
     HostNames one;
@@ -323,11 +330,11 @@ void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std
     assignDosNames(
         table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
   }
-  if (table.scanned && stampBefore == table.stampSec * 1000000000 + table.stampNsec) {
-    int64_t now = dosDirStamp(hostDir);
-    table.stampSec = now / 1000000000;
-    table.stampNsec = now % 1000000000;
-  }
+  if (!table.scanned || stampBefore != table.stampSec * 1000000000 + table.stampNsec) return -1;
+  int64_t now = dosDirStamp(hostDir, dirFd);
+  table.stampSec = now / 1000000000;
+  table.stampNsec = now % 1000000000;
+  return now;
 }
 
 void dosMoveNameTables(const std::string& fromHost, const std::string& toHost) {
@@ -342,7 +349,33 @@ void dosMoveNameTables(const std::string& fromHost, const std::string& toHost) {
   }
 }
 
-bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName) {
+std::string hostAtPath(const ResolvedPath& p, const std::string& name) {
+  return p.dirFd >= 0 ? name : hostJoin(p.hostDir, name);
+}
+
+namespace {
+
+// Whether an entry of hostDir exists (a dangling link does), reading its
+// status with links followed where there is one.
+bool entryExists(const std::string& hostDir, int dirFd, const std::string& host, bool* hasStatus,
+                 struct stat* status) {
+  const std::string path = dirFd >= 0 ? host : hostJoin(hostDir, host);
+  const int at = dirFd >= 0 ? dirFd : AT_FDCWD;
+  struct stat own;
+  if (fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (status) {
+    // Only a link has a status of its own to look through.
+    *hasStatus = !S_ISLNK(own.st_mode) || fstatat(at, path.c_str(), status, 0) == 0;
+    if (!S_ISLNK(own.st_mode)) *status = own;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
+                   bool* hasStatus, struct stat* status, int dirFd) {
+  if (hasStatus) *hasStatus = false;
   DirNames& table = namesTableOf(hostDir);
   std::vector<uint32_t> ids;
   if (!table.scanned && !dosScanDir(hostDir, ids)) return false;
@@ -350,15 +383,20 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
     uint32_t id = namesFindDos(table, dosName);
     if (id == noName) return false;
     std::string host(namesHost(table, id));
-    if (!lexists(hostJoin(hostDir, host))) return false;
+    if (!entryExists(hostDir, dirFd, host, hasStatus, status)) return false;
     hostName = std::move(host);
     return true;
   };
   if (held()) return true;
+  // Nobody changed the directory since it was read: a name it does not
+  // hold is not there under any spelling.
+  const int64_t stamp = dosDirStamp(hostDir, dirFd);
+  if (stamp == table.stampSec * 1000000000 + table.stampNsec) return false;
   // A name made since the directory was read: try the spellings DOS programs
   // and this layer give new names before reading the directory again.
   for (const std::string& candidate : {newHostName(dosName), cp437ToHost(dosName)}) {
-    if (namesFindHost(table, candidate) != noName || !lexists(hostJoin(hostDir, candidate))) continue;
+    if (namesFindHost(table, candidate) != noName || !entryExists(hostDir, dirFd, candidate, hasStatus, status))
+      continue;
     HostNames one;
     one.add(candidate);
     assignDosNames(
@@ -368,10 +406,38 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
       return true;
     }
   }
-  if (dosDirStamp(hostDir) == table.stampSec * 1000000000 + table.stampNsec) return false;
-  if (!dosScanDir(hostDir, ids)) return false;
+  if (hasStatus) *hasStatus = false;
+  if (stamp < 0 || !dosScanDir(hostDir, ids)) return false;
   return held();
 }
+
+namespace {
+
+// Watches hostDir and every directory above it for being renamed or
+// removed; false when any of them cannot be watched (a link among them,
+// no inotify), and then the directory is not held open.
+bool watchDirAndAbove(DosCommandCache& command, const std::string& hostDir) {
+  if (command.watchFd < 0) command.watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (command.watchFd < 0) return false;
+  constexpr uint32_t gone = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+  for (size_t end = 1; end <= hostDir.size(); ++end) {
+    if (end < hostDir.size() && hostDir[end] != '/') continue;
+    if (inotify_add_watch(command.watchFd, hostDir.substr(0, end).c_str(), gone) < 0) return false;
+  }
+  return true;
+}
+
+// Whether the directories held are still where they were found: nothing
+// watched has been renamed or removed. Otherwise everything held is let go.
+bool heldDirsStand(DosCommandCache& command) {
+  if (command.watchFd < 0) return true;
+  char events[4096];
+  if (read(command.watchFd, events, sizeof events) < 0 && errno == EAGAIN) return true;
+  dosForgetResolved();
+  return false;
+}
+
+}  // namespace
 
 uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) {
   out = ResolvedPath{};
@@ -384,7 +450,11 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     rest = rest.substr(2);
   }
   if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
-  if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
+  DosCommandCache& command = dosState.command;
+  if (command.depth == 0 || !command.driveChecked[drive]) {
+    if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
+    command.driveChecked[drive] = command.depth > 0;
+  }
   out.drive = drive;
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if (!absolute) out.parts = splitDosDir(dosState.drives[drive].curDir);
@@ -418,19 +488,69 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
   if ((flags & resolveWildcards) && !(patternLast && endsInName)) out.parts.push_back("");
   size_t n = out.parts.size();
   if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
-  std::string host = dosState.drives[drive].root;
-  for (size_t i = 0; i + 1 < n; ++i) {
-    std::string name;
-    if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name))) return errPathNotFound;
-    host = hostJoin(host, name);
+  // The directory of the last part: found once in a command.
+  const std::string dosDir = command.depth > 0 && n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
+  auto cached = dosDir.empty() || !heldDirsStand(command) ? command.dirs.end() : command.dirs.find(dosDir);
+  std::string host;
+  if (cached != command.dirs.end()) {
+    host = cached->second.host;
+    out.dirFd = cached->second.fd;
+  } else {
+    host = dosState.drives[drive].root;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      std::string name;
+      if (!dosLookupName(host, out.parts[i], name) || !isHostDir(hostJoin(host, name))) return errPathNotFound;
+      host = hostJoin(host, name);
+    }
+    if (!dosDir.empty()) {
+      DosCommandCache::Dir dir{host, -1};
+      if (watchDirAndAbove(command, host)) dir.fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      out.dirFd = dir.fd;
+      cached = command.dirs.emplace(dosDir, std::move(dir)).first;
+    }
   }
   out.hostDir = host;
   if (n == 0) {
     out.exists = true;
   } else if (!(flags & resolveWildcards)) {
-    out.exists = dosLookupName(host, out.parts.back(), out.hostName);
+    out.exists = dosLookupName(host, out.parts.back(), out.hostName, &out.hasStatus, &out.status, out.dirFd);
+  }
+  // A directory reached through its host path that is gone since it was
+  // found (renamed away, removed) is not there for this path any more.
+  if (cached != command.dirs.end() && cached->second.fd < 0 && !out.exists && !(flags & resolveWildcards) &&
+      !isHostDir(host)) {
+    command.dirs.erase(cached);
+    return errPathNotFound;
   }
   return dosOk;
+}
+
+void dosBeginCommand() { ++dosState.command.depth; }
+
+namespace {
+
+void closeRetired(DosCommandCache& command) {
+  for (int fd : command.retired) close(fd);
+  command.retired.clear();
+}
+
+}  // namespace
+
+void dosEndCommand() {
+  DosCommandCache& command = dosState.command;
+  if (command.depth == 0 || --command.depth > 0) return;
+  dosForgetResolved();
+  closeRetired(command);
+}
+
+void dosForgetResolved() {
+  DosCommandCache& command = dosState.command;
+  for (auto& [dos, dir] : command.dirs)
+    if (dir.fd >= 0) command.retired.push_back(dir.fd);
+  command.dirs.clear();
+  if (command.watchFd >= 0) close(command.watchFd);
+  command.watchFd = -1;
+  command.driveChecked = {};
 }
 
 // --- Drives and directories --------------------------------------------------------
@@ -446,6 +566,8 @@ void dosInitDrives() {
   // the caller, rather than end the program.
   signal(SIGXFSZ, SIG_IGN);
   CriticalErrorHandler handler = dosState.handler;
+  dosForgetResolved();
+  closeRetired(dosState.command);
   dosState = DosState{};
   dosState.handler = handler;
   const char* drives = getenv("VELTRANO_DRIVES");
@@ -541,6 +663,7 @@ uint16_t dosRmDir(const std::string& path) {
   if (joinParts(p.parts, p.parts.size()) == dosState.drives[p.drive].curDir) return errRemoveCurrentDir;
   int64_t stamp = dosDirStamp(p.hostDir);
   if (rmdir(host.c_str()) != 0) return dosHostError(errno, p.drive, errPathNotFound);
+  dosForgetResolved();
   dosNoteOwnChange(p.hostDir, stamp, "");
   return dosOk;
 }

@@ -91,6 +91,21 @@ int64_t dosFreeBytes(const DosFreeSpace& space);
 // it, "NAME.EXT" form with the dot) or "" when the drive has none.
 uint16_t dosGetVolumeLabel(int drive, std::string& label);
 
+// A command that works through many files (copy, move, back up, delete,
+// the attribute commands) runs between dosBeginCommand and dosEndCommand:
+// meanwhile each drive is checked and each directory found once, not at
+// every call, and every call on a file still finds the file itself anew.
+// Calls that make, remove or rename a directory forget what was found.
+// Commands may nest; the outermost end forgets.
+void dosBeginCommand();
+void dosEndCommand();
+struct DosCommandScope {
+  DosCommandScope() { dosBeginCommand(); }
+  ~DosCommandScope() { dosEndCommand(); }
+  DosCommandScope(const DosCommandScope&) = delete;
+  DosCommandScope& operator=(const DosCommandScope&) = delete;
+};
+
 // --- Directory search ---------------------------------------------------
 // The search record DOS leaves in the DTA. searchSlot identifies the
 // search's own state inside the platform; it is released when the search
@@ -180,6 +195,17 @@ uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date);
 // copy that keeps its source's date keeps it as the host has it, not
 // rounded to the two seconds of a DOS time.
 uint16_t dosCopyFileTime(uint16_t in, uint16_t out);
+// What a search would give of the file open as handle: its attribute
+// (read-only, hidden, system, archive), size and packed date and time, as
+// it stood when it was opened (read again once written through a handle).
+// A copy reads its source's status once.
+struct DosFileInfo {
+  uint8_t attrib = 0;
+  int64_t size = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+};
+uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);

@@ -31,7 +31,13 @@ struct OpenFile {
   ino_t ino = 0;
   bool archived = false;  // the archive bit is known to be set
   bool timeSet = false;
+  bool writtenSinceTime = false;  // data stored after the date and time were set
   struct timespec mtime {};
+  // The file's status when it was opened, and whether anything was written
+  // through a handle since (which changes it).
+  struct stat opened {};
+  bool changed = false;
+  bool dotName = false;  // a host name with a leading dot: hidden
   // A file this handle made, which dosDiscard removes: a new file, or the
   // new contents of a replacement.
   std::string madeHost;
@@ -68,10 +74,9 @@ bool isOpen(const struct stat& st) {
   return false;
 }
 
-OpenFile openFile(int fd, int drive, bool archived) {
-  struct stat st {};
-  fstat(fd, &st);
+OpenFile openFile(int fd, int drive, bool archived, const struct stat& st) {
   OpenFile file;
+  file.opened = st;
   file.fd = fd;
   file.drive = drive;
   file.dev = st.st_dev;
@@ -80,9 +85,10 @@ OpenFile openFile(int fd, int drive, bool archived) {
   return file;
 }
 
-bool lexists(const std::string& hostPath) {
-  struct stat st;
-  return lstat(hostPath.c_str(), &st) == 0;
+OpenFile openFile(int fd, int drive, bool archived) {
+  struct stat st {};
+  fstat(fd, &st);
+  return openFile(fd, drive, archived, st);
 }
 
 bool noAttrSupport(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENODATA; }
@@ -109,17 +115,20 @@ int storeAttr(const std::string& hostPath, int fd, uint8_t bits, uint8_t implied
 
 // Refuses what is not a regular file, so that nothing ever blocks on a FIFO
 // or a device.
-uint16_t openRegular(const std::string& host, int flags, int& fd) {
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return errAccessDenied;
-  fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// known: the entry's status as a look-up just read it, or null. at and
+// host as for openat(); st: the status of the file opened.
+uint16_t openRegular(int at, const std::string& host, const struct stat* known, int flags, int& fd,
+                     struct stat& st) {
+  if (known ? !S_ISREG(known->st_mode) : fstatat(at, host.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode))
+    return errAccessDenied;
+  fd = openat(at, host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENXIO || errno == EISDIR ? errAccessDenied : 0xFFFF;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     fd = -1;
     return errAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file reads and writes alike with and without O_NONBLOCK.
   return dosOk;
 }
 
@@ -139,7 +148,8 @@ std::string newNameLike(const ResolvedPath& to, const ResolvedPath* from) {
   const std::string& dosName = to.parts.back();
   if (!from || !from->exists || from->parts.empty()) return newHostName(dosName);
   const std::string& host = from->hostName;
-  if (lexists(hostJoin(to.hostDir, host))) return newHostName(dosName);
+  struct stat st;
+  if (fstatat(hostAtFd(to), hostAtPath(to, host).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return newHostName(dosName);
   const DirNames& table = namesTableOf(to.hostDir);
   const uint32_t holder = namesFindDos(table, dosName);
   if (holder != noName && namesHost(table, holder) == host) return host;
@@ -213,10 +223,11 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
       if (int err = storeAttr(host, -1, bits, attrArchive))
         return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
       int fd = -1;
-      uint16_t err = openRegular(host, O_RDWR | O_TRUNC, fd);
+      struct stat opened;
+      uint16_t err = openRegular(AT_FDCWD, host, nullptr, O_RDWR | O_TRUNC, fd, opened);
       if (err == 0xFFFF) return dosHostError(errno, p.drive);
       if (err) return err;
-      file = openFile(fd, p.drive, true);
+      file = openFile(fd, p.drive, true, opened);
     }
   } else {
     ResolvedPath s;
@@ -228,19 +239,22 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
       name = typed->second;
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
-    if (lexists(host)) return taken;
-    int64_t stamp = dosDirStamp(p.hostDir);
-    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    // The create itself refuses a name that exists, a dangling link included.
+    int64_t stamp = dosDirStamp(p.hostDir, p.dirFd);
+    int fd = openat(hostAtFd(p), hostAtPath(p, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? taken : dosHostError(errno, p.drive, errPathNotFound);
-    dosNoteOwnChange(p.hostDir, stamp, name);
+    const int64_t made = dosNoteOwnChange(p.hostDir, stamp, name, p.dirFd);
     if (name[0] == '.') bits &= static_cast<uint8_t>(~attrHidden);
     file = openFile(fd, p.drive, true);
     file.madeHost = host;
     file.madeDir = p.hostDir;
-    file.madeDirStamp = dosDirStamp(p.hostDir);
+    file.madeDirStamp = made;
   }
   struct stat st;
-  bool ok = file.madeHost.empty() || storeAttr(file.madeHost, file.fd, bits, attrArchive) == 0;
+  // A file just made has no stored attribute: the archive bit alone needs
+  // none.
+  const bool fresh = !file.madeHost.empty();
+  bool ok = !fresh || bits == attrArchive || storeAttr(file.madeHost, file.fd, bits, attrArchive) == 0;
   if (ok && (attrib & attrReadOnly))
     ok = fstat(file.fd, &st) == 0 && fchmod(file.fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (!ok) {
@@ -354,6 +368,35 @@ struct XattrArgs {
 };
 std::atomic<bool> noGetxattrat{false};
 
+// The same for the writes, setxattrat() and removexattrat().
+#ifndef SYS_setxattrat
+#define SYS_setxattrat 463
+#endif
+#ifndef SYS_removexattrat
+#define SYS_removexattrat 466
+#endif
+std::atomic<bool> noXattrWriteAt{false};
+
+// storeAttr for an existing entry that a look-up found, relative to the
+// directory the command holds open where it does.
+int storeAttrAt(const ResolvedPath& p, uint8_t bits, uint8_t implied) {
+  if (p.dirFd >= 0 && !noXattrWriteAt.load(std::memory_order_relaxed)) {
+    const char* name = p.hostName.c_str();
+    long rc;
+    if (bits == implied) {
+      rc = syscall(SYS_removexattrat, p.dirFd, name, 0, attrName);
+    } else {
+      const std::string text = attrText(bits);
+      XattrArgs args{reinterpret_cast<uintptr_t>(text.data()), static_cast<uint32_t>(text.size()), 0};
+      rc = syscall(SYS_setxattrat, p.dirFd, name, 0, attrName, &args, sizeof args);
+    }
+    if (rc == 0) return 0;
+    if (errno != ENOSYS) return bits == implied && noAttrSupport(errno) ? 0 : errno;
+    noXattrWriteAt.store(true, std::memory_order_relaxed);
+  }
+  return storeAttr(hostPathOf(p), -1, bits, implied);
+}
+
 }  // namespace
 
 bool dosReadStoredAttr(const std::string& hostPath, int fd, uint8_t& bits) {
@@ -408,10 +451,9 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (!p.exists || p.parts.empty()) return errFileNotFound;
-  std::string host = hostPathOf(p);
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
-    attrib = dosAttrOf(p.hostName, host, st);
+  if (p.hasStatus) {
+    attrib = p.dirFd >= 0 ? dosAttrAt(p.dirFd, p.hostName.c_str(), p.hostDir, p.status)
+                          : dosAttrOf(p.hostName, hostPathOf(p), p.status);
   } else {
     attrib = attrArchive;  // a dangling link shows as an empty file
     if (p.hostName[0] == '.') attrib |= attrHidden;
@@ -426,8 +468,9 @@ uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destin
   if (!s.exists || s.parts.empty()) return errFileNotFound;
   if (uint16_t err = dosResolve(destinationDir, 0, d)) return err;
   const std::string dir = hostPathOf(d);
-  struct stat st;
-  if (!d.exists || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  // The look-up read the directory's status, unless it is a drive's root.
+  struct stat st = d.status;
+  if (!d.exists || (!d.hasStatus && stat(dir.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) return errPathNotFound;
   // The directory's names as they stand now, so that the name found or
   // given below is the one a listing of it shows.
   DirNames& table = namesTableOf(dir);
@@ -449,9 +492,10 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   ResolvedPath p;
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (!p.exists || p.parts.empty()) return errFileNotFound;
-  std::string host = hostPathOf(p);
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return errAccessDenied;
+  if (!p.hasStatus) return errAccessDenied;
+  const int at = hostAtFd(p);
+  const std::string host = hostAtPath(p, p.hostName);
+  const struct stat& st = p.status;
   bool dir = S_ISDIR(st.st_mode);
   bool dot = p.hostName[0] == '.';
   // A leading dot hides a name for good: it cannot be un-hidden.
@@ -464,12 +508,12 @@ uint16_t dosSetAttr(const std::string& path, uint8_t attrib) {
   mode_t writable = mode | S_IWUSR;
   mode_t final =
       (attrib & attrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : ((mode & S_IWUSR) ? mode : writable);
-  if (writable != mode && chmod(host.c_str(), writable) != 0) return dosHostError(errno, p.drive);
-  if (int err = storeAttr(host, -1, bits, dir ? 0 : attrArchive)) {
-    if (writable != mode) chmod(host.c_str(), mode);
+  if (writable != mode && fchmodat(at, host.c_str(), writable, 0) != 0) return dosHostError(errno, p.drive);
+  if (int err = storeAttrAt(p, bits, dir ? 0 : attrArchive)) {
+    if (writable != mode) fchmodat(at, host.c_str(), mode, 0);
     return err == EROFS ? dosHostError(err, p.drive) : uint16_t{errAccessDenied};
   }
-  if (final != writable && chmod(host.c_str(), final) != 0) return dosHostError(errno, p.drive);
+  if (final != writable && fchmodat(at, host.c_str(), final, 0) != 0) return dosHostError(errno, p.drive);
   return dosOk;
 }
 
@@ -480,37 +524,40 @@ uint16_t dosDelete(const std::string& path) {
   if (uint16_t err = dosResolve(path, 0, p)) return err;
   if (p.parts.empty()) return errAccessDenied;
   if (!p.exists) return errFileNotFound;
-  std::string host = hostPathOf(p);
-  struct stat st;
   // DOS rules, even for root: no directories, no read-only files.
-  if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
-    return errAccessDenied;
-  if (unlink(host.c_str()) != 0) return dosHostError(errno, p.drive);
+  if (p.hasStatus && (S_ISDIR(p.status.st_mode) || !(p.status.st_mode & S_IWUSR))) return errAccessDenied;
+  if (unlinkat(hostAtFd(p), hostAtPath(p, p.hostName).c_str(), 0) != 0) return dosHostError(errno, p.drive);
   return dosOk;
 }
 
-int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace) {
+int hostRenameNoReplace(const HostAt& from, const HostAt& to, bool kernelNoReplace) {
+  const char* fromPath = from.path.c_str();
+  const char* toPath = to.path.c_str();
   if (kernelNoReplace) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (renameat2(from.fd, fromPath, to.fd, toPath, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
   }
   // Where the kernel cannot refuse for us, each step fails by itself when
   // `to` exists, so nothing that appears there meanwhile is replaced.
   struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (fstatat(from.fd, fromPath, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (S_ISDIR(st.st_mode)) {
     // An empty directory of our own is the one entry rename replaces.
-    if (mkdir(to.c_str(), 0700) != 0) return errno;
-    if (rename(from.c_str(), to.c_str()) == 0) return 0;
+    if (mkdirat(to.fd, toPath, 0700) != 0) return errno;
+    if (renameat(from.fd, fromPath, to.fd, toPath) == 0) return 0;
     const int err = errno;
-    rmdir(to.c_str());
+    unlinkat(to.fd, toPath, AT_REMOVEDIR);
     return err;
   }
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  if (unlink(from.c_str()) == 0) return 0;
+  if (linkat(from.fd, fromPath, to.fd, toPath, 0) != 0) return errno;
+  if (unlinkat(from.fd, fromPath, 0) == 0) return 0;
   const int err = errno;
-  unlink(to.c_str());
+  unlinkat(to.fd, toPath, 0);
   return err;
+}
+
+int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace) {
+  return hostRenameNoReplace(HostAt{AT_FDCWD, from}, HostAt{AT_FDCWD, to}, kernelNoReplace);
 }
 
 uint16_t dosRename(const std::string& from, const std::string& to) {
@@ -522,20 +569,22 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   if (uint16_t err = dosResolve(to, 0, b)) return err;
   if (b.parts.empty() || b.exists) return errAccessDenied;
   std::string source = hostPathOf(a);
-  struct stat st;
-  if (stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-      dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
+  const bool directory = a.hasStatus && S_ISDIR(a.status.st_mode);
+  if (directory && dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
   // The source's own DOS name keeps the source's host name.
   const std::string name = newNameLike(b, &a);
   std::string target = hostJoin(b.hostDir, name);
-  if (lexists(target)) return errAccessDenied;
-  int64_t stampFrom = dosDirStamp(a.hostDir), stampTo = dosDirStamp(b.hostDir);
-  if (int err = hostRenameNoReplace(source, target))
+  // The rename itself refuses a name that exists.
+  int64_t stampFrom = dosDirStamp(a.hostDir, a.dirFd), stampTo = dosDirStamp(b.hostDir, b.dirFd);
+  if (int err = hostRenameNoReplace(HostAt{hostAtFd(a), hostAtPath(a, a.hostName)},
+                                    HostAt{hostAtFd(b), hostAtPath(b, name)}))
     return err == EEXIST || err == ENOTEMPTY ? uint16_t{errAccessDenied} : dosHostError(err, a.drive);
-  dosNoteOwnChange(a.hostDir, stampFrom, "");
-  dosNoteOwnChange(b.hostDir, stampTo, name);
+  dosNoteOwnChange(a.hostDir, stampFrom, "", a.dirFd);
+  dosNoteOwnChange(b.hostDir, stampTo, name, b.dirFd);
   dosMoveNameTables(source, target);
+  // Paths through the directory renamed now name something else.
+  if (directory) dosForgetResolved();
   return dosOk;
 }
 
@@ -550,18 +599,20 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();
   if (slot < 0) return errTooManyOpenFiles;
-  std::string host = hostPathOf(p);
   int flags = access == openRead ? O_RDONLY : access == openWrite ? O_WRONLY : O_RDWR;
   int fd = -1;
-  uint16_t err = openRegular(host, flags, fd);
+  struct stat st;
+  uint16_t err =
+      openRegular(hostAtFd(p), hostAtPath(p, p.hostName), p.hasStatus ? &p.status : nullptr, flags, fd, st);
   if (err == 0xFFFF) return dosHostError(errno, p.drive);
   if (err) return err;
-  struct stat st;
-  if (access != openRead && (fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR))) {
+  if (access != openRead && !(st.st_mode & S_IWUSR)) {
     close(fd);
     return errAccessDenied;
   }
-  dosFiles.files[static_cast<size_t>(slot - firstHandle)] = openFile(fd, p.drive, false);
+  OpenFile& file = dosFiles.files[static_cast<size_t>(slot - firstHandle)];
+  file = openFile(fd, p.drive, false, st);
+  file.dotName = p.hostName[0] == '.';
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }
@@ -629,12 +680,14 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   if (count == 0) {
     // A write of no bytes sets the file's end at the current position.
     off_t at = lseek(file->fd, 0, SEEK_CUR);
+    file->changed = file->writtenSinceTime = true;
     if (at < 0 || ftruncate(file->fd, at) != 0)
       return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
     markArchived(*file);
     return dosOk;
   }
   size_t written = 0;
+  file->changed = file->writtenSinceTime = true;
   const int err = writeAll(file->fd, static_cast<const char*>(buffer), count, written);
   done = static_cast<uint16_t>(written);
   if (written > 0) markArchived(*file);
@@ -684,6 +737,7 @@ uint16_t dosCopyData(uint16_t in, uint16_t out, uint32_t count, void* buffer, ui
   OpenFile* source = fileOf(in);
   OpenFile* target = fileOf(out);
   if (!source || !target) return errInvalidHandle;
+  target->changed = target->writtenSinceTime = true;
   uint16_t result = dosOk;
   // Holes of a sparse source stay holes: a 5 GB disk image of little data
   // costs its data, not 5 GB of zeros, and takes no longer to copy.
@@ -766,7 +820,7 @@ uint16_t dosClose(uint16_t handle) {
   OpenFile* file = fileOf(handle);
   if (!file) return errInvalidHandle;
   // A date and time set on the handle outlast the writes made after it.
-  if (file->timeSet) {
+  if (file->timeSet && file->writtenSinceTime) {
     struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
     futimens(file->fd, times);
   }
@@ -806,10 +860,11 @@ uint16_t dosCopyFileTime(uint16_t in, uint16_t out) {
   OpenFile* source = fileOf(in);
   OpenFile* target = fileOf(out);
   if (!source || !target) return errInvalidHandle;
-  struct stat st;
-  if (fstat(source->fd, &st) != 0) return errAccessDenied;
+  struct stat st = source->opened;
+  if (source->changed && fstat(source->fd, &st) != 0) return errAccessDenied;
   target->mtime = source->timeSet ? source->mtime : st.st_mtim;
   target->timeSet = true;
+  target->writtenSinceTime = false;
   struct timespec times[2] = {{0, UTIME_OMIT}, target->mtime};
   if (futimens(target->fd, times) != 0)
     return errno == EROFS ? dosHostError(errno, target->drive) : uint16_t{errAccessDenied};
@@ -821,8 +876,26 @@ uint16_t dosSetFileTime(uint16_t handle, uint16_t time, uint16_t date) {
   if (!file) return errInvalidHandle;
   file->mtime = {static_cast<time_t>(dosUnpackTime(time, date)), 0};
   file->timeSet = true;
+  file->writtenSinceTime = false;
   struct timespec times[2] = {{0, UTIME_OMIT}, file->mtime};
   if (futimens(file->fd, times) != 0)
     return errno == EROFS ? dosHostError(errno, file->drive) : uint16_t{errAccessDenied};
+  return dosOk;
+}
+
+uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info) {
+  OpenFile* file = fileOf(handle);
+  if (!file) return errInvalidHandle;
+  struct stat st = file->opened;
+  if (file->changed && fstat(file->fd, &st) != 0) return errAccessDenied;
+  uint8_t bits = 0;
+  bool stored = false;
+  if (!storedUnsupportedOn(st.st_dev)) {
+    char value[256];
+    stored = storedFromRead(fgetxattr(file->fd, attrName, value, sizeof value), value, st.st_dev, bits);
+  }
+  info.attrib = dosAttrFrom(file->dotName ? "." : "", st, stored, bits);
+  info.size = st.st_size;
+  dosPackTime(file->timeSet ? file->mtime.tv_sec : st.st_mtim.tv_sec, info.time, info.date);
   return dosOk;
 }

@@ -4,6 +4,7 @@
 // dossearch.cpp (find first / find next).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
@@ -26,10 +28,35 @@ struct DriveState {
   std::string curDir;  // DOS form without drive and leading backslash
 };
 
+// What a command over many files (dosBeginCommand) has resolved: each
+// drive is checked once, and each directory is walked from its drive's
+// root once, by its full DOS path ("C:\SRC"), and held open, so that a
+// call on one of its files looks up that one name. The directory and
+// every directory above it are watched (inotify): once any of them is
+// renamed or removed, everything held is let go before the next call,
+// which then walks the DOS path afresh. A file is never reached through a
+// directory that its DOS path no longer names. Where a directory cannot
+// be watched (no inotify, a link on the way), calls go through its host
+// path instead.
+struct DosCommandCache {
+  struct Dir {
+    std::string host;
+    int fd = -1;  // -1: calls use the host path
+  };
+  int depth = 0;  // commands begun and not ended
+  std::array<bool, dosDriveCount> driveChecked{};
+  std::unordered_map<std::string, Dir> dirs;
+  int watchFd = -1;  // the inotify instance, -1 until a directory is held
+  // Directories let go while the command runs stay open until it ends: a
+  // path resolved before may still be in use.
+  std::vector<int> retired;
+};
+
 struct DosState {
   std::array<DriveState, dosDriveCount> drives;
   int current = 2;
   CriticalErrorHandler handler = nullptr;
+  DosCommandCache command;
   // Files named on the command line that do not exist yet: the host path
   // of their DOS name (host directory, DOS name) to the host name typed,
   // which a file created under that DOS name takes.
@@ -44,7 +71,18 @@ struct ResolvedPath {
   std::string hostDir;   // host directory holding the last part (the root itself when parts is empty)
   std::string hostName;  // host name of the last part when it exists
   bool exists = false;   // the last part (or the root) exists
+  // The status of the existing last part, links followed, as the look-up
+  // read it; false for the root, a dangling link and a search pattern.
+  bool hasStatus = false;
+  struct stat status {};
+  // hostDir held open by the current command, else -1.
+  int dirFd = -1;
 };
+
+// Where a call on an entry of a resolved path's directory goes: relative
+// to the directory held open (the name alone), else by its host path.
+inline int hostAtFd(const ResolvedPath& p) { return p.dirFd >= 0 ? p.dirFd : AT_FDCWD; }
+std::string hostAtPath(const ResolvedPath& p, const std::string& name);
 
 enum ResolveFlags : unsigned {
   resolveWildcards = 1,  // the last part is a search pattern: not looked up
@@ -61,8 +99,14 @@ std::string hostJoin(const std::string& dir, const std::string& name);
 std::string hostPathOf(const ResolvedPath& path);
 // Host name for a new entry named dosName.
 std::string newHostName(const std::string& dosName);
-// The host name that holds dosName in hostDir, if any.
-bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName);
+// The host name that holds dosName in hostDir, if any. With status, also
+// whether the entry's status (links followed) could be read, into status.
+// dirFd: hostDir held open, or -1.
+bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
+                   bool* hasStatus = nullptr, struct stat* status = nullptr, int dirFd = -1);
+// Forgets what the current command resolved (a directory renamed, made or
+// removed may change what a path names).
+void dosForgetResolved();
 // The names of an open host directory, in host order, without "." and "..",
 // each handed to take; batchDone (when given) follows each batch the system
 // hands over.
@@ -77,14 +121,24 @@ bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids);
 // Records a name this program just made in hostDir, keeping the directory's
 // table current when nobody else changed the directory meanwhile.
 int64_t dosDirStamp(const std::string& hostDir);
+// The same through the directory held open as dirFd, when it is (not -1).
+int64_t dosDirStamp(const std::string& hostDir, int dirFd);
 int64_t dosStampOf(const struct stat& st);
-void dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost);
+// The directory's stamp after the change when its table is current, else -1.
+int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost,
+                         int dirFd = -1);
 
 // Renames a host entry without ever replacing one at `to`: the kernel's
 // no-replace rename, else (kernelNoReplace false, or a file system without
 // it) a hard link or a placeholder directory, which fail by themselves where
 // `to` exists. 0 or the errno (EEXIST when `to` exists).
 int hostRenameNoReplace(const std::string& from, const std::string& to, bool kernelNoReplace = true);
+// The same for entries named as openat() names them.
+struct HostAt {
+  int fd;
+  std::string path;
+};
+int hostRenameNoReplace(const HostAt& from, const HostAt& to, bool kernelNoReplace = true);
 
 // A renamed directory takes its name tables (and those of everything below
 // it) along, so that the names inside it stay as they were.

@@ -1,0 +1,103 @@
+// A command over many files (dosBeginCommand): directories found once and
+// reused, and never used to reach a file through a directory that its DOS
+// path no longer names.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+
+#include "dos_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every call of a command on a file below a directory that was renamed
+// away after the command found it: each fails as for a path that is not
+// there, and nothing in the directory, now under its new name, changes.
+// The directory is reached directly, and through a link (which is never
+// held open: its calls go through the host path).
+TEST_F(DosDisk, ACommandNeverReachesADirectoryRenamedAwayMeanwhile) {
+  struct Case {
+    const char* what;
+    const char* src;  // below the temporary folder, named on C: by srcDos and dstDos
+    const char* dst;
+    const char* srcDos;
+    const char* dstDos;
+  } cases[] = {
+      {"a directory", "c/s1", "c/t1", "C:\\S1\\", "C:\\T1\\"},
+      {"a link to a directory", "elsewhere/s2", "elsewhere/t2", "C:\\S2\\", "C:\\T2\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string src = c.src, dst = c.dst, srcDos = c.srcDos, dstDos = c.dstDos;
+    makeDir(src);
+    makeDir(dst);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) makeFile(src + "/" + name, name);
+    if (src.rfind("c/", 0) != 0) {
+      fs::create_directory_symlink(host(src), host("c/" + fs::path(src).filename().string()));
+      fs::create_directory_symlink(host(dst), host("c/" + fs::path(dst).filename().string()));
+    }
+    const DosCommandScope command;
+    // The command finds both directories, and works in them.
+    uint16_t handle = 0;
+    ASSERT_EQ(dosSetAttr(srcDos + "A.TXT", attrArchive | attrHidden), dosOk);
+    ASSERT_EQ(dosCreateNew(dstDos + "A.TXT", 0, handle), dosOk);
+    ASSERT_EQ(dosClose(handle), dosOk);
+
+    const std::string movedSrc = src + "-moved", movedDst = dst + "-moved";
+    fs::rename(host(src), host(movedSrc));
+    fs::rename(host(dst), host(movedDst));
+    uint8_t attrib = 0;
+    EXPECT_EQ(dosDelete(srcDos + "B.TXT"), errPathNotFound);
+    EXPECT_EQ(dosSetAttr(srcDos + "C.TXT", attrHidden), errPathNotFound);
+    EXPECT_EQ(dosGetAttr(srcDos + "C.TXT", attrib), errPathNotFound);
+    EXPECT_EQ(dosOpen(srcDos + "C.TXT", openRead, handle), errPathNotFound);
+    EXPECT_EQ(dosRename(srcDos + "D.TXT", "C:\\D.TXT"), errPathNotFound);
+    EXPECT_EQ(dosCreateNew(dstDos + "B.TXT", 0, handle), errPathNotFound);
+    EXPECT_EQ(dosCreate(dstDos + "A.TXT", 0, handle), errPathNotFound);
+
+    EXPECT_EQ(hostNames(movedSrc), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    char value[16];
+    EXPECT_LT(getxattr(host(movedSrc + "/c.txt").c_str(), "user.DOSATTRIB", value, sizeof value), 0);
+    EXPECT_EQ(hostNames(movedDst), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(readHost(movedDst + "/a.txt"), "");
+    EXPECT_FALSE(fs::exists(host("c/d.txt")));
+
+    // A directory that takes the old name is what the DOS path names now.
+    makeDir(src);
+    makeFile(src + "/b.txt", "new b");
+    EXPECT_EQ(dosDelete(srcDos + "B.TXT"), dosOk);
+    EXPECT_FALSE(fs::exists(host(src + "/b.txt")));
+    EXPECT_EQ(readHost(movedSrc + "/b.txt"), "b.txt");
+  }
+}
+
+// Inside a command the files are found as outside one: names made, removed
+// and renamed by the command itself, and by others, between its calls.
+TEST_F(DosDisk, ACommandSeesChangesBetweenItsCalls) {
+  makeDir("c/dir");
+  makeFile("c/dir/Long Name.txt", "long");
+  makeFile("c/dir/short.txt", "short");
+  const DosCommandScope command;
+  uint8_t attrib = 0;
+  ASSERT_EQ(dosGetAttr("C:\\DIR\\LONGNA~1.TXT", attrib), dosOk);
+  // Another program adds a file and removes one.
+  makeFile("c/dir/later.txt", "later");
+  fs::remove(host("c/dir/short.txt"));
+  EXPECT_EQ(dosGetAttr("C:\\DIR\\LATER.TXT", attrib), dosOk);
+  EXPECT_EQ(dosGetAttr("C:\\DIR\\SHORT.TXT", attrib), errFileNotFound);
+  // The command's own changes.
+  EXPECT_EQ(dosRename("C:\\DIR\\LATER.TXT", "C:\\DIR\\NOW.TXT"), dosOk);
+  EXPECT_EQ(dosGetAttr("C:\\DIR\\LATER.TXT", attrib), errFileNotFound);
+  EXPECT_EQ(dosGetAttr("C:\\DIR\\NOW.TXT", attrib), dosOk);
+  EXPECT_EQ(dosDelete("C:\\DIR\\NOW.TXT"), dosOk);
+  EXPECT_EQ(dosGetAttr("C:\\DIR\\NOW.TXT", attrib), errFileNotFound);
+  // A directory the command renames is no longer found under its old name.
+  ASSERT_EQ(dosRename("C:\\DIR", "C:\\OTHER"), dosOk);
+  EXPECT_EQ(dosGetAttr("C:\\DIR\\LONGNA~1.TXT", attrib), errPathNotFound);
+  EXPECT_EQ(dosGetAttr("C:\\OTHER\\LONGNA~1.TXT", attrib), dosOk);
+  EXPECT_EQ(readHost("c/other/Long Name.txt"), "long");
+}
+
+}  // namespace
