@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "adapters/hostfiles.h"
 #include "adapters/lzhheaders.h"
 #include "adapters/toolrun.h"
 #include "platform/archives.h"
@@ -42,10 +43,6 @@ constexpr uint16_t zipEncryptedFlag = 0x0001;
 
 // --- Messages ------------------------------------------------------------------
 
-// Every failure is one sentence for the user; the first one written is the
-// first line VELTRANO shows.
-void complain(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
-
 // What a tool said, after the adapter's own sentence: its first lines,
 // without blank ones and without lhasa's report of each file that came
 // out well.
@@ -65,8 +62,6 @@ void echoOutput(const ToolResult& result) {
     line.clear();
   }
 }
-
-bool isFullDiskError(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
 // Why a tool failed, in a few words.
 std::string toolFailure(const std::string& tool, const ToolResult& result) {
@@ -122,18 +117,6 @@ std::string dirName(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string currentDirectory() {
-  char* cwd = getcwd(nullptr, 0);
-  std::string here = cwd ? cwd : ".";
-  free(cwd);
-  return here;
-}
-
-std::string absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  return currentDirectory() + "/" + path;
-}
-
 // A word as a host path: a DOS path (a drive or a backslash) through the
 // drive map, anything else as it stands; "" for a DOS path that leads
 // nowhere.
@@ -154,38 +137,9 @@ bool lexists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool isRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::vector<std::string> entriesOf(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void removeTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    for (const std::string& entry : entriesOf(path)) removeTree(path + "/" + entry);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
 }
 
 // A private folder inside dir, so that what is made there reaches its
@@ -195,18 +149,6 @@ std::string makeStage(const std::string& dir) {
   if (!mkdtemp(pattern.data())) return {};
   return absolute(pattern);
 }
-
-// Removes the stage folder however the step ends, a stop signal included:
-// the tool is ended first and the step unwinds to here.
-struct StageGuard {
-  std::string path;
-  StageGuard() = default;
-  StageGuard(const StageGuard&) = delete;
-  StageGuard& operator=(const StageGuard&) = delete;
-  ~StageGuard() {
-    if (!path.empty()) removeTree(path);
-  }
-};
 
 bool syncPath(const std::string& path, int flags) {
   const int fd = open(path.c_str(), flags | O_CLOEXEC);
@@ -254,13 +196,6 @@ bool copyFile(const std::string& from, const std::string& to) {
   close(out);
   errno = ok ? 0 : (saved ? saved : syncError);
   return ok;
-}
-
-// Read-only as DOS sees it (the owner's write bit) or as the system does.
-bool isReadOnly(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
-  return !(st.st_mode & S_IWUSR) || access(path.c_str(), W_OK) != 0;
 }
 
 // --- Listing ------------------------------------------------------------------
@@ -420,76 +355,6 @@ bool isEncrypted(int fd, const ArchiveMember& member) {
   uint8_t flags[2] = {0, 0};
   const bool read = pread(fd, flags, 2, static_cast<off_t>(member.offset + zipFlagsOffset)) == 2;
   return read && ((flags[0] | flags[1] << 8) & zipEncryptedFlag);
-}
-// The entries of the destination, found by exact name and without regard
-// to case, kept current as files come in.
-struct Destination {
-  std::string dir;
-  std::unordered_set<std::string> names;
-  // Without regard to case: the entry, or "" where case twins share it.
-  std::unordered_map<std::string, std::string> byKey;
-
-  explicit Destination(const std::string& path) : dir(path) {
-    for (const std::string& name : entriesOf(path)) add(name);
-  }
-  void add(const std::string& name) {
-    if (!names.insert(name).second) return;
-    const auto [it, fresh] = byKey.emplace(hostNameKey(name), name);
-    if (!fresh) it->second.clear();
-  }
-  // The entry a file named name replaces: that name, else the one entry of
-  // another case, which keeps its spelling; "" for none (case twins are
-  // each only their own spelling).
-  std::string existing(const std::string& name) const {
-    if (names.count(name)) return name;
-    const auto it = byKey.find(hostNameKey(name));
-    return it == byKey.end() ? std::string() : it->second;
-  }
-};
-
-// Moves a completely extracted file into the destination under name. With
-// onlyNewer an existing file stays unless the extracted one is newer. A
-// folder or a read-only file is never replaced. With exact, only a file of
-// exactly that name is replaced (its case twin stays apart). False,
-// reported, when the file could not go in.
-bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer, bool exact) {
-  std::string target = exact ? (dest.names.count(name) ? name : std::string()) : dest.existing(name);
-  // A name the destination did not hold goes in without a look, never
-  // over anything that has come since.
-  if (target.empty()) {
-    if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, (dest.dir + "/" + name).c_str(), RENAME_NOREPLACE) == 0) {
-      dest.add(name);
-      return true;
-    }
-    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
-      complain(name + " could not be written: " + std::strerror(errno));
-      return false;
-    }
-    target = name;
-  }
-  const std::string path = dest.dir + "/" + target;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0) {
-    struct stat followed;
-    if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && stat(path.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode))) {
-      complain(target + " is a folder: not replaced");
-      return false;
-    }
-    struct stat from;
-    if (onlyNewer && stat(path.c_str(), &followed) == 0 && stat(staged.c_str(), &from) == 0 &&
-        from.st_mtime <= followed.st_mtime)
-      return true;
-    if (isReadOnly(path)) {
-      complain(target + " is read-only: not replaced");
-      return false;
-    }
-  }
-  if (rename(staged.c_str(), path.c_str()) != 0) {
-    complain(target + " could not be written: " + std::strerror(errno));
-    return false;
-  }
-  dest.add(target);
-  return true;
 }
 
 // An LZH archive at path of exactly the chosen members' headers and data,
@@ -1050,7 +915,6 @@ bool makeLinkFarm(const std::string& farm, const std::vector<FileToAdd>& files) 
   return true;
 }
 
-
 // The names an archive now lists, without regard to case (jlha stores a
 // name written in capitals in lower case); false when it cannot be read.
 bool listedKeys(ArchiveTool tool, const std::string& archive, std::unordered_set<std::string>& keys) {
@@ -1330,17 +1194,6 @@ void noteFolderSwitch(const std::string& word, ArchiverCall& call) {
 }
 
 }  // namespace
-
-// The folders of a member's path made inside the destination, each a real
-// folder (never a link that could lead outside); false when one cannot be.
-bool makeFoldersFor(const std::string& dir, const std::string& relative) {
-  for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
-    const std::string folder = dir + "/" + relative.substr(0, slash);
-    struct stat st;
-    if (mkdir(folder.c_str(), 0777) != 0 && (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
-  }
-  return true;
-}
 
 bool parseArchiverCall(const std::string& program, const std::vector<std::string>& args, ArchiverCall& call,
                        std::string& error) {

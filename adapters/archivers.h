@@ -50,10 +50,6 @@ bool parseArchiverCall(const std::string& program, const std::vector<std::string
 // error.
 int runArchiverCall(const ArchiverCall& call);
 
-// The folders of a member's path made inside the destination, each a real
-// folder (never a link that could lead outside); false when one cannot be.
-bool makeFoldersFor(const std::string& dir, const std::string& relative);
-
 // --- The parts, for the tests -------------------------------------------------
 // The real member names in archive order; ok false when the archive cannot
 // be read.

@@ -14,33 +14,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "adapters/hostfiles.h"
 #include "adapters/toolrun.h"
 #include "platform/archives.h"
 #include "platform/names.h"
 #include "platform/tararchives.h"
 
 namespace {
-
-void complain(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
-
-std::string currentDirectory() {
-  char* cwd = getcwd(nullptr, 0);
-  std::string here = cwd ? cwd : ".";
-  free(cwd);
-  return here;
-}
-
-std::string absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  return currentDirectory() + "/" + path;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFullDiskError(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
 std::string lastComponent(const std::string& member) {
   std::string name = member;
@@ -51,98 +31,6 @@ std::string lastComponent(const std::string& member) {
 
 bool isFolderMember(const std::string& member) {
   return member.empty() || member.back() == '/' || member.back() == '\\';
-}
-
-void removeTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") removeTree(path + "/" + name);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
-// The private folder inside the destination, removed however the
-// extraction ends, a stop signal included.
-struct Stage {
-  std::string path;
-  Stage() = default;
-  Stage(const Stage&) = delete;
-  Stage& operator=(const Stage&) = delete;
-  ~Stage() {
-    if (!path.empty()) removeTree(path);
-  }
-};
-
-// The destination's entries, by exact name and without regard to case,
-// kept current as files come in (as PKUNZIP's adapter keeps them).
-struct Destination {
-  std::string dir;
-  std::unordered_set<std::string> names;
-  std::unordered_map<std::string, std::string> byKey;  // "" where case twins share a key
-
-  explicit Destination(const std::string& path) : dir(path) {
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") add(name);
-      }
-      closedir(d);
-    }
-  }
-  void add(const std::string& name) {
-    if (!names.insert(name).second) return;
-    const auto [it, fresh] = byKey.emplace(hostNameKey(name), name);
-    if (!fresh) it->second.clear();
-  }
-  // The entry a file named name replaces: that name, else the one entry
-  // of another case, which keeps its spelling.
-  std::string existing(const std::string& name) const {
-    if (names.count(name)) return name;
-    const auto it = byKey.find(hostNameKey(name));
-    return it == byKey.end() || it->second.empty() ? name : it->second;
-  }
-};
-
-// Moves a complete file from the stage into the destination under name:
-// never over a folder or a read-only file; with onlyNewer, over an
-// existing file only when newer than it. A link in the destination is
-// replaced, never written through. With exactName an entry of another
-// case is another file (a conversion keeps case twins apart). False,
-// reported, when it did not go in.
-bool placeFile(const std::string& staged, Destination& dest, const std::string& name, bool onlyNewer,
-               bool exactName) {
-  const std::string target = exactName ? name : dest.existing(name);
-  const std::string path = dest.dir + "/" + target;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0) {
-    struct stat followed;
-    const bool followedOk = stat(path.c_str(), &followed) == 0;
-    if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && followedOk && S_ISDIR(followed.st_mode))) {
-      complain(target + " is a folder: not replaced");
-      return false;
-    }
-    struct stat from;
-    if (onlyNewer && followedOk && stat(staged.c_str(), &from) == 0 && from.st_mtime <= followed.st_mtime) return true;
-    if (followedOk && (!(followed.st_mode & S_IWUSR) || access(path.c_str(), W_OK) != 0)) {
-      complain(target + " is read-only: not replaced");
-      return false;
-    }
-  }
-  if (rename(staged.c_str(), path.c_str()) != 0) {
-    complain(target + " could not be written: " + std::strerror(errno));
-    return false;
-  }
-  dest.add(target);
-  return true;
 }
 
 mode_t fileModeOf(const TarMemberData& data) {
@@ -307,7 +195,7 @@ int extractTarball(const ArchiverCall& call) {
   for (bool w : wanted) wantedCount += w;
   if (wantedCount == 0) return failed ? 1 : 0;
 
-  Stage stage;
+  StageGuard stage;
   std::string pattern = dir + "/.veltrano-XXXXXX";
   if (!mkdtemp(pattern.data())) {
     complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
