@@ -202,10 +202,9 @@ struct KeptDirectory {
 // The members of an archive listing that an entry hands its program, as
 // copies in the temporary directory. When the entry is done with them,
 // whether it ran or was refused, every copy is removed; after a run each
-// one is first put back, since the program may have changed it.
+// one is first put back (putBack), since the program may have changed it.
 struct MemberCopies {
   std::vector<MemberCopy> copies;
-  bool ran = false;
 
   // Extracts the record's member unless its copy is out already. False,
   // with the message shown, when no copy came out.
@@ -223,11 +222,30 @@ struct MemberCopies {
     return true;
   }
 
+  // After the run. True when the archive took copies back: a read-only
+  // archive takes none, and a copy the archiver refused stays, named.
+  bool putBack() {
+    if (copies.empty()) return false;
+    std::string refused;
+    const bool writable = archiveWritable(copies.front().archive, refused);
+    bool wentBack = false;
+    {
+      const KeptDirectory kept;
+      for (const MemberCopy& copy : copies)
+        if (putMemberBack(copy)) {
+          removeMemberCopy(copy);
+          wentBack = writable;
+        }
+    }
+    copies.clear();
+    return wentBack;
+  }
+
+  // An entry that did not run leaves nothing to put back.
   ~MemberCopies() {
     if (copies.empty()) return;
     const KeptDirectory kept;
-    for (const MemberCopy& copy : copies)
-      if (!ran || putMemberBack(copy)) removeMemberCopy(copy);
+    for (const MemberCopy& copy : copies) removeMemberCopy(copy);
   }
 };
 
@@ -308,8 +326,8 @@ int expandTaggedList(const std::string& text, std::string& output) {
   return expansionSubstituted;
 }
 
-void runMenuEntry(int index) {
-  if (index < 1 || index > appMenu.lastIndex) return;
+bool runMenuEntry(int index) {
+  if (index < 1 || index > appMenu.lastIndex) return false;
   const MenuEntry entry = appMenu.records[index];
   const WindowState& active = activeState();
   bool usesFile = false;
@@ -326,7 +344,7 @@ void runMenuEntry(int index) {
     if (inputBox(prompt.c_str(), buffer, responseLength, responseWidth, color(colorHighlightedText)) != keyEnter) {
       backToActiveWindow(active.cursorRow);
       activateWindow(activeWindow);
-      return;
+      return false;
     }
     trimRight(buffer);
     parameters = markOfferedName(buffer, firstMarkedName(offered));
@@ -338,14 +356,14 @@ void runMenuEntry(int index) {
   if (equalsNoCase(entry.command, "readmenu")) {
     appMenu.records[0].directory = entry.defaultResponse;
     readAppMenu(entry.defaultResponse, appMenu);
-    return;
+    return false;
   }
 
   const bool inArchive = active.archiveType != archiveNone;
   MemberCopies members;
-  if (inArchive && namesTaggedFiles(entry.command) && !extractTagged(members)) return;
+  if (inArchive && namesTaggedFiles(entry.command) && !extractTagged(members)) return false;
   std::string listed, line;
-  if (expandTaggedList(entry.command, listed) == expansionRefused) return;
+  if (expandTaggedList(entry.command, listed) == expansionRefused) return false;
   usesFile |= expandCurrentFile(listed, line, responseLength) == expansionSubstituted;
   const size_t withParameters = visibleLength(line) + (parameters.empty() ? 0 : 1 + visibleLength(parameters));
   // The interpreter's "/C " goes before the line in the executor's tail.
@@ -353,7 +371,7 @@ void runMenuEntry(int index) {
   if (visibleLength(line) >= commandBufferSize || (!parameters.empty() && withParameters > commandLimit) ||
       (settings.minimize && withParameters > executorLimit)) {
     messageLine(tooLongMessage, true);
-    return;
+    return false;
   }
   if (!parameters.empty()) line += " " + parameters;
 
@@ -362,9 +380,9 @@ void runMenuEntry(int index) {
     getRecord(activeWindow, active.top + active.cursorRow, record);
     if (record.attrib & attrDirectory) {
       messageLine(notMemberMessage, true);
-      return;
+      return false;
     }
-    if (!members.add(record)) return;
+    if (!members.add(record)) return false;
   }
 
   commandBuffer = line;
@@ -375,7 +393,12 @@ void runMenuEntry(int index) {
                                 (settings.minimize ? runThroughSwap : runPlain));
   setCursorVisible(false);
   commandBuffer.clear();
-  members.ran = true;
+  // The bar's member, though the entry named only tagged ones.
+  FileRecord current;
+  getRecord(activeWindow, active.top + active.cursorRow, current);
+  if (!members.putBack()) return false;
+  rereadArchiveWindow(fileNameOf(current));
+  return true;
 }
 
 // --- The chooser ----------------------------------------------------------------
@@ -527,7 +550,7 @@ bool passwordAccepted(const MenuEntry& entry) {
 }
 
 // Enter on a menu line.
-Outcome chooseEntry(int line, const SavedWindow& saved) {
+Outcome chooseEntry(int line, SavedWindow& saved) {
   const MenuEntry& entry = appMenu.records[line];
   if (entry.command.empty()) return Outcome::stay;
   if (!passwordAccepted(entry)) {
@@ -561,7 +584,14 @@ Outcome chooseEntry(int line, const SavedWindow& saved) {
   state.cursorRow = saved.cursorRow;
   state.top = saved.top;
   state.lastIndex = saved.lastIndex;
-  runMenuEntry(line);
+  // The window read again under the menu is the listing to come back to;
+  // the menu-only mode reads it again when it leaves.
+  if (runMenuEntry(line) && chooser.window == activeWindow && !chooser.menuOnly) {
+    saved.lastIndex = state.lastIndex;
+    saved.top = state.top;
+    saved.cursorRow = state.cursorRow;
+    saved.lastRow = state.lastRow;
+  }
   if (chooser.menuOnly)
     drawMenuOnlyScreen();
   else
@@ -672,7 +702,7 @@ void listChooser(int window, int mode) {
     if (drive == 0) return;
   }
   WindowState& state = windows[window];
-  const SavedWindow saved = saveWindow(state);
+  SavedWindow saved = saveWindow(state);
 
   char superDrive = 0;
   if (mode == chooserPicker) {

@@ -23,8 +23,9 @@ void listChooser(int window, int mode);
 // line) as far as the list allows; the highlight keeps its row.
 void scrollChooser(int lines);
 
-// Runs the menu entry with that index; 0 (the title) runs nothing.
-void runMenuEntry(int index);
+// Runs the menu entry with that index; 0 (the title) runs nothing. True
+// when archive members went back and the active window was read again.
+bool runMenuEntry(int index);
 
 // What a placeholder expansion did.
 enum : int {

@@ -3,7 +3,9 @@
 #include "filecmds/archivetransfer.h"
 #include "filecmds/transfer.h"
 #include "platform/dos.h"
+#include "windows/directory.h"
 #include "windows/display.h"
+#include "windows/movement.h"
 #include "windows/state.h"
 
 namespace {
@@ -59,6 +61,11 @@ bool putMemberBack(const MemberCopy& copy) {
 }
 
 void removeMemberCopy(const MemberCopy& copy) { dosDelete(copy.local); }
+
+void rereadArchiveWindow(const std::string& name) {
+  loadWindow(activeState().path, activeWindow, 0);
+  gotoIndex(findByName(name.c_str(), 1, 0), 1);
+}
 
 void reportExtractFailure(const std::string& reason) {
   showArchiverMessage(reason);

@@ -42,6 +42,9 @@ bool extractMember(MemberCopy& copy, std::string& reason);
 // message names the copy, which stays where it is.
 bool putMemberBack(const MemberCopy& copy);
 void removeMemberCopy(const MemberCopy& copy);
+// A member put back may have changed its size and date: the active
+// (archive) window is read again, with the bar on the entry of that name.
+void rereadArchiveWindow(const std::string& name);
 
 // The message line for an extraction that failed, with its reason; waits
 // for a key, then leaves the output window on the active window's bar.

@@ -28,13 +28,6 @@
 
 namespace {
 
-// A member put back may have changed its size and date: the archive window
-// is read again, with the bar on the member's name.
-void rereadArchiveWindow(const std::string& name) {
-  loadWindow(activeState().path, activeWindow, 0);
-  gotoIndex(findByName(name.c_str(), 1, 0), 1);
-}
-
 // The command line typed for a program: 119 characters in a field of 40.
 constexpr int parameterLength = 119;
 constexpr int parameterWidth = 40;

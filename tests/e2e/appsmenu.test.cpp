@@ -470,6 +470,34 @@ TEST_F(MemberEntries, TheCurrentMemberIsHandedAsItsCopyAndPutBackWhenChanged) {
   EXPECT_EQ(unzipped("readme.txt"), "member text and after");
   EXPECT_EQ(unzipped("other.txt"), "other");
   EXPECT_EQ(unzipped(""), "readme.txt\nother.txt\n");
+  // The window is read again: the member shows its new size, under the bar.
+  ASSERT_TRUE(pty.waitForText(" README   TXT      21 ")) << pty.screenText();
+  EXPECT_TRUE(barOn(pty, rowOf(pty, " README ")));
+  quit(pty);
+}
+
+// The menu takes the archive's own window when the other one lists files:
+// the window read again under it is the one the menu gives back, the bar
+// on the member where the new size has sorted it.
+TEST_F(MemberEntries, TheMenusOwnWindowComesBackReadAgain) {
+  zipped({{"readme.txt", "member text"}, {"other.txt", "other"}, {"notes.txt", "fifteen letters"}});
+  menu("Tools", {{"Change", ".", "change @:\\^.^"}});
+  Pty pty = start("sortorder=bysize\r\nrightdir=C:\\DATA\r\n", "DATA     ZIP");
+  pty.type(keys::right);
+  goTo(pty, "DATA");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText(" README   TXT      11 ")) << pty.screenText();
+  goTo(pty, "README");
+  const int before = rowOf(pty, " README ", 41);
+  ASSERT_TRUE(barOn(pty, before, 41)) << pty.screenText();
+
+  choose(pty, "Tools", 1);
+  entryDone(pty, "Tools", "changed");
+  EXPECT_EQ(unzipped("readme.txt"), "member text and after");
+  ASSERT_TRUE(pty.waitForText(" README   TXT      21 ")) << pty.screenText();
+  const int after = rowOf(pty, " README ", 41);
+  EXPECT_NE(after, before) << pty.screenText();
+  EXPECT_TRUE(barOn(pty, after, 41)) << pty.screenText();
   quit(pty);
 }
 
@@ -491,6 +519,10 @@ TEST_F(MemberEntries, TheListFileNamesCopiesOfTheTaggedMembers) {
   EXPECT_EQ(unzipped("a.txt"), "alpha+");
   EXPECT_EQ(unzipped("b.txt"), "beta");
   EXPECT_EQ(unzipped("c.txt"), "gamma+");
+  // Both went back: the window is read again, the bar still on C.
+  ASSERT_TRUE(pty.waitForText(" A        TXT       6 ")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForText(" C        TXT       6 ")) << pty.screenText();
+  EXPECT_TRUE(barOn(pty, rowOf(pty, " C ")));
   quit(pty);
 }
 
