@@ -2,7 +2,8 @@
 // as arguments, no shell, standard input closed; what they write to
 // standard error is kept, since its first line is what the user is shown.
 // Also a small writer of stored ZIP archives, for member names no archiver
-// would make.
+// would make, the fixture's folders, and the real archivers run to make
+// test archives.
 #pragma once
 
 #include <fcntl.h>
@@ -11,9 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/testdir.h"
 
 inline std::string adapterPath(const std::string& name) {
   return std::string(VELTRANO_BUILD_DIR) + "/adapters/" + name;
@@ -133,3 +140,57 @@ inline std::string storedZip(const std::vector<ZipEntry>& entries) {
   put16(out, 0);
   return out;
 }
+
+// Runs a program (a real archiver making a fixture) in dir, its output
+// dropped; its exit code.
+inline int runProgram(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(devnull, fd);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Bytes that no compressor shrinks, the same for the same seed.
+inline std::string patternedData(size_t bytes, uint64_t seed = 88172645463325252ULL) {
+  std::string data(bytes, '\0');
+  for (char& c : data) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    c = static_cast<char>(seed);
+  }
+  return data;
+}
+
+// A test folder of its own with src and out in it, drive C: on it.
+class AdapterFolders : public ::testing::Test {
+ protected:
+  explicit AdapterFolders(const char* folderPrefix) : prefix(folderPrefix) {}
+  void SetUp() override {
+    root = freshTestDirectory(prefix);
+    src = root / "src";
+    out = root / "out";
+    std::filesystem::create_directories(src);
+    std::filesystem::create_directories(out);
+    setenv("VELTRANO_DRIVES", ("C=" + root.string()).c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VELTRANO_DRIVES");
+    std::error_code ignored;
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  const char* prefix;
+  std::filesystem::path root, src, out;
+};

@@ -17,6 +17,7 @@
 
 #include "adapters/archivers.h"
 #include "platform/dos.h"
+#include "adapters/adapterrun.h"
 #include "support/testdir.h"
 
 namespace fs = std::filesystem;
@@ -193,24 +194,9 @@ Args concat(Args a, const Args& b) {
   return a;
 }
 
-class AdapterRunTest : public ::testing::Test {
+class AdapterRunTest : public AdapterFolders {
  protected:
-  fs::path root, src, out;
-
-  void SetUp() override {
-    root = freshTestDirectory("adapters");
-    src = root / "src";
-    out = root / "out";
-    fs::create_directories(src);
-    fs::create_directories(out);
-    setenv("VELTRANO_DRIVES", ("C=" + root.string()).c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("VELTRANO_DRIVES");
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, ignored);
-    fs::remove_all(root, ignored);
-  }
+  AdapterRunTest() : AdapterFolders("adapters") {}
 
   static void write(const fs::path& path, const std::string& bytes, int year = 0) {
     writeHostFile(path, bytes);

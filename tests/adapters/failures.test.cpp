@@ -36,24 +36,6 @@ Args entries(const fs::path& dir) {
   return names;
 }
 
-// Runs a program (a real archiver making a fixture) in dir; its exit code.
-int runProgram(const fs::path& dir, const Args& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(devnull, fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 uint16_t arcCrc(const std::string& data) {
   uint16_t crc = 0;
   for (unsigned char c : data) {
@@ -113,18 +95,6 @@ std::string storedArc(const std::vector<std::pair<std::string, std::string>>& me
   return out + std::string("\x1a\0", 2);
 }
 
-std::string bigData(size_t bytes) {
-  std::string data(bytes, '\0');
-  uint64_t x = 88172645463325252ULL;
-  for (char& c : data) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    c = static_cast<char>(x);
-  }
-  return data;
-}
-
 struct Kind {
   ArchiveTool tool;
   const char* pack;
@@ -142,27 +112,13 @@ Args line(Args head, const Args& rest) {
   return head;
 }
 
-class AdapterFailureTest : public ::testing::Test {
+class AdapterFailureTest : public AdapterFolders {
  protected:
-  fs::path root, src, out;
-
-  void SetUp() override {
-    root = freshTestDirectory("adapterfail");
-    src = root / "src";
-    out = root / "out";
-    fs::create_directories(src);
-    fs::create_directories(out);
-    setenv("VELTRANO_DRIVES", ("C=" + root.string()).c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("VELTRANO_DRIVES");
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  AdapterFailureTest() : AdapterFolders("adapterfail") {}
 };
 
 TEST_F(AdapterFailureTest, NothingChangesWhenTheDestinationIsMissingTheArchiveReadOnlyOrTheDiskFull) {
-  const std::string big = bigData(200000);
+  const std::string big = patternedData(200000);
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.pack);
     const fs::path archive = root / k.archive;
@@ -448,7 +404,7 @@ bool toolIsWriting(const fs::path& dir) {
 }
 
 TEST_F(AdapterFailureTest, AStopSignalInTheMiddleOfALargeMemberLeavesNoStageAndNoTool) {
-  const std::string big = bigData(64u << 20);
+  const std::string big = patternedData(64u << 20);
   writeHostFile(src / "big.dat", big);
   const fs::path archive = root / "big.zip";
   ASSERT_EQ(runProgram(src, {"zip", "-q", "-0", archive.string(), "big.dat"}), 0);

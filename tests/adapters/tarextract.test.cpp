@@ -30,24 +30,6 @@ namespace {
 using Args = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;  // name -> contents
 
-// Runs a program (a real archiver making a fixture) in dir; its exit code.
-int runProgram(const fs::path& dir, const Args& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(devnull, fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Every regular file below dir by its path from dir, with its contents;
 // links and folders as markers.
 Files filesBelow(const fs::path& dir) {
@@ -61,17 +43,6 @@ Files filesBelow(const fs::path& dir) {
     else files[rel] = readHostFile(it->path());
   }
   return files;
-}
-
-std::string patterned(size_t bytes, uint64_t seed) {
-  std::string data(bytes, '\0');
-  for (char& c : data) {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    c = static_cast<char>(seed);
-  }
-  return data;
 }
 
 // The name a window shows for each member of an archive, by stored name.
@@ -94,23 +65,9 @@ bool stageLeft(const fs::path& dir) {
   return false;
 }
 
-class TarExtractTest : public ::testing::Test {
+class TarExtractTest : public AdapterFolders {
  protected:
-  fs::path root, src, out;
-
-  void SetUp() override {
-    root = freshTestDirectory("tarextract");
-    src = root / "src";
-    out = root / "out";
-    fs::create_directories(src);
-    fs::create_directories(out);
-    setenv("VELTRANO_DRIVES", ("C=" + root.string()).c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("VELTRANO_DRIVES");
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  TarExtractTest() : AdapterFolders("tarextract") {}
   AdapterOutcome untar(const Args& args, const AdapterOptions& options = {}) {
     return runAdapter(root, "untar", args, options);
   }
@@ -121,9 +78,9 @@ class TarExtractTest : public ::testing::Test {
 };
 
 TEST_F(TarExtractTest, EveryTypeComesOutAsTheToolsMadeItWithoutFolders) {
-  writeHostFile(src / "tree/main.c", patterned(70000, 1));
+  writeHostFile(src / "tree/main.c", patternedData(70000, 1));
   writeHostFile(src / "tree/Read Me.text", "read me\n");
-  writeHostFile(src / "tree/docs/guide.txt", patterned(3000, 2));
+  writeHostFile(src / "tree/docs/guide.txt", patternedData(3000, 2));
   writeHostFile(src / "tree/empty", "");
   setModified(src / "tree/main.c", 2021, 3, 4, 5, 6);
   struct Kind {
@@ -282,7 +239,7 @@ TEST_F(TarExtractTest, NamesSelectExactlyTheirMemberAndNothingLandsOutside) {
 // A failed step changes nothing it should not, and its first line says why.
 TEST_F(TarExtractTest, FailuresChangeNothingAndSayWhy) {
   writeHostFile(src / "first.txt", "first\n");
-  writeHostFile(src / "big.bin", patterned(400000, 3));
+  writeHostFile(src / "big.bin", patternedData(400000, 3));
   writeHostFile(src / "last.txt", "last\n");
   ASSERT_EQ(runProgram(src, {"tar", "cf", "../t.tar", "first.txt", "big.bin", "last.txt"}), 0);
   const fs::path archive = root / "t.tar";
