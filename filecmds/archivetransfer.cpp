@@ -129,10 +129,12 @@ std::vector<std::string> membersToExtract(const std::string& archive, int type, 
   const std::vector<std::string> names = selectedNames(tagged, currentIndex);
   size_t memberCount = 0;
   const std::vector<std::string> landing = landingNames(archive, type, names, memberCount);
+  // The destination is read once for all of them, not once a member.
+  const std::vector<std::string> existing =
+      ask ? dosPathsOfHostNames(dir, landing) : std::vector<std::string>(names.size());
   std::vector<std::string> wanted;
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string existing = ask ? dosPathOfHostName(dir, landing[i]) : std::string();
-    if (existing.empty() || askOverwrite(existing)) wanted.push_back(names[i]);
+    if (existing[i].empty() || askOverwrite(existing[i])) wanted.push_back(names[i]);
   }
   everything = allTagged(tagged) && wanted.size() == names.size() && memberCount == names.size();
   return wanted;

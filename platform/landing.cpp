@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dos.h"
 #include "platform/dosfs.h"
@@ -14,24 +16,30 @@
 
 namespace {
 
-// The entry of the host directory named hostName, the exact spelling
-// first, else in any case; "" for none.
-std::string hostEntry(const std::string& hostDir, const std::string& hostName) {
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return {};
-  const std::string wanted = hostNameKey(hostName);
-  std::string found;
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == hostName) {
-      found = name;
-      break;
+// The entries of a host directory, read once, found by exact name or else
+// in any case (the first entry of that key in directory order).
+struct HostEntries {
+  std::unordered_set<std::string> exact;
+  std::unordered_map<std::string, std::string> byKey;
+
+  explicit HostEntries(const std::string& hostDir) {
+    DIR* d = opendir(hostDir.c_str());
+    if (!d) return;
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      exact.insert(name);
+      byKey.emplace(hostNameKey(name), name);
     }
-    if (found.empty() && name != "." && name != ".." && hostNameKey(name) == wanted) found = name;
+    closedir(d);
   }
-  closedir(d);
-  return found;
-}
+  // The entry named hostName, the exact spelling first; "" for none.
+  std::string find(const std::string& hostName) const {
+    if (exact.count(hostName)) return hostName;
+    const auto it = byKey.find(hostNameKey(hostName));
+    return it == byKey.end() ? std::string() : it->second;
+  }
+};
 
 std::string hostDirectoryOf(const std::string& dir) {
   std::string hostDir;
@@ -42,13 +50,20 @@ std::string hostDirectoryOf(const std::string& dir) {
 
 }  // namespace
 
-std::string dosPathOfHostName(const std::string& dir, const std::string& hostName) {
+std::vector<std::string> dosPathsOfHostNames(const std::string& dir, const std::vector<std::string>& hostNames) {
+  std::vector<std::string> paths(hostNames.size());
   const std::string hostDir = hostDirectoryOf(dir);
-  if (hostName.empty() || hostDir.empty()) return {};
-  const std::string found = hostEntry(hostDir, hostName);
-  std::string dosPath;
-  if (found.empty() || dosFromHostPath(hostDir + "/" + found, dosPath) != dosOk) return {};
-  return dosPath;
+  if (hostDir.empty()) return paths;
+  const HostEntries entries(hostDir);
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    const std::string found = hostNames[i].empty() ? std::string() : entries.find(hostNames[i]);
+    if (!found.empty() && dosFromHostPath(hostDir + "/" + found, paths[i]) != dosOk) paths[i].clear();
+  }
+  return paths;
+}
+
+std::string dosPathOfHostName(const std::string& dir, const std::string& hostName) {
+  return dosPathsOfHostNames(dir, {hostName}).front();
 }
 
 namespace {
@@ -86,7 +101,7 @@ bool dosNameNewEntry(const DirSnapshot& before, const std::string& hostName) {
   if (before.hostDir.empty() || fresh.size() != 1 || hostName.empty() || hostName.find('/') != std::string::npos)
     return false;
   if (hostNameKey(fresh[0]) == hostNameKey(hostName)) return true;
-  if (!hostEntry(before.hostDir, hostName).empty()) return false;
+  if (!HostEntries(before.hostDir).find(hostName).empty()) return false;
   return renameat2(AT_FDCWD, (before.hostDir + "/" + fresh[0]).c_str(), AT_FDCWD,
                    (before.hostDir + "/" + hostName).c_str(), RENAME_NOREPLACE) == 0;
 }

@@ -15,6 +15,8 @@
 // to case as the DOS names fold it; "" when there is none or dir cannot be
 // read.
 std::string dosPathOfHostName(const std::string& dir, const std::string& hostName);
+// The same for many names, the directory read once: a path, or "", for each.
+std::vector<std::string> dosPathsOfHostNames(const std::string& dir, const std::vector<std::string>& hostNames);
 
 // A directory with no entries at all forgets the DOS names it gave: the
 // names its next files take are then the ones any other process gives them
