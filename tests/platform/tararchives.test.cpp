@@ -13,41 +13,11 @@
 #include "platform/dos.h"
 #include "support/archivers.h"
 #include "support/testdir.h"
+#include "walkbytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Walk {
-  WalkResult result = WalkResult::notArchive;
-  std::vector<ArchiveMember> members;
-  bool readPastEnd = false;
-};
-
-Walk walkBytes(const std::string& bytes) {
-  Walk walk;
-  ArchiveInput input;
-  input.size = bytes.size();
-  input.read = [&](uint64_t offset, uint8_t* buffer, size_t count) {
-    if (offset > bytes.size() || count > bytes.size() - offset) {
-      walk.readPastEnd = true;
-      return size_t{0};
-    }
-    std::copy_n(bytes.data() + offset, count, buffer);
-    return count;
-  };
-  walk.result = walkArchive(archiveTar, input, [&](const ArchiveMember& member) {
-    walk.members.push_back(member);
-    return true;
-  });
-  return walk;
-}
-
-std::vector<std::string> namesOf(const std::vector<ArchiveMember>& members) {
-  std::vector<std::string> names;
-  for (const ArchiveMember& member : members) names.push_back(member.name);
-  return names;
-}
 
 struct Made {
   const char* what;
@@ -144,7 +114,7 @@ TEST_F(TarballWalk, WhatIsNoArchive) {
   // Uncompressed bytes that are no tarball, nothing at all, and a gzip
   // header with nothing after it.
   for (const std::string& bytes : {std::string("just some text\n"), std::string(), std::string("\x1F\x8B\x08", 3)}) {
-    const Walk walk = walkBytes(bytes);
+    const Walk walk = walkBytes(archiveTar, bytes);
     EXPECT_EQ(walk.result, WalkResult::notArchive) << bytes;
     EXPECT_TRUE(walk.members.empty());
     EXPECT_FALSE(walk.readPastEnd);
@@ -157,10 +127,10 @@ TEST_F(TarballWalk, TruncatedCopies) {
   for (const Made& made : madeByTools()) {
     SCOPED_TRACE(made.what);
     const std::string whole = make(made);
-    const Walk all = walkBytes(whole);
+    const Walk all = walkBytes(archiveTar, whole);
     const size_t step = std::max<size_t>(1, whole.size() / 150);
     for (size_t length = 0; length < whole.size(); length += step) {
-      const Walk walk = walkBytes(whole.substr(0, length));
+      const Walk walk = walkBytes(archiveTar, whole.substr(0, length));
       ASSERT_FALSE(walk.readPastEnd) << length;
       ASSERT_LE(walk.members.size(), all.members.size()) << length;
       for (size_t i = 0; i < walk.members.size(); ++i) {
@@ -175,21 +145,21 @@ TEST_F(TarballWalk, TruncatedCopies) {
 TEST_F(TarballWalk, DamageEndsTheListingAfterTheMembersBeforeIt) {
   // A plain tarball whose third header has a wrong checksum.
   std::string plain = make(madeByTools()[0]);
-  const Walk whole = walkBytes(plain);
+  const Walk whole = walkBytes(archiveTar, plain);
   ASSERT_EQ(whole.members.size(), 4u);
   plain[whole.members[2].offset + 148] ^= 0x01;
-  Walk walk = walkBytes(plain);
+  Walk walk = walkBytes(archiveTar, plain);
   EXPECT_EQ(walk.result, WalkResult::damaged);
   EXPECT_EQ(namesOf(walk.members), (std::vector<std::string>{"a.txt", "docs/readme.txt"}));
   // The first header wrong: no listing at all.
   plain[whole.members[0].offset + 148] ^= 0x01;
-  EXPECT_EQ(walkBytes(plain).result, WalkResult::notArchive);
+  EXPECT_EQ(walkBytes(archiveTar, plain).result, WalkResult::notArchive);
 
   // A gzip stream spoilt after its first members: those are listed.
   ASSERT_TRUE(runInDirectory(dir, "seq 1 100000 >seq.dat && tar czf t.arc a.txt seq.dat big.dat"));
   std::string gz = readHostFile(dir / "t.arc");
   gz.replace(gz.size() / 2, 64, std::string(64, '\xAA'));
-  walk = walkBytes(gz);
+  walk = walkBytes(archiveTar, gz);
   EXPECT_EQ(walk.result, WalkResult::damaged);
   EXPECT_EQ(namesOf(walk.members), (std::vector<std::string>{"a.txt", "seq.dat"}));
 }
