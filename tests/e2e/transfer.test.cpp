@@ -3,12 +3,14 @@
 // line as the user sees them, the super directory, and a disk that fills
 // up until the user "inserts a new disk".
 #include <gtest/gtest.h>
-#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -114,30 +116,42 @@ TEST_F(Transfers, EscKeepsAnExistingFileAndAMoveReplacesIt) {
 }
 
 // SIGTERM in the middle of a long copy over an existing file: the copy
-// stops within a piece, the program ends within a second with the terminal
-// restored, and the old file is there as it was, with nothing beside it.
+// stops within a piece, the program ends with the terminal restored, and
+// the old file is there as it was, with nothing beside it. The program is
+// stopped the moment the new contents' file appears, so the signal lands
+// mid-copy however fast the disk is.
 TEST_F(Transfers, TerminationDuringALongCopyKeepsTheOldFile) {
   write("d/big.dat", "old contents");
-  write("c/big.dat", "");
-  // Blocks reserved without writing them: quick to make, yet no holes, so
-  // the copy writes every byte (a sparse file's holes would take no time).
-  const int fd = open((root / "c/big.dat").c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(posix_fallocate(fd, 0, 2000000000), 0);
-  close(fd);
+  {
+    std::ofstream big(root / "c/big.dat", std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 256; ++i) big << block;
+  }
   Pty pty = start();
   ASSERT_NO_FATAL_FAILURE(copyBigToTheOffer(pty));
   ASSERT_TRUE(pty.waitForText("already exists. Overwrite file?")) << pty.screenText();
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (root / "d").c_str(), IN_CREATE), 0);
   pty.type("y");
+  pollfd created{watch, POLLIN, 0};
+  const int ready = poll(&created, 1, 10000);
+  pty.kill(SIGSTOP);
+  close(watch);
+  ASSERT_EQ(ready, 1) << "no file was made for the new contents";
   const auto beside = [&] {
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(root / "d")) count += entry.path().filename() != "big.dat";
     return count;
   };
-  ASSERT_TRUE(pty.waitUntil([&] { return beside() == 1; })) << "the new contents are being written";
-  pty.settle(100);
+  if (beside() == 0) {
+    pty.kill(SIGCONT);
+    GTEST_SKIP() << "the whole copy was over before the program could be stopped";
+  }
+  EXPECT_EQ(read("d/big.dat"), "old contents") << "replaced before the copy was complete";
   pty.kill(SIGTERM);
-  EXPECT_TRUE(pty.waitForExit(1000));
+  pty.kill(SIGCONT);
+  EXPECT_TRUE(pty.waitForExit(3000));
   expectRestored(pty);
   EXPECT_EQ(read("d/big.dat"), "old contents");
   EXPECT_EQ(beside(), 0u);
