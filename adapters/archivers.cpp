@@ -1181,15 +1181,16 @@ bool isExtraction(ArchiveAction action) {
   return action == ArchiveAction::extract || action == ArchiveAction::extractNewer;
 }
 
-// The conversion's switches: "-d" extracts with the members' folders, "-r"
-// moves a whole tree into the archive with its paths. ARC holds plain
-// names only.
+// The switches of conversions and copies between archives: "-d" extracts
+// with the members' folders, "-r" moves or updates a whole tree into the
+// archive with its paths. ARC holds plain names only.
 bool isFolderSwitch(const std::string& word) { return lowerAscii(word) == "-d" || lowerAscii(word) == "-r"; }
 
 void noteFolderSwitch(const std::string& word, ArchiverCall& call) {
   const std::string w = lowerAscii(word);
   if (call.tool != ArchiveTool::arc && ((w == "-d" && isExtraction(call.action)) ||
-                                        (w == "-r" && call.action == ArchiveAction::move)))
+                                        (w == "-r" && (call.action == ArchiveAction::move ||
+                                                       call.action == ArchiveAction::update))))
     call.keepFolders = true;
 }
 

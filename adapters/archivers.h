@@ -33,10 +33,10 @@ struct ArchiverCall {
   // "*.*" (adding only), and "@LIST" with a path for a file that names one
   // file a line.
   std::vector<std::string> names;
-  // The conversion's switches (ZIP and LZH; ARC holds plain names only):
-  // "-d" extracts with the members' folders; "-r" with a move of "*.*"
-  // takes the whole tree of the current directory, dot files included,
-  // each file under its path.
+  // The switches of conversions and copies between archives (ZIP and LZH;
+  // ARC holds plain names only): "-d" extracts with the members' folders;
+  // "-r" with a move or update of "*.*" takes the whole tree of the current
+  // directory, dot files included, each file under its path.
   bool keepFolders = false;
 };
 

@@ -389,52 +389,69 @@ void archiveToArchive(const std::string& sourceArchive, const std::string& desti
     showArchiverMessage("Directory " + temp + " not found: nothing extracted.");
     return;
   }
+  // Everything in the temporary directory afterwards came from the source
+  // archive, which still holds it: it can all go, whatever step failed.
+  // Without the directory current, or with anything of the user's in it,
+  // nothing runs.
+  const bool usable = enterDirectory(temp);
+  if (!usable || !entriesIn(temp).empty()) {
+    backToWindowDirectory();
+    showArchiverMessage("Directory " + temp + (usable ? " is not empty" : " cannot be used") + ": nothing copied.");
+    return;
+  }
   const std::string source = withoutBackslash(sourceArchive);
   const int sourceType = activeState().archiveType;
+  const int type = archiveKindOf(archive.c_str());
+  // Between ZIP and LZH (and out of tarballs) each member comes out under
+  // its own path and goes in under the same one, as a conversion does.
+  const bool folders = keepsFolders(sourceType) && keepsFolders(type);
   const std::vector<std::string> names = selectedNames(tagged, currentIndex);
   size_t memberCount = 0;
   const std::vector<std::string> landing = landingNames(source, sourceType, names, memberCount);
-  // A file left in the temporary directory under a member's host name
-  // must not go into the archive in the member's place.
-  for (const std::string& host : landing) {
-    const std::string left = dosPathOfHostName(temp, host);
-    if (!left.empty()) dosDelete(left);
-  }
   // The copies are added by the DOS names they show there, which the
   // archiver, a process of its own, must read alike.
   dosForgetNamesIfEmpty(temp);
   ArchiverBatch out;
   out.head = archiverCommand(sourceType, archiverExtract, kind == transferBackUp ? 'n' : 'x');
+  if (folders) out.head.append("-d");
   out.head.append(source);
   out.head.append(temp);
   if (allTagged(tagged) && memberCount == names.size()) runWhole(out);
   else batchNames(out, names);
 
-  // Without the temporary directory current the names below would be
-  // those of whatever directory is: nothing is added or deleted then.
-  if (!enterDirectory(temp)) {
-    backToWindowDirectory();
-    out.outcome.show();
-    return;
-  }
-  // Each copy by the DOS name its host name has in the temporary
-  // directory: the listing's alias belongs to the archive.
-  std::vector<std::string> copies;
-  for (const std::string& host : landing) {
-    const std::string copy = dosPathOfHostName(temp, host);
-    if (!copy.empty()) copies.push_back(copy.substr(copy.find_last_of('\\') + 1));
-  }
-  const int type = archiveKindOf(archive.c_str());
   const bool commentDue = zipCommentDue(archive, type);
   ArchiverBatch in;
   in.head = archiverCommand(type, archiverAdd, 'u');
-  in.head.append(archive);
   in.changeDirectory = false;
-  if (!dosNamesReadAlike(temp, copies))
-    in.outcome.fail(temp + ": short names changed in this run; restart VELTRANO first.");
-  else if (!copies.empty())
-    batchNames(in, copies);
-  for (const std::string& copy : copies) dosDelete(temp + copy);
+  // The extraction ran in the window's directory: the names below are
+  // those of the temporary directory only while it is current.
+  if (!enterDirectory(temp)) {
+    in.outcome.fail("Directory " + temp + " cannot be used: nothing copied.");
+  } else if (folders) {
+    // The whole tree the extraction left, dot files included, each file
+    // under its path.
+    in.head.append("-r");
+    in.head.append(archive);
+    if (!entriesIn(temp).empty()) {
+      in.pending = in.head;
+      in.pending.append("*.*");
+      in.finish();
+    }
+  } else {
+    // Each copy by the DOS name its host name has in the temporary
+    // directory: the listing's alias belongs to the archive.
+    in.head.append(archive);
+    std::vector<std::string> copies;
+    for (const std::string& host : landing) {
+      const std::string copy = dosPathOfHostName(temp, host);
+      if (!copy.empty()) copies.push_back(copy.substr(copy.find_last_of('\\') + 1));
+    }
+    if (!dosNamesReadAlike(temp, copies))
+      in.outcome.fail(temp + ": short names changed in this run; restart VELTRANO first.");
+    else if (!copies.empty())
+      batchNames(in, copies);
+  }
+  emptyDirectory(temp);
   backToWindowDirectory();
   if (commentDue) addZipComment(archive, settings.zipcoment);
   ArchiverOutcome outcome = out.outcome;

@@ -76,9 +76,13 @@ void extractToDirectory(const std::string& archivePath, const std::string& desti
 void addToArchive(const std::string& sourceDir, const std::string& archivePath, bool tagged, int currentIndex,
                   int kind);
 // Extracts the current or tagged members into the temporary directory,
-// adds them from there to the destination archive (each under its DOS name
-// in the temporary directory, which may differ from the listing's) and
-// deletes the copies. A read-only destination is refused first.
+// which must be empty, adds them from there to the destination archive
+// ("u": a member of the same path is replaced by a newer copy) and empties
+// the directory again, whatever failed. Between ZIP and LZH (and out of a
+// tarball) each member keeps its path, so folders, case twins and dot files
+// all arrive; into or out of the arcext type the copies are flat and go in
+// by their DOS names in the temporary directory. A read-only destination
+// is refused first.
 void archiveToArchive(const std::string& sourceArchive, const std::string& destinationArchive, bool tagged,
                       int currentIndex, int kind);
 // Each current or tagged archive file is extracted into the empty temporary

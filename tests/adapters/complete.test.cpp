@@ -1,6 +1,7 @@
 // Archives kept complete through the adapters, with archives the real tools
-// make: a conversion ZIP -> LZH -> ZIP through an empty folder keeps
-// folders, case twins and dot files with their contents and dates; dates
+// make: a conversion ZIP -> LZH -> ZIP and copies between archives through
+// an empty folder keep folders, case twins and dot files with their
+// contents and dates; dates
 // outside the DOS range are clamped, not refused; read-only and the
 // permission bits come back; one bad member never stops the others.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,117 @@ TEST_F(AdapterCompleteTest, ConversionZipToLzhAndBackKeepsEveryMember) {
   EXPECT_EQ(stampsOf(archiveZip, root / "BACK.ZIP"), original);
   ASSERT_TRUE(runInDirectory(out, "unzip -qq ../BACK.ZIP"));
   EXPECT_EQ(treeOf(out), files);
+}
+
+// The members an archive holds as the real tools list them, folders left
+// out: unzip -Z1 for ZIP; for LZH what follows the date in a line of
+// lhasa l.
+std::vector<std::string> toolListing(const fs::path& archive, bool zip) {
+  const fs::path listed = archive.string() + ".list";
+  const std::string line = zip ? "unzip -Z1 '" + archive.string() + "'" : "lhasa l '" + archive.string() + "'";
+  EXPECT_EQ(std::system((line + " </dev/null >'" + listed.string() + "' 2>/dev/null").c_str()), 0) << line;
+  std::vector<std::string> names;
+  std::istringstream text(readHostFile(listed));
+  fs::remove(listed);
+  static const std::regex lhasaRow(R"(^.* (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +\d+ +(\d+:\d+|\d{4}) (.*)$)");
+  for (std::string row; std::getline(text, row);) {
+    std::smatch found;
+    if (!zip && std::regex_match(row, found, lhasaRow)) row = found[3];
+    else if (!zip) continue;
+    if (!row.empty() && row.back() != '/') names.push_back(row);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Copying between archives, as VELTRANO runs it: the members chosen come
+// out of one archive with their paths ("-d") into the empty temporary
+// folder and go into the other as the whole tree there ("u -r"). Folders,
+// case twins and dot files all arrive under their own paths with their
+// contents and dates, a case twin never in place of the other, and a
+// member the destination holds under the same path is replaced by the
+// newer copy while the destination's other members stay.
+TEST_F(AdapterCompleteTest, CopiesBetweenArchivesKeepEveryMember) {
+  const std::map<std::string, std::string> files = {
+      {"sub/inner.txt", "inner of sub"}, {"other/inner.txt", "inner of other"}, {"Case.txt", "mixed case"},
+      {"CASE.TXT", "capitals"},          {".hidden", "a dot file"},
+  };
+  int minute = 0;
+  for (const auto& [name, data] : files) {
+    writeHostFile(src / name, data);
+    setModified(src / name, 2019, 5, 6, 7, minute += 2);
+  }
+  ASSERT_TRUE(runInDirectory(src, "zip -q -r ../SRC.ZIP ."));
+  ASSERT_TRUE(runInDirectory(src, jlhaLine(1, "../SRC.LZH sub/inner.txt other/inner.txt Case.txt CASE.TXT .hidden")));
+  // What the destinations hold before: an older Case.txt and a member of
+  // their own.
+  const fs::path old = root / "old";
+  writeHostFile(old / "Case.txt", "older mixed case");
+  writeHostFile(old / "keep.txt", "the destination's own");
+  setModified(old / "Case.txt", 2001, 1, 2, 3, 4);
+  setModified(old / "keep.txt", 2001, 1, 2, 3, 4);
+
+  const struct {
+    const char* source;
+    const char* unpacker;
+    Args out;
+    const char* destination;
+    const char* packer;
+    Args in;
+  } routes[] = {
+      {"SRC.ZIP", "pkunzip", {"-x", "-d"}, "DST.LZH", "lharc", {"u", "-r"}},
+      {"SRC.LZH", "lharc", {"x", "-c", "-d"}, "DST.ZIP", "pkzip", {"-u", "-r"}},
+  };
+  // Every member, and some of them by the names a window shows for them.
+  const std::vector<std::string> some = {"sub/inner.txt", "Case.txt", ".hidden"};
+  for (const auto& route : routes) {
+    for (const bool all : {true, false}) {
+      SCOPED_TRACE(std::string(route.source) + (all ? " all" : " some"));
+      const bool toZip = std::string(route.destination) == "DST.ZIP";
+      const fs::path destination = root / route.destination;
+      fs::remove(destination);
+      ASSERT_TRUE(runInDirectory(old, toZip ? "zip -q ../DST.ZIP Case.txt keep.txt"
+                                            : jlhaLine(1, "../DST.LZH Case.txt keep.txt")));
+      Args outLine = route.out;
+      outLine.insert(outLine.end(), {(root / route.source).string(), temp.string() + "/"});
+      std::map<std::string, std::string> expected = {{"keep.txt", "the destination's own"},
+                                                     {"Case.txt", "older mixed case"}};
+      bool ok = false;
+      const std::vector<std::string> members = listMembers(toZip ? ArchiveTool::lzh : ArchiveTool::zip,
+                                                           (root / route.source).string(), ok);
+      ASSERT_TRUE(ok);
+      const std::vector<std::string> shown = memberDosNames(members);
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (!files.count(members[i])) continue;
+        const bool chosen = all || std::find(some.begin(), some.end(), members[i]) != some.end();
+        if (!chosen) continue;
+        if (!all) outLine.push_back(shown[i]);
+        expected[members[i]] = files.at(members[i]);
+      }
+      ASSERT_TRUE(fs::is_empty(temp));
+      const AdapterOutcome extracted = runAdapter(root.string(), route.unpacker, outLine);
+      ASSERT_EQ(extracted.status, 0) << extracted.errors;
+      Args in = route.in;
+      in.insert(in.end(), {destination.string(), "*.*"});
+      const AdapterOutcome added = runAdapter(temp.string(), route.packer, in);
+      ASSERT_EQ(added.status, 0) << added.errors;
+      for (const auto& e : fs::directory_iterator(temp)) fs::remove_all(e.path());
+
+      std::vector<std::string> names;
+      for (const auto& entry : expected) names.push_back(entry.first);
+      EXPECT_EQ(toolListing(destination, toZip), names);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      ASSERT_TRUE(runInDirectory(out, toZip ? "unzip -qq ../DST.ZIP" : "lhasa xqw=. ../DST.LZH"));
+      EXPECT_EQ(treeOf(out), expected);
+      const auto sourceStamps = stampsOf(toZip ? archiveLzh : archiveZip, root / route.source);
+      const auto copiedStamps = stampsOf(toZip ? archiveZip : archiveLzh, destination);
+      for (const auto& [name, data] : expected) {
+        if (name == "keep.txt") continue;
+        EXPECT_EQ(copiedStamps.at(name), sourceStamps.at(name)) << name;
+      }
+    }
+  }
 }
 
 // jlha refuses a file dated outside what DOS dates hold, with the whole

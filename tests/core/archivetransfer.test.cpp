@@ -72,7 +72,8 @@ class ArchiveRouteTest : public TransferTest {
            << "{ printf '%s|%s' " << name << " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '"
            << log.string() << "'\n"
            << "case \"" << name << " $1\" in\n"
-           << "  'pkunzip -x'|'pkunzip -n') if [ \"$2\" = -d ]; then echo one > one.txt; mkdir sub;"
+           << "  'pkunzip -x'|'pkunzip -n') if [ \"$2\" = -d ]; then [ \"$#\" -ge 4 ] && cd \"$(hostOf \"$4\")\";"
+           << " echo one > one.txt; mkdir sub;"
            << " echo two > sub/two.txt; elif [ \"$#\" -ge 3 ]; then dir=$(hostOf \"$3\"); shift 3;"
            << " for f in \"$@\"; do echo member > \"$dir/$(echo \"$f\" | tr A-Z a-z)\"; done;"
            << " else echo one > one.txt; echo two > two.txt; fi;;\n"
@@ -256,11 +257,47 @@ TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLef
   tagMember(0);
   tagMember(1);
   archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", true, 0, transferMove);
-  const Calls made = calls();
+  Calls made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  // Out with the members' paths, in with the whole tree they make.
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "-d", "C:\\DATA.ZIP", "C:\\QZTEMP\\",
+                                               "A.TXT", "B.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "-r", "D:\\COPY.LZH", "*.*"}));
+  // What the adder left, folders too, goes afterwards.
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+
+  // Into the arcext type, which holds no folders: flat, by name.
+  fs::remove(log);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ARC", true, 0, transferCopy);
+  made = calls();
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\", "A.TXT",
                                                "B.TXT"}));
-  EXPECT_EQ(made[1], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "D:\\COPY.LZH", "A.TXT", "B.TXT"}));
+  EXPECT_EQ(made[1], (std::vector<std::string>{"pack", host("c/qztemp"), "-u", "D:\\COPY.ARC", "A.TXT", "B.TXT"}));
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+}
+
+// Everything in the temporary directory afterwards is emptied away, so it
+// must hold nothing of the user's before: anything there, a hidden file
+// or a folder too, and nothing runs. A failed add still empties it.
+TEST_F(ArchiveRouteTest, BetweenArchivesTheTemporaryDirectoryMustBeEmptyAndIsEmptiedEvenOnFailure) {
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT"});
+  write("c/data.zip", "zip");
+  for (const char* left : {"c/qztemp/.kept", "c/qztemp/folder/kept.txt"}) {
+    write(left, "the user's");
+    keys({'x'});
+    archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", false, 0, transferCopy);
+    EXPECT_TRUE(said("Directory C:\\QZTEMP\\ is not empty: nothing copied.")) << left;
+    EXPECT_TRUE(calls().empty()) << left;
+    EXPECT_EQ(read(left), "the user's");
+    fs::remove_all(root / "c" / "qztemp");
+    fs::create_directories(root / "c" / "qztemp");
+  }
+  failing("pkzip", "Archive D:\\COPY.ZIP not changed: the disk is full");
+  // No key scripted for the message: the extraction looks for Esc.
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", false, 0, transferCopy);
+  EXPECT_TRUE(said("Archive D:\\COPY.ZIP not changed: the disk is full"));
+  EXPECT_EQ(calls().size(), 2u);
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
@@ -556,6 +593,7 @@ TEST_F(ArchiveRouteTest, AnEditedCopyGoesBackUnderTheNameAnotherProcessReadsAsTh
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
+// Into the arcext type, whose copies are flat and go in by name.
 TEST_F(ArchiveRouteTest, CopiesBetweenArchivesGoInByTheNamesTheArchiverReadsThem) {
   // An earlier long name of the same stem in the temporary directory: here
   // the copy would show as LONGNA~2.TXT, where the archiver sees only it.
@@ -567,10 +605,10 @@ TEST_F(ArchiveRouteTest, CopiesBetweenArchivesGoInByTheNamesTheArchiverReadsThem
   listArchive("C:\\DATA.ZIP", archiveZip, {"LONGNA~1.TXT"});
   write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "echo two > \"$(hostOf \"$3\")/long name two.txt\"\n");
   fs::permissions(bin / "pkunzip", fs::perms::owner_all);
-  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.LZH", false, 0, transferCopy);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ARC", false, 0, transferCopy);
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"lharc", host("c/qztemp"), "u", "D:\\COPY.LZH", "LONGNA~1.TXT"}));
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pack", host("c/qztemp"), "-u", "D:\\COPY.ARC", "LONGNA~1.TXT"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
