@@ -399,6 +399,61 @@ TEST_F(Archives, ConvertingToLzhAndBackKeepsFoldersCaseTwinsAndDotFiles) {
   for (const auto& [name, data] : files) EXPECT_EQ(read("d/x/" + name), data) << name;
 }
 
+// C from one archive into another, ZIP to LZH with every member and LZH
+// back to ZIP with some: members in folders, case twins and a dot file
+// arrive under their own paths with their contents, and the temporary
+// directory is left empty.
+TEST_F(Archives, CopyingBetweenArchivesKeepsFoldersCaseTwinsAndDotFiles) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"sub/inner.txt", "inner of sub"}, {"other/inner.txt", "inner of other"}, {"Case.txt", "mixed"},
+      {"CASE.TXT", "capitals"},          {".hidden", "a dot file"}};
+  for (const auto& [name, data] : files) writeDated("src/ed/" + name, data, 2010);
+  ASSERT_TRUE(shell("src/ed", "zip -q -r ../../c/data.zip ."));
+  // Member names as the real tools list them, folders left out.
+  const auto listed = [&](const std::string& lister) { return capture("(" + lister + " | grep -v '/$' | sort)"); };
+  const std::string original = listed("unzip -Z1 '" + host("c/data.zip") + "'");
+  ASSERT_EQ(std::count(original.begin(), original.end(), '\n'), 5) << original;
+
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+  for (const char* shown : {" CASE     TXT", " CASE~1   TXT", " HIDDEN~1", " INNER~1  TXT", " INNER~2  TXT"})
+    tagRow(pty, shown);
+  ASSERT_NO_FATAL_FAILURE(copyTagged(pty, 5, "D:\\COPY.LZH"));
+  waitDone(pty);
+  quit(pty);
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+  // lhasa l: the name follows the date.
+  EXPECT_EQ(listed("lhasa l '" + host("d/copy.lzh") +
+                   "' | sed -n 's/^.* [A-Z][a-z][a-z] [ 0-9][0-9] [ 0-9][0-9][:0-9][0-9][0-9] //p'"),
+            original);
+  ASSERT_TRUE(shell("d", "mkdir x && cd x && lhasa xq ../copy.lzh"));
+  for (const auto& [name, data] : files) EXPECT_EQ(read("d/x/" + name), data) << name;
+
+  // Back into a new ZIP: one of the twins, one of the two inner.txt and
+  // the dot file, under whichever aliases the window gives them.
+  fs::rename(root / "d/copy.lzh", root / "c/copy.lzh");
+  Pty again = start();
+  enter(again, " COPY     LZH");
+  for (const char* shown : {" CASE~1   TXT", " HIDDEN~1", " INNER~2  TXT"}) tagRow(again, shown);
+  ASSERT_NO_FATAL_FAILURE(copyTagged(again, 3, "D:\\BACK.ZIP"));
+  waitDone(again);
+  quit(again);
+  EXPECT_TRUE(fs::is_empty(root / "qztemp"));
+  const std::string back = listed("unzip -Z1 '" + host("d/back.zip") + "'");
+  ASSERT_EQ(std::count(back.begin(), back.end(), '\n'), 3) << back;
+  EXPECT_NE(back.find(".hidden\n"), std::string::npos) << back;
+  EXPECT_TRUE((back.find("Case.txt\n") == std::string::npos) != (back.find("CASE.TXT\n") == std::string::npos))
+      << back;
+  EXPECT_TRUE((back.find("sub/inner.txt\n") == std::string::npos) !=
+              (back.find("other/inner.txt\n") == std::string::npos))
+      << back;
+  ASSERT_TRUE(shell("d", "mkdir y && cd y && unzip -qq ../back.zip"));
+  for (const auto& [name, data] : files) {
+    if (back.find(name + "\n") == std::string::npos) continue;
+    EXPECT_EQ(read("d/y/" + name), data) << name;
+  }
+}
+
 TEST_F(Archives, ADamagedArchiveLosesNoFile) {
   std::string big;
   for (int i = 0; i < 30000; ++i) big += std::to_string(i * 7919 % 104729);
