@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,8 +45,8 @@ constexpr uint16_t zipEncryptedFlag = 0x0001;
 // --- Messages ------------------------------------------------------------------
 
 // What a tool said, after the adapter's own sentence: its first lines,
-// without blank ones and without lhasa's report of each file that came
-// out well.
+// without blank ones and without lhasa's and zip's report of each file
+// that came out or went in well.
 constexpr int toolLinesShown = 20;
 
 void echoOutput(const ToolResult& result) {
@@ -56,7 +57,10 @@ void echoOutput(const ToolResult& result) {
       line += c;
       continue;
     }
-    const bool wellDone = line.find("\t- Melt") != std::string::npos || line.find("\t- Extract") != std::string::npos;
+    const size_t start = line.find_first_not_of(' ');
+    const bool wellDone = line.find("\t- Melt") != std::string::npos || line.find("\t- Extract") != std::string::npos ||
+                          (start != std::string::npos && (line.compare(start, 8, "adding: ") == 0 ||
+                                                          line.compare(start, 10, "updating: ") == 0));
     if (!wellDone && line.find_first_not_of(" \t") != std::string::npos && shown++ < toolLinesShown)
       complain("  " + line);
     line.clear();
@@ -159,7 +163,9 @@ bool syncPath(const std::string& path, int flags) {
 }
 
 // A copy of from at to, on the disk when it returns; false with errno set.
-bool copyFile(const std::string& from, const std::string& to) {
+// tick, when given, is called between pieces, so that a long copy can show
+// it is going on.
+bool copyFile(const std::string& from, const std::string& to, const std::function<void()>& tick = {}) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -175,6 +181,7 @@ bool copyFile(const std::string& from, const std::string& to) {
       errno = EINTR;
       break;
     }
+    if (tick) tick();
     const ssize_t got = read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
@@ -944,7 +951,8 @@ struct WorkCopy {
 
 // The archive as a tool may change it; false, reported, when the archive
 // must stay as it is.
-bool startWorkCopy(const ArchiverCall& call, const std::string& archive, WorkCopy& work) {
+bool startWorkCopy(const ArchiverCall& call, const std::string& archive, WorkCopy& work,
+                   const std::function<void()>& tick = {}) {
   if (lexists(archive) && isReadOnly(archive)) {
     complain("Archive " + call.archiveWord + " is read-only");
     return false;
@@ -961,7 +969,7 @@ bool startWorkCopy(const ArchiverCall& call, const std::string& archive, WorkCop
     return true;
   }
   work.mode = st.st_mode & 07777;
-  if (!copyFile(archive, work.copy)) {
+  if (!copyFile(archive, work.copy, tick)) {
     if (stopSignal()) return false;
     complain("Archive " + call.archiveWord + " not changed: " +
              (isFullDiskError(errno) ? std::string("the disk is full") : std::strerror(errno)));
@@ -1019,6 +1027,79 @@ std::unordered_map<std::string, mode_t> modesOf(const std::vector<FileToAdd>& fi
   return modes;
 }
 
+// The files a tool reports done, counted from its output as it comes:
+// zip's "adding:" and "updating:" lines, jlha's line for each file, arc's
+// "Adding file:" and the like (arc writes its report in blocks, so its
+// count lags behind).
+struct FileReports {
+  ArchiveTool tool = ArchiveTool::zip;
+  std::string line;  // not yet ended
+  size_t count = 0;
+
+  bool reportsFile() const {
+    switch (tool) {
+      case ArchiveTool::zip: {
+        const size_t start = line.find_first_not_of(' ');
+        return start != std::string::npos &&
+               (line.compare(start, 8, "adding: ") == 0 || line.compare(start, 10, "updating: ") == 0);
+      }
+      case ArchiveTool::lzh:
+        return line.find("\t- ") != std::string::npos;
+      case ArchiveTool::arc:
+        return line.find("ing file:") != std::string::npos;
+    }
+    return false;
+  }
+  void take(std::string_view piece) {
+    for (char c : piece) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      count += reportsFile();
+      line.clear();
+    }
+  }
+};
+
+// The bytes of the regular files in a folder (not in folders below it).
+uint64_t bytesIn(const std::string& dir) {
+  uint64_t bytes = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      struct stat st;
+      if (e->d_type == DT_REG && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        bytes += static_cast<uint64_t>(st.st_size);
+    }
+    closedir(d);
+  }
+  return bytes;
+}
+
+// How far a delete has come: the tool writes the members kept into a new
+// archive in the stage, in archive order, skipping the others. A member is
+// done once the new archive holds every kept byte up to and including it.
+// The bytes a member takes in its archive: its header and data, up to the
+// next member (ZIP and ARC) or to its end (LZH).
+struct DeleteProgress {
+  std::vector<uint64_t> keptUpTo;  // by member, in archive order
+  uint64_t before = 0;             // the stage's bytes before the tool ran
+
+  DeleteProgress(const std::vector<ArchiveMember>& members, const std::vector<bool>& doomed, uint64_t archiveSize) {
+    uint64_t kept = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+      const ArchiveMember& m = members[i];
+      const uint64_t next = m.end > m.offset ? m.end : i + 1 < members.size() ? members[i + 1].offset : archiveSize;
+      if (!doomed[i] && next > m.offset) kept += next - m.offset;
+      keptUpTo.push_back(kept);
+    }
+  }
+  size_t done(uint64_t stageBytes) const {
+    const uint64_t written = stageBytes > before ? stageBytes - before : 0;
+    return static_cast<size_t>(std::upper_bound(keptUpTo.begin(), keptUpTo.end(), written) - keptUpTo.begin());
+  }
+};
+
 int addFiles(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
   std::vector<ArchiveMember> members;
@@ -1031,8 +1112,15 @@ int addFiles(const ArchiverCall& call) {
   std::vector<std::string> memberNames;
   for (const FileToAdd& file : files) memberNames.push_back(file.member);
 
+  // The files the tool reports done, shown once the step has run for half
+  // a second.
+  Progress progress;
+  progress.archiveWord = call.archiveWord;
+  progress.total = files.size();
+  FileReports reports;
+  reports.tool = call.tool;
   WorkCopy work;
-  if (!startWorkCopy(call, archive, work)) return 1;
+  if (!startWorkCopy(call, archive, work, [&] { progress.show(); })) return 1;
   const std::string farm = work.stage.path + "/files";
   if (mkdir(farm.c_str(), 0700) != 0 || !makeLinkFarm(farm, files)) {
     complain("Archive " + call.archiveWord + " not changed: the files cannot be prepared");
@@ -1041,8 +1129,13 @@ int addFiles(const ArchiverCall& call) {
   // The tools run in the farm; arc refuses long paths, so the work copy
   // beside the farm is named relatively.
   const std::string target = call.tool == ArchiveTool::arc ? "../" + baseName(work.copy) : work.copy;
-  const ToolResult result =
-      runTool(toolRun(call.tool, addCommand(call.tool, call.action, target, work.stage.path, memberNames), farm));
+  ToolRun run = toolRun(call.tool, addCommand(call.tool, call.action, target, work.stage.path, memberNames), farm);
+  run.onOutput = [&](std::string_view piece) { reports.take(piece); };
+  run.tick = [&] {
+    progress.done = reports.count;
+    progress.show();
+  };
+  const ToolResult result = runTool(run);
   const bool nothingNewer = call.tool == ArchiveTool::zip && result.exitCode == zipNothingToDo;
   if (!toolSucceeded(call.tool, result, call.action == ArchiveAction::update) ||
       (!nothingNewer && !listsAll(call.tool, work.copy, files))) {
@@ -1055,6 +1148,8 @@ int addFiles(const ArchiverCall& call) {
     return 1;
   }
   if (!nothingNewer && !finishWorkCopy(call, archive, work)) return 1;
+  progress.done = progress.total;
+  progress.show();
   if (call.action != ArchiveAction::move) return missing ? 1 : 0;
 
   // Moving: a file goes only once the archive lists it.
@@ -1101,6 +1196,7 @@ int removeMembers(const ArchiverCall& call) {
   Listing listing(names);
   bool failed = false;
   std::vector<std::string> doomed;
+  std::vector<bool> isDoomed(names.size());
   for (size_t i : wantedMembers(listing, call.names, failed)) {
     // arc reads wildcards in every name it is given.
     if (call.tool == ArchiveTool::arc && names[i].find_first_of("*?") != std::string::npos) {
@@ -1108,14 +1204,27 @@ int removeMembers(const ArchiverCall& call) {
       failed = true;
     } else {
       doomed.push_back(names[i]);
+      isDoomed[i] = true;
     }
   }
   if (doomed.empty()) return failed ? 1 : 0;
+  // Every member is done once the tool has passed it, kept or not.
+  Progress progress;
+  progress.archiveWord = call.archiveWord;
+  progress.total = names.size();
+  struct stat archiveStat {};
+  stat(archive.c_str(), &archiveStat);
+  DeleteProgress passed(members, isDoomed, static_cast<uint64_t>(archiveStat.st_size));
   WorkCopy work;
-  if (!startWorkCopy(call, archive, work)) return 1;
+  if (!startWorkCopy(call, archive, work, [&] { progress.show(); })) return 1;
+  passed.before = bytesIn(work.stage.path);
   const std::string target = call.tool == ArchiveTool::zip ? work.copy : baseName(work.copy);
-  const ToolResult result =
-      runTool(toolRun(call.tool, removeCommand(call.tool, target, work.stage.path, doomed), work.stage.path));
+  ToolRun run = toolRun(call.tool, removeCommand(call.tool, target, work.stage.path, doomed), work.stage.path);
+  run.tick = [&] {
+    progress.done = passed.done(bytesIn(work.stage.path));
+    progress.show();
+  };
+  const ToolResult result = runTool(run);
   if (!toolSucceeded(call.tool, result, false)) {
     reportToolFailure(call, result, true);
     return 1;
@@ -1134,7 +1243,10 @@ int removeMembers(const ArchiverCall& call) {
     echoOutput(result);
     return 1;
   }
-  return finishWorkCopy(call, archive, work) && !failed ? 0 : 1;
+  if (!finishWorkCopy(call, archive, work)) return 1;
+  progress.done = progress.total;
+  progress.show();
+  return failed ? 1 : 0;
 }
 
 // --- Parsing ------------------------------------------------------------------
@@ -1302,7 +1414,8 @@ std::vector<std::string> addCommand(ArchiveTool tool, ArchiveAction action, cons
     case ArchiveTool::zip:
       // -nw: no name is a pattern; "./": none is an option; -b: the
       // temporary file stays in the stage.
-      argv = {"zip", "-q", "-nw", "-b", tempDir};
+      // Not quiet: the "adding:" line of each file counts the progress.
+      argv = {"zip", "-nw", "-b", tempDir};
       if (action == ArchiveAction::update) argv.push_back("-u");
       argv.push_back(archive);
       return withDotSlash(argv, members);

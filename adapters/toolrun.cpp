@@ -176,6 +176,7 @@ ToolResult runTool(const ToolRun& run) {
       const ssize_t read = ::read(outputs, buffer, sizeof buffer);
       if (read > 0) {
         result.output.append(buffer, static_cast<size_t>(read));
+        if (run.onOutput) run.onOutput(std::string_view(buffer, static_cast<size_t>(read)));
       } else if (read == 0 || errno != EINTR) {
         close(outputs);
         outputs = -1;

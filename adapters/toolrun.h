@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ToolRun {
@@ -19,6 +20,9 @@ struct ToolRun {
   // Called every tickMillis while the tool runs, so that a long run can
   // show it is going on.
   std::function<void()> tick;
+  // Called with each piece of output as it comes, so that a tool's report
+  // of every file done can be counted while it runs.
+  std::function<void(std::string_view)> onOutput;
 };
 constexpr int tickMillis = 250;
 

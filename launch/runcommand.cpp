@@ -120,6 +120,9 @@ std::string firstLine(const std::string& text) {
 
 ArchiverResult runArchiver(const ArchiverCommand& command, bool changeDirectory) {
   handOver(changeDirectory ? runInActiveDir : runPlain);
+  // What the archiver shows of its work (its progress line) stands alone:
+  // no start-up line or earlier program's output beside it.
+  consoleClearTerminal();
   uint8_t code = 0;
   std::string errors;
   const uint16_t err = execProgram(command.words, code, errors);

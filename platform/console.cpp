@@ -357,6 +357,11 @@ void consoleSuspend() {
   ttyHoldInterrupts(true);
 }
 
+void consoleClearTerminal() {
+  if (console.headless || !console.open || !console.suspended) return;
+  ttyWrite("\x1b[H\x1b[2J");
+}
+
 void consoleResume() {
   if (console.headless || !console.open) {
     console.grid.dirtyRows.assign(console.grid.dirtyRows.size(), 1);

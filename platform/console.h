@@ -84,6 +84,10 @@ bool consoleWaitInput(int timeoutMs);
 // repaint).
 void consoleSuspend();
 void consoleResume();
+// While a child has the terminal: clears the terminal's own screen, so that
+// nothing written there earlier (the start-up lines, another program's
+// output) stands beside what the child shows of its work.
+void consoleClearTerminal();
 // Ctrl-Z: the program stops as a shell job, the terminal handed back as on
 // quitting; when the shell continues it, the terminal is taken back and the
 // screen repainted. Nothing while headless or while a child has the

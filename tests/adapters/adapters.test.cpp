@@ -107,9 +107,9 @@ TEST(ArchiverCommandTest, EachStepBecomesTheToolsOwnCommand) {
   // zip: no name a pattern (-nw) or an option ("./"), its temporary file
   // in the stage (-b).
   EXPECT_EQ(addCommand(ArchiveTool::zip, ArchiveAction::update, "/s/x.zip", "/s", two),
-            (Args{"zip", "-q", "-nw", "-b", "/s", "-u", "/s/x.zip", "./A.TXT", "./b.txt"}));
+            (Args{"zip", "-nw", "-b", "/s", "-u", "/s/x.zip", "./A.TXT", "./b.txt"}));
   EXPECT_EQ(addCommand(ArchiveTool::zip, ArchiveAction::move, "/s/x.zip", "/s", {"-TTcmd", "@notes"}),
-            (Args{"zip", "-q", "-nw", "-b", "/s", "/s/x.zip", "./-TTcmd", "./@notes"}));
+            (Args{"zip", "-nw", "-b", "/s", "/s/x.zip", "./-TTcmd", "./@notes"}));
   // Level-0 headers; a move adds and deletes afterwards.
   EXPECT_EQ(addCommand(ArchiveTool::lzh, ArchiveAction::update, "/x.lzh", "/s", two),
             (Args{"jlha", "u1", "/x.lzh", "A.TXT", "b.txt"}));
