@@ -279,7 +279,7 @@ TEST_F(ArchiveRouteTest, BetweenArchivesThroughTheTemporaryDirectoryAndNoCopyLef
 
 // Everything in the temporary directory afterwards is emptied away, so it
 // must hold nothing of the user's before: anything there, a hidden file
-// or a folder too, and nothing runs. A failed add still empties it.
+// or a folder too, and nothing runs. A failed step still empties it.
 TEST_F(ArchiveRouteTest, BetweenArchivesTheTemporaryDirectoryMustBeEmptyAndIsEmptiedEvenOnFailure) {
   listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT"});
   write("c/data.zip", "zip");
@@ -298,6 +298,20 @@ TEST_F(ArchiveRouteTest, BetweenArchivesTheTemporaryDirectoryMustBeEmptyAndIsEmp
   archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", false, 0, transferCopy);
   EXPECT_TRUE(said("Archive D:\\COPY.ZIP not changed: the disk is full"));
   EXPECT_EQ(calls().size(), 2u);
+  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+
+  // A member that cannot come out stops none of the others: what came out
+  // goes in, and the bad one is named afterwards.
+  fs::remove(log);
+  recorder("pkzip");
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "mkdir -p \"$(hostOf \"$4\")/sub\"; echo good > \"$(hostOf \"$4\")/sub/good.txt\"\n"
+                       "echo 'CRC.TXT is damaged: skipped' >&2; exit 1\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", false, 0, transferCopy);
+  EXPECT_TRUE(said("CRC.TXT is damaged: skipped"));
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c/qztemp"), "-u", "-r", "D:\\COPY.ZIP", "*.*"}));
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 
