@@ -163,8 +163,8 @@ bool syncPath(const std::string& path, int flags) {
 }
 
 // A copy of from at to, on the disk when it returns; false with errno set.
-// tick, when given, is called between pieces, so that a long copy can show
-// it is going on.
+// tick, when given, is called every tickMillis between pieces, so that a
+// long copy can show it is going on.
 bool copyFile(const std::string& from, const std::string& to, const std::function<void()>& tick = {}) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -175,13 +175,17 @@ bool copyFile(const std::string& from, const std::string& to, const std::functio
   }
   std::vector<char> buffer(1 << 16);
   bool ok = true;
+  uint64_t nextTick = clockMillis() + tickMillis;
   for (;;) {
     if (stopSignal()) {
       ok = false;
       errno = EINTR;
       break;
     }
-    if (tick) tick();
+    if (tick && clockMillis() >= nextTick) {
+      tick();
+      nextTick = clockMillis() + tickMillis;
+    }
     const ssize_t got = read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
