@@ -1225,7 +1225,9 @@ int removeMembers(const ArchiverCall& call) {
   const std::string target = call.tool == ArchiveTool::zip ? work.copy : baseName(work.copy);
   ToolRun run = toolRun(call.tool, removeCommand(call.tool, target, work.stage.path, doomed), work.stage.path);
   run.tick = [&] {
-    progress.done = passed.done(bytesIn(work.stage.path));
+    // zip renames its new archive over the work copy as it ends: the count
+    // never goes back.
+    progress.done = std::max(progress.done, passed.done(bytesIn(work.stage.path)));
     progress.show();
   };
   const ToolResult result = runTool(run);

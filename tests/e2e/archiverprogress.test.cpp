@@ -46,11 +46,11 @@ class ArchiverProgress : public VeltranoE2e {
   std::vector<std::string> slowPath() const {
     return {"PATH=" + host("bin") + ":" + std::getenv("PATH")};
   }
-  // A stand-in for tool that writes report for its first file, waits
-  // until the test writes to the FIFO, and then lets the real tool do the
-  // work, its own report going to the terminal's stand-in too.
-  void standIn(const std::string& tool, const std::string& report) const {
-    writeScript("bin/" + tool, "#!/bin/sh\nprintf '" + report + "'\nread go < '" + host("go") + "'\nexec '" +
+  // A stand-in for tool that runs the shell line before (reports its first
+  // file, say), waits until the test writes to the FIFO, runs after, and
+  // then lets the real tool do the work.
+  void standIn(const std::string& tool, const std::string& before, const std::string& after = "") const {
+    writeScript("bin/" + tool, "#!/bin/sh\n" + before + "\nread go < '" + host("go") + "'\n" + after + "\nexec '" +
                                    realProgram(tool) + "' \"$@\"\n");
   }
   // Lets a stand-in go on.
@@ -77,7 +77,7 @@ class ArchiverProgress : public VeltranoE2e {
 // still standing on the terminal's own screen.
 TEST_F(ArchiverProgress, AddingShowsTheArchiveAndTheMembersDoneOnAClearedScreen) {
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) write(std::string("c/") + name, name);
-  standIn("zip", "  adding: a.txt (stored 0%%)\\n");
+  standIn("zip", "printf '  adding: a.txt (stored 0%%)\\n'");
   Pty pty = startVeltrano(" A        TXT", {"E:\\COMLIST.TXT"}, slowPath());
   for (const char* shown : {" A        TXT", " B        TXT", " C        TXT"}) {
     const int row = rowOf(pty, shown);
@@ -105,36 +105,42 @@ TEST_F(ArchiverProgress, AddingShowsTheArchiveAndTheMembersDoneOnAClearedScreen)
 
 // The adapters alone: LZH files counted from jlha's line for each file;
 // a delete counted by how far the new archive has come past the members
-// it keeps (nothing yet while the stand-in waits, the member deleted being
-// the last).
+// it keeps: with the first member's bytes written, the first member and
+// the one deleted after it are done.
 TEST_F(ArchiverProgress, SlowAddsAndDeletesCountTheirMembers) {
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) write(std::string("c/") + name, name);
-  ASSERT_EQ(std::system(("cd '" + host("c") + "' && zip -q ../d/t.zip a.txt b.txt c.txt").c_str()), 0);
+  // Members of 10,000 bytes that no compressor shrinks.
+  ASSERT_EQ(std::system(("cd '" + host("c") + "' && for f in a b c; do head -c 10000 /dev/urandom > $f.txt; done && "
+                         "zip -q ../d/t.zip a.txt b.txt c.txt")
+                            .c_str()),
+            0);
   const struct {
     const char* tool;
-    const char* report;
+    std::string before, after;
     const char* program;
     std::vector<std::string> args;
-    const char* midway;
+    const char* archive;
+    int midway;
     const char* check;
     const char* members;
   } runs[] = {
-      {"jlha", "a.txt\\t- Frozen(25%%) o\\n", "lharc", {"u", "../d/t.lzh", "a.txt", "b.txt", "c.txt"},
-       "../d/t.lzh: 1 of 3 members", "lhasa l", "a.txt b.txt c.txt"},
-      {"zip", "", "pkzip", {"-d", "../d/t.zip", "C.TXT"}, "../d/t.zip: 0 of 3 members", "unzip -Z1", "a.txt b.txt"},
+      {"jlha", "printf 'a.txt\\t- Frozen(25%%) o\\n'", "", "lharc", {"u", "../d/t.lzh", "a.txt", "b.txt", "c.txt"},
+       "../d/t.lzh", 1, "lhasa l", "a.txt b.txt c.txt"},
+      // zip's temporary file goes into the folder after -b, its fourth word.
+      {"zip", "head -c 10500 /dev/zero > \"$4/part\"", "rm \"$4/part\"", "pkzip", {"-d", "../d/t.zip", "B.TXT"},
+       "../d/t.zip", 2, "unzip -Z1", "a.txt c.txt"},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.tool);
-    standIn(run.tool, run.report);
+    standIn(run.tool, run.before, run.after);
     Pty pty = adapter(run.program, run.args, "c");
-    ASSERT_TRUE(pty.waitForText(run.midway, 20000)) << pty.screenText();
+    const std::string word = run.archive;
+    ASSERT_TRUE(pty.waitForText(word + ": " + std::to_string(run.midway) + " of 3 members", 20000))
+        << pty.screenText();
     release();
-    const std::string done = std::string(run.midway).substr(0, std::string(run.midway).find(':')) + ": 3 of 3 members";
-    ASSERT_TRUE(pty.waitForText(done, 20000)) << pty.screenText();
+    ASSERT_TRUE(pty.waitForText(word + ": 3 of 3 members", 20000)) << pty.screenText();
     ASSERT_TRUE(pty.waitForExit(20000)) << pty.screenText();
     EXPECT_EQ(pty.exitStatus(), 0) << pty.screenText();
-    const std::string archive = host(std::string("d/") + (std::string(run.tool) == "jlha" ? "t.lzh" : "t.zip"));
-    const std::string listed = capture(std::string(run.check) + " '" + archive + "'");
+    const std::string listed = capture(std::string(run.check) + " '" + host("c/" + word) + "'");
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
       EXPECT_EQ(listed.find(name) != std::string::npos, std::string(run.members).find(name) != std::string::npos)
           << name << "\n" << listed;
