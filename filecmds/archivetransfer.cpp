@@ -179,10 +179,14 @@ std::vector<DosSearchRec> entriesIn(const std::string& dir) {
 }
 
 // Empties a directory of what a conversion left there, folders included.
+// A link goes itself where it can: what it leads to is never entered or
+// changed.
 void emptyDirectory(const std::string& dir) {
   for (const DosSearchRec& entry : entriesIn(dir)) {
     const std::string path = dir + entry.name;
-    if (entry.attrib & attrDirectory) {
+    if (entry.link) {
+      dosDelete(path);
+    } else if (entry.attrib & attrDirectory) {
       emptyDirectory(path + "\\");
       dosRmDir(path);
     } else {

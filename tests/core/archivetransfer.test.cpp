@@ -301,10 +301,13 @@ TEST_F(ArchiveRouteTest, BetweenArchivesTheTemporaryDirectoryMustBeEmptyAndIsEmp
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 
   // A member that cannot come out stops none of the others: what came out
-  // goes in, and the bad one is named afterwards.
+  // goes in, and the bad one is named afterwards. Links an unpacker left
+  // go without what they lead to.
   fs::remove(log);
   recorder("pkzip");
-  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "mkdir -p \"$(hostOf \"$4\")/sub\"; echo good > \"$(hostOf \"$4\")/sub/good.txt\"\n"
+  write("mine/kept.txt", "the user's");
+  write("bin/pkunzip", "#!/bin/sh\n" + hostOfFunction() + "t=$(hostOf \"$4\"); mkdir -p \"$t/sub\"; echo good > \"$t/sub/good.txt\"\n"
+                       "ln -s '" + host("mine") + "' \"$t/linked\"\n"
                        "echo 'CRC.TXT is damaged: skipped' >&2; exit 1\n");
   fs::permissions(bin / "pkunzip", fs::perms::owner_all);
   archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", false, 0, transferCopy);
@@ -312,7 +315,8 @@ TEST_F(ArchiveRouteTest, BetweenArchivesTheTemporaryDirectoryMustBeEmptyAndIsEmp
   const Calls made = calls();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0], (std::vector<std::string>{"pkzip", host("c/qztemp"), "-u", "-r", "D:\\COPY.ZIP", "*.*"}));
-  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+  EXPECT_FALSE(fs::exists(root / "c/qztemp/sub"));
+  EXPECT_EQ(read("mine/kept.txt"), "the user's");
 }
 
 TEST_F(ArchiveRouteTest, WithoutTheTemporaryDirectoryNothingIsAddedOrDeleted) {
