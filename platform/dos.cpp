@@ -321,7 +321,36 @@ int64_t dosDirStamp(const std::string& hostDir, int dirFd) {
   return fstat(dirFd, &st) == 0 ? dosStampOf(st) : -1;
 }
 
-int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd) {
+bool dosDirFollowed(const std::string& hostDir, int dirFd) {
+  const DosCommandCache& command = dosState.command;
+  if (command.followed.empty()) return false;
+  const auto found = command.followed.find(hostDir);
+  return found != command.followed.end() && found->second.current && (dirFd < 0 || found->second.fd == dirFd);
+}
+
+int64_t dosOwnChangeStart(const std::string& hostDir, int dirFd) {
+  return dosDirFollowed(hostDir) ? dosFollowedStamp : dosDirStamp(hostDir, dirFd);
+}
+
+void dosNoteAbsent(const std::string& hostDir, const std::string& host) {
+  if (dosDirFollowed(hostDir)) dosState.command.followed[hostDir].absent.insert(host);
+}
+
+bool dosKnownAbsent(const std::string& hostDir, int dirFd, const std::string& host) {
+  if (!dosDirFollowed(hostDir, dirFd)) return false;
+  const auto& absent = dosState.command.followed[hostDir].absent;
+  return absent.find(host) != absent.end();
+}
+
+void dosNoteOwnRemoval(const std::string& hostDir) {
+  if (!dosDirFollowed(hostDir)) return;
+  DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
+  ++followed.pending;
+  followed.changed = true;
+}
+
+int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd,
+                         int events) {
   DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
     HostNames one;
@@ -329,6 +358,16 @@ int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const 
     std::vector<uint32_t> ids;
     assignDosNames(
         table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
+  }
+  if (stampBefore == dosFollowedStamp) {
+    // Nothing was read since the change began: the command still follows
+    // the directory, and its own events are now on their way.
+    if (!dosDirFollowed(hostDir)) return -1;
+    DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
+    followed.pending += events;
+    followed.changed = true;
+    followed.absent.erase(newHost);
+    return dosFollowedStamp;
   }
   if (!table.scanned || stampBefore != table.stampSec * 1000000000 + table.stampNsec) return -1;
   int64_t now = dosDirStamp(hostDir, dirFd);
@@ -373,23 +412,31 @@ bool entryExists(const std::string& hostDir, int dirFd, const std::string& host,
 
 }  // namespace
 
+namespace {
+void followScanned(const std::string& hostDir, int dirFd);
+}  // namespace
+
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
                    bool* hasStatus, struct stat* status, int dirFd) {
   if (hasStatus) *hasStatus = false;
   DirNames& table = namesTableOf(hostDir);
   std::vector<uint32_t> ids;
-  if (!table.scanned && !dosScanDir(hostDir, ids)) return false;
+  if (!table.scanned) {
+    if (!dosScanDir(hostDir, ids)) return false;
+    followScanned(hostDir, dirFd);
+  }
   auto held = [&]() {
     uint32_t id = namesFindDos(table, dosName);
     if (id == noName) return false;
     std::string host(namesHost(table, id));
-    if (!entryExists(hostDir, dirFd, host, hasStatus, status)) return false;
+    if (dosKnownAbsent(hostDir, dirFd, host) || !entryExists(hostDir, dirFd, host, hasStatus, status)) return false;
     hostName = std::move(host);
     return true;
   };
   if (held()) return true;
   // Nobody changed the directory since it was read: a name it does not
   // hold is not there under any spelling.
+  if (dosDirFollowed(hostDir, dirFd)) return false;
   const int64_t stamp = dosDirStamp(hostDir, dirFd);
   if (stamp == table.stampSec * 1000000000 + table.stampNsec) return false;
   // A name made since the directory was read: try the spellings DOS programs
@@ -408,33 +455,132 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
   }
   if (hasStatus) *hasStatus = false;
   if (stamp < 0 || !dosScanDir(hostDir, ids)) return false;
+  followScanned(hostDir, dirFd);
   return held();
 }
 
 namespace {
 
-// Watches hostDir and every directory above it for being renamed or
-// removed; false when any of them cannot be watched (a link among them,
-// no inotify), and then the directory is not held open.
-bool watchDirAndAbove(DosCommandCache& command, const std::string& hostDir) {
+// The changes of a directory's entries, which a directory followed counts.
+constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// Watches hostDir for being renamed or removed and for changes of its
+// entries, and every directory above it for being renamed or removed; the
+// watch of hostDir, or -1 when any of them cannot be watched (a link among
+// them, no inotify), and then the directory is not held open. Watches only
+// ever add to what a directory is watched for.
+int watchDirAndAbove(DosCommandCache& command, const std::string& hostDir) {
   if (command.watchFd < 0) command.watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (command.watchFd < 0) return false;
-  constexpr uint32_t gone = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+  if (command.watchFd < 0) return -1;
+  constexpr uint32_t gone = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD;
+  int wd = -1;
   for (size_t end = 1; end <= hostDir.size(); ++end) {
     if (end < hostDir.size() && hostDir[end] != '/') continue;
-    if (inotify_add_watch(command.watchFd, hostDir.substr(0, end).c_str(), gone) < 0) return false;
+    const uint32_t mask = end == hostDir.size() ? gone | entryEvents : gone;
+    wd = inotify_add_watch(command.watchFd, hostDir.substr(0, end).c_str(), mask);
+    if (wd < 0) return -1;
   }
-  return true;
+  return wd;
+}
+
+// One change of an entry of the directory watched as wd: the command's
+// own, as long as it expects one, else another program's.
+void countEntryEvent(DosCommandCache& command, int wd) {
+  for (auto& [host, followed] : command.followed) {
+    if (followed.wd != wd) continue;
+    if (followed.pending > 0)
+      --followed.pending;
+    else
+      followed.current = false;
+  }
+}
+
+// Reads what the watches saw since they were last read: false when a
+// directory watched has been renamed or removed, or events were lost.
+bool readWatches(DosCommandCache& command) {
+  alignas(struct inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t n = read(command.watchFd, events, sizeof events);
+    if (n < 0) return errno == EAGAIN;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof *event + event->len);
+      if (!(event->mask & entryEvents)) return false;
+      countEntryEvent(command, event->wd);
+    }
+    // A read that left room for another event of the longest name took
+    // every event there was.
+    if (static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof events) return true;
+  }
+}
+
+void letGo(DosCommandCache& command) {
+  for (auto& [dos, dir] : command.dirs)
+    if (dir.fd >= 0) command.retired.push_back(dir.fd);
+  command.dirs.clear();
+  command.followed.clear();
+  if (command.watchFd >= 0) close(command.watchFd);
+  command.watchFd = -1;
+  command.driveChecked = {};
 }
 
 // Whether the directories held are still where they were found: nothing
 // watched has been renamed or removed. Otherwise everything held is let go.
 bool heldDirsStand(DosCommandCache& command) {
-  if (command.watchFd < 0) return true;
-  char events[4096];
-  if (read(command.watchFd, events, sizeof events) < 0 && errno == EAGAIN) return true;
-  dosForgetResolved();
+  if (command.watchFd < 0 || readWatches(command)) return true;
+  letGo(command);
   return false;
+}
+
+// The directories the command changed and kept current get their tables
+// dated, as a directory read whole is.
+void dateFollowed(DosCommandCache& command) {
+  if (command.watchFd < 0 || command.followed.empty() || !readWatches(command)) return;
+  std::vector<std::pair<const std::string*, int64_t>> dated;
+  for (const auto& [host, followed] : command.followed) {
+    struct stat st;
+    if (followed.current && followed.changed && followed.pending == 0 && fstat(followed.fd, &st) == 0)
+      dated.emplace_back(&host, dosStampOf(st));
+  }
+  // Another program's change while the dates were read leaves its
+  // directory's table to be read again.
+  if (dated.empty() || !readWatches(command)) return;
+  for (const auto& [host, stamp] : dated) {
+    if (!command.followed[*host].current) continue;
+    DirNames& table = namesTableOf(*host);
+    table.stampSec = stamp / 1000000000;
+    table.stampNsec = stamp % 1000000000;
+  }
+}
+
+// Follows a directory just held open when its table is current: the watch
+// came first, so a change after the date read is counted.
+void startFollowing(DosCommandCache& command, const std::string& host, int fd, int wd) {
+  const DirNames& table = namesTableOf(host);
+  struct stat st;
+  if (!table.scanned || fstat(fd, &st) != 0 || dosStampOf(st) != table.stampSec * 1000000000 + table.stampNsec)
+    return;
+  // Two directories watched as one (the same directory under two paths)
+  // cannot tell whose events are whose.
+  for (auto& [other, followed] : command.followed)
+    if (followed.wd == wd) {
+      command.followed.erase(other);
+      return;
+    }
+  command.followed[host] = DosCommandCache::Followed{.fd = fd, .wd = wd};
+}
+
+// A directory held open and just read whole is followed from then on,
+// afresh: its table holds every name there.
+void followScanned(const std::string& hostDir, int dirFd) {
+  if (dirFd < 0) return;
+  DosCommandCache& command = dosState.command;
+  for (const auto& [dos, dir] : command.dirs)
+    if (dir.fd == dirFd && dir.host == hostDir) {
+      command.followed.erase(hostDir);
+      startFollowing(command, hostDir, dirFd, dir.wd);
+      return;
+    }
 }
 
 }  // namespace
@@ -490,7 +636,8 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
   if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
   // The directory of the last part: found once in a command.
   const std::string dosDir = command.depth > 0 && n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
-  auto cached = dosDir.empty() || !heldDirsStand(command) ? command.dirs.end() : command.dirs.find(dosDir);
+  const bool stand = (flags & resolveWatchesRead) || heldDirsStand(command);
+  auto cached = dosDir.empty() || !stand ? command.dirs.end() : command.dirs.find(dosDir);
   std::string host;
   if (cached != command.dirs.end()) {
     host = cached->second.host;
@@ -503,8 +650,9 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
       host = hostJoin(host, name);
     }
     if (!dosDir.empty()) {
-      DosCommandCache::Dir dir{host, -1};
-      if (watchDirAndAbove(command, host)) dir.fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      DosCommandCache::Dir dir{host, -1, watchDirAndAbove(command, host)};
+      if (dir.wd >= 0) dir.fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (dir.fd >= 0) startFollowing(command, host, dir.fd, dir.wd);
       out.dirFd = dir.fd;
       cached = command.dirs.emplace(dosDir, std::move(dir)).first;
     }
@@ -545,12 +693,8 @@ void dosEndCommand() {
 
 void dosForgetResolved() {
   DosCommandCache& command = dosState.command;
-  for (auto& [dos, dir] : command.dirs)
-    if (dir.fd >= 0) command.retired.push_back(dir.fd);
-  command.dirs.clear();
-  if (command.watchFd >= 0) close(command.watchFd);
-  command.watchFd = -1;
-  command.driveChecked = {};
+  dateFollowed(command);
+  letGo(command);
 }
 
 // --- Drives and directories --------------------------------------------------------
@@ -646,7 +790,7 @@ uint16_t dosMkDir(const std::string& path) {
   if (p.parts.empty() || p.exists) return errAccessDenied;
   if (dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath) return errPathNotFound;
   std::string host = newHostName(p.parts.back());
-  int64_t stamp = dosDirStamp(p.hostDir);
+  int64_t stamp = dosOwnChangeStart(p.hostDir);
   if (mkdir(hostJoin(p.hostDir, host).c_str(), 0777) != 0)
     return errno == EEXIST ? uint16_t{errAccessDenied} : dosHostError(errno, p.drive, errPathNotFound);
   dosNoteOwnChange(p.hostDir, stamp, host);
