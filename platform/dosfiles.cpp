@@ -942,3 +942,27 @@ uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info) {
   dosPackTime(file->timeSet ? file->mtime.tv_sec : st.st_mtim.tv_sec, info.time, info.date);
   return dosOk;
 }
+
+uint16_t dosGetEntryInfo(const std::string& path, DosFileInfo& info) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  struct stat st = p.status;
+  const std::string& label = dosState.drives[p.drive].label;
+  if (p.parts.size() == 1 && !label.empty() && p.parts.back() == label) {
+    // A search gives the label before any entry of its name.
+    if (stat(p.hostDir.c_str(), &st) != 0) return errFileNotFound;
+    info = DosFileInfo{.attrib = attrVolume};
+  } else if (!p.exists || p.parts.empty()) {
+    return errFileNotFound;
+  } else if (p.hasStatus) {
+    info.attrib = p.dirFd >= 0 ? dosAttrAt(p.dirFd, p.hostName.c_str(), p.hostDir, st)
+                               : dosAttrOf(p.hostName, hostPathOf(p), st);
+    info.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+  } else {
+    if (fstatat(hostAtFd(p), hostAtPath(p, p.hostName).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errFileNotFound;
+    info.attrib = p.hostName[0] == '.' ? attrArchive | attrHidden : attrArchive;
+    info.size = 0;
+  }
+  dosPackTime(st.st_mtim.tv_sec, info.time, info.date);
+  return dosOk;
+}
