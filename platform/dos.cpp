@@ -343,6 +343,7 @@ bool dosKnownAbsent(const std::string& hostDir, int dirFd, const std::string& ho
 }
 
 void dosNoteOwnRemoval(const std::string& hostDir) {
+  ++dosState.command.changes;
   if (!dosDirFollowed(hostDir)) return;
   DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
   ++followed.pending;
@@ -351,6 +352,7 @@ void dosNoteOwnRemoval(const std::string& hostDir) {
 
 int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd,
                          int events) {
+  ++dosState.command.changes;
   DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
     HostNames one;
@@ -486,6 +488,7 @@ int watchDirAndAbove(DosCommandCache& command, const std::string& hostDir) {
 // One change of an entry of the directory watched as wd: the command's
 // own, as long as it expects one, else another program's.
 void countEntryEvent(DosCommandCache& command, int wd) {
+  ++command.changes;
   for (auto& [host, followed] : command.followed) {
     if (followed.wd != wd) continue;
     if (followed.pending > 0)
@@ -514,7 +517,17 @@ bool readWatches(DosCommandCache& command) {
   }
 }
 
+// The look-up a call kept for the next (resolveKeep).
+struct KeptLookup {
+  std::string path;
+  ResolvedPath found;
+  uint64_t changes = 0;
+};
+KeptLookup kept;
+
 void letGo(DosCommandCache& command) {
+  kept = KeptLookup{};
+  ++command.changes;
   for (auto& [dos, dir] : command.dirs)
     if (dir.fd >= 0) command.retired.push_back(dir.fd);
   command.dirs.clear();
@@ -586,6 +599,14 @@ void followScanned(const std::string& hostDir, int dirFd) {
 }  // namespace
 
 uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) {
+  DosCommandCache& command = dosState.command;
+  if ((flags & resolveReuse) && kept.found.dirFd >= 0 && kept.path == path) {
+    if (heldDirsStand(command) && kept.changes == command.changes) {
+      out = kept.found;
+      return dosOk;
+    }
+    flags |= resolveWatchesRead;
+  }
   out = ResolvedPath{};
   std::string rest = path;
   int drive = dosState.current;
@@ -596,7 +617,6 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     rest = rest.substr(2);
   }
   if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
-  DosCommandCache& command = dosState.command;
   if (command.depth == 0 || !command.driveChecked[drive]) {
     if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
     command.driveChecked[drive] = command.depth > 0;
@@ -670,6 +690,7 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     command.dirs.erase(cached);
     return errPathNotFound;
   }
+  if ((flags & resolveKeep) && out.exists && out.dirFd >= 0) kept = KeptLookup{path, out, command.changes};
   return dosOk;
 }
 

@@ -491,7 +491,7 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
 uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destinationDir,
                         std::string& destinationPath) {
   ResolvedPath s, d;
-  if (uint16_t err = dosResolve(sourcePath, 0, s)) return err;
+  if (uint16_t err = dosResolve(sourcePath, resolveKeep, s)) return err;
   if (!s.exists || s.parts.empty()) return errFileNotFound;
   // The directory as the directory of a name in it: a command finds it
   // once and holds it, and every part of the way is a directory.
@@ -599,7 +599,7 @@ int hostRenameNoReplace(const std::string& from, const std::string& to, bool ker
 
 uint16_t dosRename(const std::string& from, const std::string& to) {
   ResolvedPath a, b;
-  if (uint16_t err = dosResolve(from, 0, a)) return err;
+  if (uint16_t err = dosResolve(from, resolveReuse, a)) return err;
   if (!a.exists || a.parts.empty()) return errFileNotFound;
   int toDrive = to.size() >= 2 && to[1] == ':' ? (to[0] | 0x20) - 'a' : dosState.current;
   if (toDrive != a.drive) return errNotSameDevice;
@@ -631,7 +631,7 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   uint8_t access = mode & 7;
   if (access > openReadWrite) return errInvalidFunction;
   ResolvedPath p;
-  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (uint16_t err = dosResolve(path, resolveReuse, p)) return err;
   if (!p.exists) return errFileNotFound;
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();

@@ -65,6 +65,9 @@ struct DosCommandCache {
     std::unordered_set<std::string> absent;
   };
   int depth = 0;  // commands begun and not ended
+  // Entry changes the watches saw and changes the command made: a count
+  // that tells whether anything changed between two calls.
+  uint64_t changes = 0;
   std::array<bool, dosDriveCount> driveChecked{};
   std::unordered_map<std::string, Dir> dirs;
   std::unordered_map<std::string, Followed> followed;  // by host directory
@@ -112,6 +115,13 @@ enum ResolveFlags : unsigned {
   // A second path of one call: the watches on the directories held were
   // read for its first.
   resolveWatchesRead = 4,
+  // Inside a command: the look-up is kept for the next call on the same
+  // path (a copy's destination name is found from its source's look-up,
+  // then the source is opened or renamed) ...
+  resolveKeep = 8,
+  // ... which takes it while the directory held is watched and nothing
+  // changed in it or by the command since.
+  resolveReuse = 16,
 };
 
 // Checks that the drive exists and is ready; a drive that is not ready calls

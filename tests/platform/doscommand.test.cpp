@@ -192,4 +192,39 @@ TEST_F(DosDisk, ACommandFindsNamesMadeByOthersBesideItsOwnChanges) {
   EXPECT_EQ(readHost("c/dst/in.txt"), "theirs");
 }
 
+// A copy or move finds its source once for the destination's name and
+// then opens or renames it without finding it again; once anything
+// changed in the directory meanwhile, the source is found afresh: here
+// another program renamed it to another spelling of the same DOS name.
+TEST_F(DosDisk, ASourceFoundForItsDestinationIsFoundAgainAfterAChange) {
+  struct Case {
+    const char* what;
+    uint16_t (*use)(const std::string& source, const std::string& target);
+  } cases[] = {
+      {"opened",
+       [](const std::string& source, const std::string&) {
+         uint16_t handle = 0;
+         const uint16_t err = dosOpen(source, openRead, handle);
+         return err ? err : dosClose(handle);
+       }},
+      {"renamed", [](const std::string& source, const std::string& target) { return dosRename(source, target); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    makeDir("c/s" + tag);
+    makeDir("c/t" + tag);
+    makeFile("c/s" + tag + "/a.txt", "source");
+    const std::string source = "C:\\S" + tag + "\\A.TXT";
+    list("C:\\S" + tag + "\\*.*", 0);
+    const DosCommandScope command;
+    std::string target;
+    ASSERT_EQ(dosCarriedPath(source, "C:\\T" + tag + "\\", target), dosOk);
+    fs::rename(host("c/s" + tag + "/a.txt"), host("c/s" + tag + "/A.TXT"));
+    EXPECT_EQ(c.use(source, target), dosOk);
+  }
+  EXPECT_EQ(readHost("c/t1/A.TXT"), "source");
+}
+
 }  // namespace
