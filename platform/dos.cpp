@@ -55,7 +55,10 @@ std::vector<std::string> splitDosDir(const std::string& dir) {
 
 std::string joinParts(const std::vector<std::string>& parts, size_t n) {
   std::string out;
-  for (size_t i = 0; i < n && i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+  for (size_t i = 0; i < n && i < parts.size(); ++i) {
+    if (i) out += '\\';
+    out += parts[i];
+  }
   return out;
 }
 
@@ -214,7 +217,9 @@ std::string hostPathOf(const ResolvedPath& path) {
 std::string newHostName(const std::string& dosName) { return cp437ToHost(dosLowerCase(dosName)); }
 
 std::string dosJoin(int drive, const std::vector<std::string>& parts, size_t n) {
-  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + joinParts(parts, n);
+  std::string out{static_cast<char>('A' + drive), ':', '\\'};
+  out += joinParts(parts, n);
+  return out;
 }
 
 uint16_t dosHostError(int err, int drive, uint16_t notFound) {
@@ -614,7 +619,7 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     int letter = rest[0] | 0x20;
     if (letter < 'a' || letter > 'z') return errPathNotFound;
     drive = letter - 'a';
-    rest = rest.substr(2);
+    rest.erase(0, 2);
   }
   if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
   if (command.depth == 0 || !command.driveChecked[drive]) {
@@ -646,16 +651,17 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     }
     std::string name;
     if (!normalizeDosName(piece, patternLast && i + 1 == pieces.size(), name)) return errPathNotFound;
-    out.parts.push_back(name);
+    out.parts.push_back(std::move(name));
     endsInName = true;
   }
   // A search needs a name to match: a path ending in a directory searches
   // for nothing.
   if ((flags & resolveWildcards) && !(patternLast && endsInName)) out.parts.push_back("");
   size_t n = out.parts.size();
-  if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
   // The directory of the last part: found once in a command.
-  const std::string dosDir = command.depth > 0 && n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
+  std::string dosDir = n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
+  if (dosDir.size() > dosMaxPath) return errPathNotFound;
+  if (command.depth == 0) dosDir.clear();
   const bool stand = (flags & resolveWatchesRead) || heldDirsStand(command);
   auto cached = dosDir.empty() || !stand ? command.dirs.end() : command.dirs.find(dosDir);
   std::string host;
@@ -677,16 +683,16 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
       cached = command.dirs.emplace(dosDir, std::move(dir)).first;
     }
   }
-  out.hostDir = host;
+  out.hostDir = std::move(host);
   if (n == 0) {
     out.exists = true;
   } else if (!(flags & resolveWildcards)) {
-    out.exists = dosLookupName(host, out.parts.back(), out.hostName, &out.hasStatus, &out.status, out.dirFd);
+    out.exists = dosLookupName(out.hostDir, out.parts.back(), out.hostName, &out.hasStatus, &out.status, out.dirFd);
   }
   // A directory reached through its host path that is gone since it was
   // found (renamed away, removed) is not there for this path any more.
   if (cached != command.dirs.end() && cached->second.fd < 0 && !out.exists && !(flags & resolveWildcards) &&
-      !isHostDir(host)) {
+      !isHostDir(out.hostDir)) {
     command.dirs.erase(cached);
     return errPathNotFound;
   }

@@ -605,13 +605,11 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
   if (toDrive != a.drive) return errNotSameDevice;
   if (uint16_t err = dosResolve(to, resolveWatchesRead, b)) return err;
   if (b.parts.empty() || b.exists) return errAccessDenied;
-  std::string source = hostPathOf(a);
   const bool directory = a.hasStatus && S_ISDIR(a.status.st_mode);
   if (directory && dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
   // The source's own DOS name keeps the source's host name.
   const std::string name = newNameLike(b, &a);
-  std::string target = hostJoin(b.hostDir, name);
   // The rename itself refuses a name that exists.
   int64_t stampFrom = dosOwnChangeStart(a.hostDir, a.dirFd), stampTo = dosOwnChangeStart(b.hostDir, b.dirFd);
   if (int err = hostRenameNoReplace(HostAt{hostAtFd(a), hostAtPath(a, a.hostName)},
@@ -619,9 +617,11 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
     return err == EEXIST || err == ENOTEMPTY ? uint16_t{errAccessDenied} : dosHostError(err, a.drive);
   dosNoteOwnChange(a.hostDir, stampFrom, "", a.dirFd);
   dosNoteOwnChange(b.hostDir, stampTo, name, b.dirFd);
-  dosMoveNameTables(source, target);
   // Paths through the directory renamed now name something else.
-  if (directory) dosForgetResolved();
+  if (directory) {
+    dosMoveNameTables(hostJoin(a.hostDir, a.hostName), hostJoin(b.hostDir, name));
+    dosForgetResolved();
+  }
   return dosOk;
 }
 
