@@ -124,11 +124,12 @@ uint16_t targetOf(const std::string& source, const std::string& fileName, const 
 }
 
 // Back up copies a file only over an older one, never over a directory or
-// a volume label.
+// a volume label. The destination is read as it stands now, file by file:
+// what another program put there meanwhile is never replaced by an older
+// copy.
 bool backUpWanted(const std::string& destination, const FileRecord& record) {
-  DosSearchRec found;
-  if (dosFindFirst(destination, 0x3F, found) != dosOk) return true;
-  dosFindClose(found);
+  DosFileInfo found;
+  if (dosGetEntryInfo(destination, found) != dosOk) return true;
   if (found.attrib & (attrVolume | attrDirectory)) return false;
   if (found.date > record.date) return false;
   return !(found.date == record.date && found.time >= record.time);

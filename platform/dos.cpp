@@ -55,7 +55,10 @@ std::vector<std::string> splitDosDir(const std::string& dir) {
 
 std::string joinParts(const std::vector<std::string>& parts, size_t n) {
   std::string out;
-  for (size_t i = 0; i < n && i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+  for (size_t i = 0; i < n && i < parts.size(); ++i) {
+    if (i) out += '\\';
+    out += parts[i];
+  }
   return out;
 }
 
@@ -214,7 +217,9 @@ std::string hostPathOf(const ResolvedPath& path) {
 std::string newHostName(const std::string& dosName) { return cp437ToHost(dosLowerCase(dosName)); }
 
 std::string dosJoin(int drive, const std::vector<std::string>& parts, size_t n) {
-  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + joinParts(parts, n);
+  std::string out{static_cast<char>('A' + drive), ':', '\\'};
+  out += joinParts(parts, n);
+  return out;
 }
 
 uint16_t dosHostError(int err, int drive, uint16_t notFound) {
@@ -321,7 +326,38 @@ int64_t dosDirStamp(const std::string& hostDir, int dirFd) {
   return fstat(dirFd, &st) == 0 ? dosStampOf(st) : -1;
 }
 
-int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd) {
+bool dosDirFollowed(const std::string& hostDir, int dirFd) {
+  const DosCommandCache& command = dosState.command;
+  if (command.followed.empty()) return false;
+  const auto found = command.followed.find(hostDir);
+  return found != command.followed.end() && found->second.current && (dirFd < 0 || found->second.fd == dirFd);
+}
+
+int64_t dosOwnChangeStart(const std::string& hostDir, int dirFd) {
+  return dosDirFollowed(hostDir) ? dosFollowedStamp : dosDirStamp(hostDir, dirFd);
+}
+
+void dosNoteAbsent(const std::string& hostDir, const std::string& host) {
+  if (dosDirFollowed(hostDir)) dosState.command.followed[hostDir].absent.insert(host);
+}
+
+bool dosKnownAbsent(const std::string& hostDir, int dirFd, const std::string& host) {
+  if (!dosDirFollowed(hostDir, dirFd)) return false;
+  const auto& absent = dosState.command.followed[hostDir].absent;
+  return absent.find(host) != absent.end();
+}
+
+void dosNoteOwnRemoval(const std::string& hostDir) {
+  ++dosState.command.changes;
+  if (!dosDirFollowed(hostDir)) return;
+  DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
+  ++followed.pending;
+  followed.changed = true;
+}
+
+int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd,
+                         int events) {
+  ++dosState.command.changes;
   DirNames& table = namesTableOf(hostDir);
   if (!newHost.empty()) {
     HostNames one;
@@ -329,6 +365,16 @@ int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const 
     std::vector<uint32_t> ids;
     assignDosNames(
         table, one, [&](std::string_view h) { return lexists(hostJoin(hostDir, std::string(h))); }, ids);
+  }
+  if (stampBefore == dosFollowedStamp) {
+    // Nothing was read since the change began: the command still follows
+    // the directory, and its own events are now on their way.
+    if (!dosDirFollowed(hostDir)) return -1;
+    DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
+    followed.pending += events;
+    followed.changed = true;
+    followed.absent.erase(newHost);
+    return dosFollowedStamp;
   }
   if (!table.scanned || stampBefore != table.stampSec * 1000000000 + table.stampNsec) return -1;
   int64_t now = dosDirStamp(hostDir, dirFd);
@@ -373,23 +419,31 @@ bool entryExists(const std::string& hostDir, int dirFd, const std::string& host,
 
 }  // namespace
 
+namespace {
+void followScanned(const std::string& hostDir, int dirFd);
+}  // namespace
+
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
                    bool* hasStatus, struct stat* status, int dirFd) {
   if (hasStatus) *hasStatus = false;
   DirNames& table = namesTableOf(hostDir);
   std::vector<uint32_t> ids;
-  if (!table.scanned && !dosScanDir(hostDir, ids)) return false;
+  if (!table.scanned) {
+    if (!dosScanDir(hostDir, ids)) return false;
+    followScanned(hostDir, dirFd);
+  }
   auto held = [&]() {
     uint32_t id = namesFindDos(table, dosName);
     if (id == noName) return false;
     std::string host(namesHost(table, id));
-    if (!entryExists(hostDir, dirFd, host, hasStatus, status)) return false;
+    if (dosKnownAbsent(hostDir, dirFd, host) || !entryExists(hostDir, dirFd, host, hasStatus, status)) return false;
     hostName = std::move(host);
     return true;
   };
   if (held()) return true;
   // Nobody changed the directory since it was read: a name it does not
   // hold is not there under any spelling.
+  if (dosDirFollowed(hostDir, dirFd)) return false;
   const int64_t stamp = dosDirStamp(hostDir, dirFd);
   if (stamp == table.stampSec * 1000000000 + table.stampNsec) return false;
   // A name made since the directory was read: try the spellings DOS programs
@@ -408,38 +462,156 @@ bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::
   }
   if (hasStatus) *hasStatus = false;
   if (stamp < 0 || !dosScanDir(hostDir, ids)) return false;
+  followScanned(hostDir, dirFd);
   return held();
 }
 
 namespace {
 
-// Watches hostDir and every directory above it for being renamed or
-// removed; false when any of them cannot be watched (a link among them,
-// no inotify), and then the directory is not held open.
-bool watchDirAndAbove(DosCommandCache& command, const std::string& hostDir) {
+// The changes of a directory's entries, which a directory followed counts.
+constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// Watches hostDir for being renamed or removed and for changes of its
+// entries, and every directory above it for being renamed or removed; the
+// watch of hostDir, or -1 when any of them cannot be watched (a link among
+// them, no inotify), and then the directory is not held open. Watches only
+// ever add to what a directory is watched for.
+int watchDirAndAbove(DosCommandCache& command, const std::string& hostDir) {
   if (command.watchFd < 0) command.watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (command.watchFd < 0) return false;
-  constexpr uint32_t gone = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+  if (command.watchFd < 0) return -1;
+  constexpr uint32_t gone = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD;
+  int wd = -1;
   for (size_t end = 1; end <= hostDir.size(); ++end) {
     if (end < hostDir.size() && hostDir[end] != '/') continue;
-    if (inotify_add_watch(command.watchFd, hostDir.substr(0, end).c_str(), gone) < 0) return false;
+    const uint32_t mask = end == hostDir.size() ? gone | entryEvents : gone;
+    wd = inotify_add_watch(command.watchFd, hostDir.substr(0, end).c_str(), mask);
+    if (wd < 0) return -1;
   }
-  return true;
+  return wd;
+}
+
+// One change of an entry of the directory watched as wd: the command's
+// own, as long as it expects one, else another program's.
+void countEntryEvent(DosCommandCache& command, int wd) {
+  ++command.changes;
+  for (auto& [host, followed] : command.followed) {
+    if (followed.wd != wd) continue;
+    if (followed.pending > 0)
+      --followed.pending;
+    else
+      followed.current = false;
+  }
+}
+
+// Reads what the watches saw since they were last read: false when a
+// directory watched has been renamed or removed, or events were lost.
+bool readWatches(DosCommandCache& command) {
+  alignas(struct inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t n = read(command.watchFd, events, sizeof events);
+    if (n < 0) return errno == EAGAIN;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof *event + event->len);
+      if (!(event->mask & entryEvents)) return false;
+      countEntryEvent(command, event->wd);
+    }
+    // A read that left room for another event of the longest name took
+    // every event there was.
+    if (static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof events) return true;
+  }
+}
+
+// The look-up a call kept for the next (resolveKeep).
+struct KeptLookup {
+  std::string path;
+  ResolvedPath found;
+  uint64_t changes = 0;
+};
+KeptLookup kept;
+
+void letGo(DosCommandCache& command) {
+  kept = KeptLookup{};
+  ++command.changes;
+  for (auto& [dos, dir] : command.dirs)
+    if (dir.fd >= 0) command.retired.push_back(dir.fd);
+  command.dirs.clear();
+  command.followed.clear();
+  if (command.watchFd >= 0) close(command.watchFd);
+  command.watchFd = -1;
+  command.driveChecked = {};
 }
 
 // Whether the directories held are still where they were found: nothing
 // watched has been renamed or removed. Otherwise everything held is let go.
 bool heldDirsStand(DosCommandCache& command) {
-  if (command.watchFd < 0) return true;
-  char events[4096];
-  if (read(command.watchFd, events, sizeof events) < 0 && errno == EAGAIN) return true;
-  dosForgetResolved();
+  if (command.watchFd < 0 || readWatches(command)) return true;
+  letGo(command);
   return false;
+}
+
+// The directories the command changed and kept current get their tables
+// dated, as a directory read whole is.
+void dateFollowed(DosCommandCache& command) {
+  if (command.watchFd < 0 || command.followed.empty() || !readWatches(command)) return;
+  std::vector<std::pair<const std::string*, int64_t>> dated;
+  for (const auto& [host, followed] : command.followed) {
+    struct stat st;
+    if (followed.current && followed.changed && followed.pending == 0 && fstat(followed.fd, &st) == 0)
+      dated.emplace_back(&host, dosStampOf(st));
+  }
+  // Another program's change while the dates were read leaves its
+  // directory's table to be read again.
+  if (dated.empty() || !readWatches(command)) return;
+  for (const auto& [host, stamp] : dated) {
+    if (!command.followed[*host].current) continue;
+    DirNames& table = namesTableOf(*host);
+    table.stampSec = stamp / 1000000000;
+    table.stampNsec = stamp % 1000000000;
+  }
+}
+
+// Follows a directory just held open when its table is current: the watch
+// came first, so a change after the date read is counted.
+void startFollowing(DosCommandCache& command, const std::string& host, int fd, int wd) {
+  const DirNames& table = namesTableOf(host);
+  struct stat st;
+  if (!table.scanned || fstat(fd, &st) != 0 || dosStampOf(st) != table.stampSec * 1000000000 + table.stampNsec)
+    return;
+  // Two directories watched as one (the same directory under two paths)
+  // cannot tell whose events are whose.
+  for (auto& [other, followed] : command.followed)
+    if (followed.wd == wd) {
+      command.followed.erase(other);
+      return;
+    }
+  command.followed[host] = DosCommandCache::Followed{.fd = fd, .wd = wd};
+}
+
+// A directory held open and just read whole is followed from then on,
+// afresh: its table holds every name there.
+void followScanned(const std::string& hostDir, int dirFd) {
+  if (dirFd < 0) return;
+  DosCommandCache& command = dosState.command;
+  for (const auto& [dos, dir] : command.dirs)
+    if (dir.fd == dirFd && dir.host == hostDir) {
+      command.followed.erase(hostDir);
+      startFollowing(command, hostDir, dirFd, dir.wd);
+      return;
+    }
 }
 
 }  // namespace
 
 uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) {
+  DosCommandCache& command = dosState.command;
+  if ((flags & resolveReuse) && kept.found.dirFd >= 0 && kept.path == path) {
+    if (heldDirsStand(command) && kept.changes == command.changes) {
+      out = kept.found;
+      return dosOk;
+    }
+    flags |= resolveWatchesRead;
+  }
   out = ResolvedPath{};
   std::string rest = path;
   int drive = dosState.current;
@@ -447,10 +619,9 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     int letter = rest[0] | 0x20;
     if (letter < 'a' || letter > 'z') return errPathNotFound;
     drive = letter - 'a';
-    rest = rest.substr(2);
+    rest.erase(0, 2);
   }
   if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
-  DosCommandCache& command = dosState.command;
   if (command.depth == 0 || !command.driveChecked[drive]) {
     if (uint16_t err = dosCheckDrive(drive, flags & resolveQuiet)) return err;
     command.driveChecked[drive] = command.depth > 0;
@@ -480,17 +651,19 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     }
     std::string name;
     if (!normalizeDosName(piece, patternLast && i + 1 == pieces.size(), name)) return errPathNotFound;
-    out.parts.push_back(name);
+    out.parts.push_back(std::move(name));
     endsInName = true;
   }
   // A search needs a name to match: a path ending in a directory searches
   // for nothing.
   if ((flags & resolveWildcards) && !(patternLast && endsInName)) out.parts.push_back("");
   size_t n = out.parts.size();
-  if (n > 0 && dosJoin(drive, out.parts, n - 1).size() > dosMaxPath) return errPathNotFound;
   // The directory of the last part: found once in a command.
-  const std::string dosDir = command.depth > 0 && n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
-  auto cached = dosDir.empty() || !heldDirsStand(command) ? command.dirs.end() : command.dirs.find(dosDir);
+  std::string dosDir = n > 0 ? dosJoin(drive, out.parts, n - 1) : std::string();
+  if (dosDir.size() > dosMaxPath) return errPathNotFound;
+  if (command.depth == 0) dosDir.clear();
+  const bool stand = (flags & resolveWatchesRead) || heldDirsStand(command);
+  auto cached = dosDir.empty() || !stand ? command.dirs.end() : command.dirs.find(dosDir);
   std::string host;
   if (cached != command.dirs.end()) {
     host = cached->second.host;
@@ -503,25 +676,27 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
       host = hostJoin(host, name);
     }
     if (!dosDir.empty()) {
-      DosCommandCache::Dir dir{host, -1};
-      if (watchDirAndAbove(command, host)) dir.fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      DosCommandCache::Dir dir{host, -1, watchDirAndAbove(command, host)};
+      if (dir.wd >= 0) dir.fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (dir.fd >= 0) startFollowing(command, host, dir.fd, dir.wd);
       out.dirFd = dir.fd;
       cached = command.dirs.emplace(dosDir, std::move(dir)).first;
     }
   }
-  out.hostDir = host;
+  out.hostDir = std::move(host);
   if (n == 0) {
     out.exists = true;
   } else if (!(flags & resolveWildcards)) {
-    out.exists = dosLookupName(host, out.parts.back(), out.hostName, &out.hasStatus, &out.status, out.dirFd);
+    out.exists = dosLookupName(out.hostDir, out.parts.back(), out.hostName, &out.hasStatus, &out.status, out.dirFd);
   }
   // A directory reached through its host path that is gone since it was
   // found (renamed away, removed) is not there for this path any more.
   if (cached != command.dirs.end() && cached->second.fd < 0 && !out.exists && !(flags & resolveWildcards) &&
-      !isHostDir(host)) {
+      !isHostDir(out.hostDir)) {
     command.dirs.erase(cached);
     return errPathNotFound;
   }
+  if ((flags & resolveKeep) && out.exists && out.dirFd >= 0) kept = KeptLookup{path, out, command.changes};
   return dosOk;
 }
 
@@ -545,12 +720,8 @@ void dosEndCommand() {
 
 void dosForgetResolved() {
   DosCommandCache& command = dosState.command;
-  for (auto& [dos, dir] : command.dirs)
-    if (dir.fd >= 0) command.retired.push_back(dir.fd);
-  command.dirs.clear();
-  if (command.watchFd >= 0) close(command.watchFd);
-  command.watchFd = -1;
-  command.driveChecked = {};
+  dateFollowed(command);
+  letGo(command);
 }
 
 // --- Drives and directories --------------------------------------------------------
@@ -646,7 +817,7 @@ uint16_t dosMkDir(const std::string& path) {
   if (p.parts.empty() || p.exists) return errAccessDenied;
   if (dosJoin(p.drive, p.parts, p.parts.size()).size() > dosMaxPath) return errPathNotFound;
   std::string host = newHostName(p.parts.back());
-  int64_t stamp = dosDirStamp(p.hostDir);
+  int64_t stamp = dosOwnChangeStart(p.hostDir);
   if (mkdir(hostJoin(p.hostDir, host).c_str(), 0777) != 0)
     return errno == EEXIST ? uint16_t{errAccessDenied} : dosHostError(errno, p.drive, errPathNotFound);
   dosNoteOwnChange(p.hostDir, stamp, host);

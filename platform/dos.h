@@ -206,6 +206,11 @@ struct DosFileInfo {
   uint16_t date = 0;
 };
 uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info);
+// The same of the entry a path names, as a search for that path alone
+// (attribute mask 3Fh) gives it first, without the search: a drive's
+// volume label, a directory, a file, a dangling link (an empty file of
+// the link's own date). errFileNotFound when there is none.
+uint16_t dosGetEntryInfo(const std::string& path, DosFileInfo& info);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);

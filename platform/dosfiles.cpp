@@ -38,6 +38,11 @@ struct OpenFile {
   struct stat opened {};
   bool changed = false;
   bool dotName = false;  // a host name with a leading dot: hidden
+  // An existing file opened: the DOS path it was opened by, its host name
+  // and its DOS name then.
+  std::string openedAs;
+  std::string hostName;
+  std::string dosName;
   // A file this handle made, which dosDiscard removes: a new file, or the
   // new contents of a replacement.
   std::string madeHost;
@@ -148,15 +153,34 @@ std::string newNameLike(const ResolvedPath& to, const ResolvedPath* from) {
   const std::string& dosName = to.parts.back();
   if (!from || !from->exists || from->parts.empty()) return newHostName(dosName);
   const std::string& host = from->hostName;
-  struct stat st;
-  if (fstatat(hostAtFd(to), hostAtPath(to, host).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return newHostName(dosName);
   const DirNames& table = namesTableOf(to.hostDir);
+  // A directory followed whose table has no such host name has no entry of
+  // it: the table holds every name there.
+  const bool free = dosDirFollowed(to.hostDir, to.dirFd) &&
+                    (namesFindHost(table, host) == noName || dosKnownAbsent(to.hostDir, to.dirFd, host));
+  struct stat st;
+  if (!free && fstatat(hostAtFd(to), hostAtPath(to, host).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return newHostName(dosName);
   const uint32_t holder = namesFindDos(table, dosName);
   if (holder != noName && namesHost(table, holder) == host) return host;
   return from->parts.back() == dosName ? host : newHostName(dosName);
 }
 
 enum class CreateMode { exclusive, replace, truncate };
+
+// A source open by this path (a copy opens its source before it makes the
+// copy) is the file the copy is of: what its look-up found then, without
+// another.
+bool openedAs(const std::string& path, ResolvedPath& found) {
+  for (const OpenFile& file : dosFiles.files)
+    if (file.fd >= 0 && file.openedAs == path) {
+      found.exists = true;
+      found.parts = {file.dosName};
+      found.hostName = file.hostName;
+      return true;
+    }
+  return false;
+}
 
 // The file whose place a replacement takes: a link's target, so that the
 // link goes on naming the new contents.
@@ -175,9 +199,12 @@ uint16_t openReplacement(const std::string& host, const struct stat& old, int dr
   const std::string target = replacedTarget(host);
   const std::string dir = target.substr(0, target.rfind('/'));
   std::string temp = hostJoin(dir, ".veltrano-XXXXXX");
-  const int64_t stamp = dosDirStamp(dir);
+  const int64_t stamp = dosOwnChangeStart(dir);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return dosHostError(errno, drive, errPathNotFound);
+  // The temporary name stays out of the table, which goes on holding every
+  // other name.
+  if (stamp == dosFollowedStamp) dosNoteOwnChange(dir, stamp, "");
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
     // Only root may give a file away: the copy then belongs to the user.
   }
@@ -231,7 +258,7 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     }
   } else {
     ResolvedPath s;
-    const bool like = source && dosResolve(*source, resolveQuiet, s) == dosOk;
+    const bool like = source && (openedAs(*source, s) || dosResolve(*source, resolveQuiet, s) == dosOk);
     std::string name = newNameLike(p, like ? &s : nullptr);
     // A file named on the command line takes the name as typed.
     if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
@@ -240,7 +267,7 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
     // The create itself refuses a name that exists, a dangling link included.
-    int64_t stamp = dosDirStamp(p.hostDir, p.dirFd);
+    int64_t stamp = dosOwnChangeStart(p.hostDir, p.dirFd);
     int fd = openat(hostAtFd(p), hostAtPath(p, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? taken : dosHostError(errno, p.drive, errPathNotFound);
     const int64_t made = dosNoteOwnChange(p.hostDir, stamp, name, p.dirFd);
@@ -464,24 +491,33 @@ uint16_t dosGetAttr(const std::string& path, uint8_t& attrib) {
 uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destinationDir,
                         std::string& destinationPath) {
   ResolvedPath s, d;
-  if (uint16_t err = dosResolve(sourcePath, 0, s)) return err;
+  if (uint16_t err = dosResolve(sourcePath, resolveKeep, s)) return err;
   if (!s.exists || s.parts.empty()) return errFileNotFound;
-  if (uint16_t err = dosResolve(destinationDir, 0, d)) return err;
-  const std::string dir = hostPathOf(d);
-  // The look-up read the directory's status, unless it is a drive's root.
-  struct stat st = d.status;
-  if (!d.exists || (!d.hasStatus && stat(dir.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  // The directory as the directory of a name in it: a command finds it
+  // once and holds it, and every part of the way is a directory.
+  std::string inside = destinationDir;
+  if (!inside.empty() && inside.back() != '\\' && inside.back() != '/' && inside.back() != ':') inside += '\\';
+  if (uint16_t err = dosResolve(inside, resolveWildcards | resolveWatchesRead, d)) return err;
+  const std::string& dir = d.hostDir;
   // The directory's names as they stand now, so that the name found or
-  // given below is the one a listing of it shows.
+  // given below is the one a listing of it shows. A directory the command
+  // follows is known to be so.
   DirNames& table = namesTableOf(dir);
-  std::vector<uint32_t> ids;
-  if (!table.scanned || dosStampOf(st) != table.stampSec * 1000000000 + table.stampNsec) dosScanDir(dir, ids);
+  if (!dosDirFollowed(dir, d.dirFd)) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+    std::vector<uint32_t> ids;
+    if (!table.scanned || dosStampOf(st) != table.stampSec * 1000000000 + table.stampNsec) dosScanDir(dir, ids);
+  }
   uint32_t id = namesFindHost(table, s.hostName);
   // A name not there yet gets the DOS name it will be listed under, kept
   // for it from now on as every name given is.
-  if (id == noName) id = assignDosName(table, s.hostName);
+  if (id == noName) {
+    id = assignDosName(table, s.hostName);
+    if (id != noName) dosNoteAbsent(dir, s.hostName);
+  }
   if (id == noName) return errCannotMake;
-  destinationPath = dosJoin(d.drive, d.parts, d.parts.size());
+  destinationPath = dosJoin(d.drive, d.parts, d.parts.size() - 1);
   if (destinationPath.back() != '\\') destinationPath += '\\';
   destinationPath += namesDos(table, id);
   return dosOk;
@@ -527,6 +563,7 @@ uint16_t dosDelete(const std::string& path) {
   // DOS rules, even for root: no directories, no read-only files.
   if (p.hasStatus && (S_ISDIR(p.status.st_mode) || !(p.status.st_mode & S_IWUSR))) return errAccessDenied;
   if (unlinkat(hostAtFd(p), hostAtPath(p, p.hostName).c_str(), 0) != 0) return dosHostError(errno, p.drive);
+  dosNoteOwnRemoval(p.hostDir);
   return dosOk;
 }
 
@@ -562,29 +599,29 @@ int hostRenameNoReplace(const std::string& from, const std::string& to, bool ker
 
 uint16_t dosRename(const std::string& from, const std::string& to) {
   ResolvedPath a, b;
-  if (uint16_t err = dosResolve(from, 0, a)) return err;
+  if (uint16_t err = dosResolve(from, resolveReuse, a)) return err;
   if (!a.exists || a.parts.empty()) return errFileNotFound;
   int toDrive = to.size() >= 2 && to[1] == ':' ? (to[0] | 0x20) - 'a' : dosState.current;
   if (toDrive != a.drive) return errNotSameDevice;
-  if (uint16_t err = dosResolve(to, 0, b)) return err;
+  if (uint16_t err = dosResolve(to, resolveWatchesRead, b)) return err;
   if (b.parts.empty() || b.exists) return errAccessDenied;
-  std::string source = hostPathOf(a);
   const bool directory = a.hasStatus && S_ISDIR(a.status.st_mode);
   if (directory && dosJoin(b.drive, b.parts, b.parts.size()).size() > dosMaxPath)
     return errPathNotFound;
   // The source's own DOS name keeps the source's host name.
   const std::string name = newNameLike(b, &a);
-  std::string target = hostJoin(b.hostDir, name);
   // The rename itself refuses a name that exists.
-  int64_t stampFrom = dosDirStamp(a.hostDir, a.dirFd), stampTo = dosDirStamp(b.hostDir, b.dirFd);
+  int64_t stampFrom = dosOwnChangeStart(a.hostDir, a.dirFd), stampTo = dosOwnChangeStart(b.hostDir, b.dirFd);
   if (int err = hostRenameNoReplace(HostAt{hostAtFd(a), hostAtPath(a, a.hostName)},
                                     HostAt{hostAtFd(b), hostAtPath(b, name)}))
     return err == EEXIST || err == ENOTEMPTY ? uint16_t{errAccessDenied} : dosHostError(err, a.drive);
   dosNoteOwnChange(a.hostDir, stampFrom, "", a.dirFd);
   dosNoteOwnChange(b.hostDir, stampTo, name, b.dirFd);
-  dosMoveNameTables(source, target);
   // Paths through the directory renamed now name something else.
-  if (directory) dosForgetResolved();
+  if (directory) {
+    dosMoveNameTables(hostJoin(a.hostDir, a.hostName), hostJoin(b.hostDir, name));
+    dosForgetResolved();
+  }
   return dosOk;
 }
 
@@ -594,7 +631,7 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   uint8_t access = mode & 7;
   if (access > openReadWrite) return errInvalidFunction;
   ResolvedPath p;
-  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (uint16_t err = dosResolve(path, resolveReuse, p)) return err;
   if (!p.exists) return errFileNotFound;
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();
@@ -613,6 +650,9 @@ uint16_t dosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   OpenFile& file = dosFiles.files[static_cast<size_t>(slot - firstHandle)];
   file = openFile(fd, p.drive, false, st);
   file.dotName = p.hostName[0] == '.';
+  file.openedAs = path;
+  file.hostName = p.hostName;
+  file.dosName = p.parts.back();
   handle = static_cast<uint16_t>(slot);
   return dosOk;
 }
@@ -830,9 +870,12 @@ uint16_t dosClose(uint16_t handle) {
   int err = replacing && fsync(file->fd) != 0 ? errno : 0;
   if (close(file->fd) != 0 && errno != EINTR && err == 0) err = errno;
   if (replacing) {
+    // The new contents renamed onto the old file's name (both in one
+    // directory), or removed.
+    int events = 2;
     if (err == 0 && rename(file->madeHost.c_str(), file->replaces.c_str()) != 0) err = errno;
-    if (err != 0) unlink(file->madeHost.c_str());
-    dosNoteOwnChange(file->madeDir, file->madeDirStamp, "");
+    if (err != 0) events = unlink(file->madeHost.c_str()) == 0 ? 1 : 0;
+    dosNoteOwnChange(file->madeDir, file->madeDirStamp, "", -1, events);
   }
   const int drive = file->drive;
   *file = OpenFile{};
@@ -897,5 +940,29 @@ uint16_t dosGetFileInfo(uint16_t handle, DosFileInfo& info) {
   info.attrib = dosAttrFrom(file->dotName ? "." : "", st, stored, bits);
   info.size = st.st_size;
   dosPackTime(file->timeSet ? file->mtime.tv_sec : st.st_mtim.tv_sec, info.time, info.date);
+  return dosOk;
+}
+
+uint16_t dosGetEntryInfo(const std::string& path, DosFileInfo& info) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  struct stat st = p.status;
+  const std::string& label = dosState.drives[p.drive].label;
+  if (p.parts.size() == 1 && !label.empty() && p.parts.back() == label) {
+    // A search gives the label before any entry of its name.
+    if (stat(p.hostDir.c_str(), &st) != 0) return errFileNotFound;
+    info = DosFileInfo{.attrib = attrVolume};
+  } else if (!p.exists || p.parts.empty()) {
+    return errFileNotFound;
+  } else if (p.hasStatus) {
+    info.attrib = p.dirFd >= 0 ? dosAttrAt(p.dirFd, p.hostName.c_str(), p.hostDir, st)
+                               : dosAttrOf(p.hostName, hostPathOf(p), st);
+    info.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+  } else {
+    if (fstatat(hostAtFd(p), hostAtPath(p, p.hostName).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errFileNotFound;
+    info.attrib = p.hostName[0] == '.' ? attrArchive | attrHidden : attrArchive;
+    info.size = 0;
+  }
+  dosPackTime(st.st_mtim.tv_sec, info.time, info.date);
   return dosOk;
 }

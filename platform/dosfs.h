@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos.h"
@@ -38,14 +39,38 @@ struct DriveState {
 // directory that its DOS path no longer names. Where a directory cannot
 // be watched (no inotify, a link on the way), calls go through its host
 // path instead.
+//
+// A directory held open whose name table was current when it was found is
+// also followed: the entries made, removed and renamed in it are watched
+// too, and while every such change is one of the command's own (each
+// noted by dosNoteOwnChange or dosNoteOwnRemoval as it is made), the table
+// is known to hold every name there without reading the directory's date.
+// Any other change, or any doubt, ends the following, and the dates decide
+// as outside a command. The command's end dates the tables it kept
+// current.
 struct DosCommandCache {
   struct Dir {
     std::string host;
     int fd = -1;  // -1: calls use the host path
+    int wd = -1;  // its watch
+  };
+  struct Followed {
+    int fd = -1;        // the directory held open
+    int wd = -1;        // its watch
+    int pending = 0;    // events of the command's own changes not read yet
+    bool current = true;
+    bool changed = false;  // changed by the command: dated at its end
+    // Host names given their DOS names here before they exist (a copy's
+    // destination), until the command makes them.
+    std::unordered_set<std::string> absent;
   };
   int depth = 0;  // commands begun and not ended
+  // Entry changes the watches saw and changes the command made: a count
+  // that tells whether anything changed between two calls.
+  uint64_t changes = 0;
   std::array<bool, dosDriveCount> driveChecked{};
   std::unordered_map<std::string, Dir> dirs;
+  std::unordered_map<std::string, Followed> followed;  // by host directory
   int watchFd = -1;  // the inotify instance, -1 until a directory is held
   // Directories let go while the command runs stay open until it ends: a
   // path resolved before may still be in use.
@@ -87,6 +112,16 @@ std::string hostAtPath(const ResolvedPath& p, const std::string& name);
 enum ResolveFlags : unsigned {
   resolveWildcards = 1,  // the last part is a search pattern: not looked up
   resolveQuiet = 2,      // a drive that is not ready fails without the critical-error hook
+  // A second path of one call: the watches on the directories held were
+  // read for its first.
+  resolveWatchesRead = 4,
+  // Inside a command: the look-up is kept for the next call on the same
+  // path (a copy's destination name is found from its source's look-up,
+  // then the source is opened or renamed) ...
+  resolveKeep = 8,
+  // ... which takes it while the directory held is watched and nothing
+  // changed in it or by the command since.
+  resolveReuse = 16,
 };
 
 // Checks that the drive exists and is ready; a drive that is not ready calls
@@ -118,15 +153,35 @@ void dosNameScanned(const std::string& hostDir, int64_t stamp, const HostNames& 
 // Reads a host directory whole and gives every entry its DOS name: ids into
 // its table (namesTableOf), noName for an entry that got none.
 bool dosScanDir(const std::string& hostDir, std::vector<uint32_t>& ids);
-// Records a name this program just made in hostDir, keeping the directory's
-// table current when nobody else changed the directory meanwhile.
+// The modification time of a host directory, in nanoseconds; -1 when it
+// cannot be read.
 int64_t dosDirStamp(const std::string& hostDir);
 // The same through the directory held open as dirFd, when it is (not -1).
 int64_t dosDirStamp(const std::string& hostDir, int dirFd);
 int64_t dosStampOf(const struct stat& st);
-// The directory's stamp after the change when its table is current, else -1.
+// Whether the current command follows hostDir (held open as dirFd, or
+// dirFd -1 for any) and its table holds every name there.
+bool dosDirFollowed(const std::string& hostDir, int dirFd = -1);
+// Before a change of this program's own in hostDir: the stamp to hand to
+// dosNoteOwnChange. dosFollowedStamp, without reading the date, when the
+// command follows the directory.
+constexpr int64_t dosFollowedStamp = -2;
+int64_t dosOwnChangeStart(const std::string& hostDir, int dirFd = -1);
+// Records a change this program just made in hostDir (newHost: the name it
+// made, if any; events: the entries it made, removed or renamed there, a
+// rename within the directory counting twice), keeping the directory's
+// table current when nobody else changed the directory meanwhile. The
+// directory's stamp after the change when its table is current
+// (dosFollowedStamp while the command follows it), else -1.
 int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost,
-                         int dirFd = -1);
+                         int dirFd = -1, int events = 1);
+// An entry this program removed from hostDir: the command following the
+// directory goes on knowing its names.
+void dosNoteOwnRemoval(const std::string& hostDir);
+// A host name given its DOS name in hostDir without an entry there, which
+// the command following the directory then knows not to look for.
+void dosNoteAbsent(const std::string& hostDir, const std::string& host);
+bool dosKnownAbsent(const std::string& hostDir, int dirFd, const std::string& host);
 
 // Renames a host entry without ever replacing one at `to`: the kernel's
 // no-replace rename, else (kernelNoReplace false, or a file system without

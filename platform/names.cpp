@@ -376,17 +376,23 @@ bool isValid83(std::string_view name) {
 
 bool normalizeDosName(const std::string& in, bool wildcards, std::string& out) {
   out.clear();
-  size_t dot = in.find('.');
+  const size_t dot = in.find('.');
   if (dot != std::string::npos && in.find('.', dot + 1) != std::string::npos) return false;
-  std::string base = in.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string() : in.substr(dot + 1);
-  if (base.empty()) return false;
-  for (char ch : base + ext) {
-    auto c = static_cast<uint8_t>(ch);
-    if (!isDosNameChar(c) && !(wildcards && (c == '*' || c == '?'))) return false;
+  const size_t baseLength = dot == std::string::npos ? in.size() : dot;
+  if (baseLength == 0) return false;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const auto c = static_cast<uint8_t>(in[i]);
+    if (i != dot && !isDosNameChar(c) && !(wildcards && (c == '*' || c == '?'))) return false;
   }
-  out = dosUpperCase(base.substr(0, 8));
-  if (!ext.empty()) out += "." + dosUpperCase(ext.substr(0, 3));
+  // Every path a call names passes here: the name is built in place.
+  const auto upper = [&](size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i) out += static_cast<char>(cp437Upper(static_cast<uint8_t>(in[i])));
+  };
+  upper(0, std::min<size_t>(baseLength, 8));
+  if (dot != std::string::npos && dot + 1 < in.size()) {
+    out += '.';
+    upper(dot + 1, std::min<size_t>(in.size() - dot - 1, 3));
+  }
   return true;
 }
 

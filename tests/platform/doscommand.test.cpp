@@ -100,4 +100,131 @@ TEST_F(DosDisk, ACommandSeesChangesBetweenItsCalls) {
   EXPECT_EQ(readHost("c/other/Long Name.txt"), "long");
 }
 
+// A command follows the directories it works in, knowing their names
+// without reading them again while every change there is its own. Any
+// change of its own, of every kind, followed by another program's new
+// file: that file is found all the same, and a name the command gave
+// before anyone made it is not taken for free once someone has.
+TEST_F(DosDisk, ACommandFindsNamesMadeByOthersBesideItsOwnChanges) {
+  struct Case {
+    const char* what;
+    uint16_t (*change)(const std::string& dir, const std::string& src);
+  } cases[] = {
+      {"a new file",
+       [](const std::string& dir, const std::string&) {
+         uint16_t handle = 0;
+         const uint16_t err = dosCreateNew(dir + "NEW.TXT", 0, handle);
+         return err ? err : dosClose(handle);
+       }},
+      {"a new file given up",
+       [](const std::string& dir, const std::string&) {
+         uint16_t handle = 0;
+         const uint16_t err = dosCreateNew(dir + "NEW.TXT", 0, handle);
+         return err ? err : dosDiscard(handle);
+       }},
+      {"a copy under its source's name",
+       [](const std::string& dir, const std::string& src) {
+         std::string target;
+         uint16_t in = 0, out = 0;
+         if (uint16_t err = dosCarriedPath(src + "IN.TXT", dir, target)) return err;
+         if (uint16_t err = dosOpen(src + "IN.TXT", openRead, in)) return err;
+         const uint16_t err = dosCreateNewLike(target, src + "IN.TXT", 0, out);
+         dosClose(in);
+         return err ? err : dosClose(out);
+       }},
+      {"a file replaced",
+       [](const std::string& dir, const std::string&) {
+         uint16_t handle = 0, done = 0;
+         if (uint16_t err = dosCreateReplacing(dir + "OLD.TXT", dir + "OLD.TXT", 0, handle)) return err;
+         dosWrite(handle, "new", 3, done);
+         return dosClose(handle);
+       }},
+      {"a replacement given up",
+       [](const std::string& dir, const std::string&) {
+         uint16_t handle = 0;
+         const uint16_t err = dosCreateReplacing(dir + "OLD.TXT", dir + "OLD.TXT", 0, handle);
+         return err ? err : dosDiscard(handle);
+       }},
+      {"a rename within", [](const std::string& dir, const std::string&) { return dosRename(dir + "OLD.TXT", dir + "NEW.TXT"); }},
+      {"a rename in", [](const std::string& dir, const std::string& src) { return dosRename(src + "IN.TXT", dir + "IN.TXT"); }},
+      {"a rename out", [](const std::string& dir, const std::string& src) { return dosRename(dir + "OLD.TXT", src + "OLD.TXT"); }},
+      {"a delete", [](const std::string& dir, const std::string&) { return dosDelete(dir + "OLD.TXT"); }},
+      {"a directory made", [](const std::string& dir, const std::string&) { return dosMkDir(dir + "SUB"); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    const std::string dir = "c/d" + tag, src = "c/s" + tag;
+    const std::string dirDos = "C:\\D" + tag + "\\", srcDos = "C:\\S" + tag + "\\";
+    makeDir(dir);
+    makeDir(src);
+    makeFile(dir + "/old.txt", "old");
+    makeFile(src + "/in.txt", "in");
+    // Both directories were listed before the command, as a window lists them.
+    list(dirDos + "*.*", 0);
+    list(srcDos + "*.*", 0);
+    const DosCommandScope command;
+    uint8_t attrib = 0;
+    ASSERT_EQ(dosGetAttr(dirDos + "OLD.TXT", attrib), dosOk);
+    ASSERT_EQ(c.change(dirDos, srcDos), dosOk);
+    EXPECT_EQ(dosGetAttr(dirDos + "NONE.TXT", attrib), errFileNotFound);
+    makeFile(dir + "/other.txt", "other");
+    EXPECT_EQ(dosGetAttr(dirDos + "OTHER.TXT", attrib), dosOk);
+  }
+  // A name given to a file before it exists, then made by someone else.
+  makeDir("c/src");
+  makeDir("c/dst");
+  makeFile("c/src/in.txt", "ours");
+  list("C:\\DST\\*.*", 0);
+  const DosCommandScope command;
+  std::string target;
+  uint16_t in = 0, out = 0;
+  uint8_t attrib = 0;
+  ASSERT_EQ(dosGetAttr("C:\\DST\\NONE.TXT", attrib), errFileNotFound);
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\IN.TXT", "C:\\DST\\", target), dosOk);
+  EXPECT_EQ(target, "C:\\DST\\IN.TXT");
+  makeFile("c/dst/in.txt", "theirs");
+  EXPECT_EQ(dosGetAttr(target, attrib), dosOk);
+  ASSERT_EQ(dosOpen("C:\\SRC\\IN.TXT", openRead, in), dosOk);
+  EXPECT_EQ(dosCreateNewLike(target, "C:\\SRC\\IN.TXT", 0, out), errFileExists);
+  dosClose(in);
+  EXPECT_EQ(readHost("c/dst/in.txt"), "theirs");
+}
+
+// A copy or move finds its source once for the destination's name and
+// then opens or renames it without finding it again; once anything
+// changed in the directory meanwhile, the source is found afresh: here
+// another program renamed it to another spelling of the same DOS name.
+TEST_F(DosDisk, ASourceFoundForItsDestinationIsFoundAgainAfterAChange) {
+  struct Case {
+    const char* what;
+    uint16_t (*use)(const std::string& source, const std::string& target);
+  } cases[] = {
+      {"opened",
+       [](const std::string& source, const std::string&) {
+         uint16_t handle = 0;
+         const uint16_t err = dosOpen(source, openRead, handle);
+         return err ? err : dosClose(handle);
+       }},
+      {"renamed", [](const std::string& source, const std::string& target) { return dosRename(source, target); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    makeDir("c/s" + tag);
+    makeDir("c/t" + tag);
+    makeFile("c/s" + tag + "/a.txt", "source");
+    const std::string source = "C:\\S" + tag + "\\A.TXT";
+    list("C:\\S" + tag + "\\*.*", 0);
+    const DosCommandScope command;
+    std::string target;
+    ASSERT_EQ(dosCarriedPath(source, "C:\\T" + tag + "\\", target), dosOk);
+    fs::rename(host("c/s" + tag + "/a.txt"), host("c/s" + tag + "/A.TXT"));
+    EXPECT_EQ(c.use(source, target), dosOk);
+  }
+  EXPECT_EQ(readHost("c/t1/A.TXT"), "source");
+}
+
 }  // namespace

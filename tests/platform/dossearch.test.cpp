@@ -346,3 +346,60 @@ TEST_F(DosDisk, LateStoredAttributesOnlyWhereTheyCannotChangeTheResult) {
     EXPECT_EQ(found == listed.attrib.end() ? 0 : found->second, c.attrib) << c.pattern << " " << int(c.mask);
   }
 }
+
+// The entry a path names, read without a search, is what a search for that
+// path alone gives first: its attribute, date and time, for every kind of
+// entry, outside a command and inside one; and no entry where a search
+// finds none.
+TEST_F(DosDisk, EntryInfoIsWhatASearchForThePathGives) {
+  makeFile("c/plain.txt", "plain");
+  makeFile("c/.dot", "dot");
+  makeFile("c/Long Name.txt", "an alias");
+  makeFile("c/ro.txt");
+  makeFile("c/sys.txt");
+  makeFile("c/mydisk", "shares the label's name");
+  makeDir("c/sub");
+  makeFile("c/sub/deep.txt", "deep");
+  ASSERT_EQ(symlink("nowhere", host("c/sub/dangling").c_str()), 0);
+  ASSERT_EQ(chmod(host("c/ro.txt").c_str(), 0444), 0);
+  const struct timeval old[2] = {{315532800 + 86400 * 400, 0}, {315532800 + 86400 * 400 + 7, 0}};
+  ASSERT_EQ(utimes(host("c/plain.txt").c_str(), old), 0);
+  const bool stored = storeDosAttrib(host("c/sys.txt"), "0x24");
+  remap("C=" + host("c") + ";D=" + host("d"), "C=MyDisk");
+  // Every entry a listing shows, and names that are not there.
+  std::vector<std::string> paths = {"C:\\NONE.TXT", "C:\\SUB\\NONE"};
+  for (const std::string dir : {"C:\\", "C:\\SUB\\"})
+    for (const std::string& name : list(dir + "*.*", 0x37))
+      if (name != "." && name != "..") paths.push_back(dir + name);
+  ASSERT_EQ(paths.size(), 11u);
+  for (const bool inCommand : {false, true}) {
+    std::unique_ptr<DosCommandScope> command;
+    if (inCommand) command = std::make_unique<DosCommandScope>();
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path + (inCommand ? " in a command" : ""));
+      DosSearchRec rec;
+      DosFileInfo info;
+      const uint16_t searched = dosFindFirst(path, 0x3F, rec);
+      dosFindClose(rec);
+      ASSERT_EQ(dosGetEntryInfo(path, info) == dosOk, searched == dosOk);
+      if (searched != dosOk) continue;
+      EXPECT_EQ(info.attrib, rec.attrib);
+      EXPECT_EQ(info.date, rec.date);
+      EXPECT_EQ(info.time, rec.time);
+    }
+  }
+  // The cases the table stands for were met.
+  DosFileInfo info;
+  ASSERT_EQ(dosGetEntryInfo("C:\\MYDISK", info), dosOk);
+  EXPECT_EQ(info.attrib, attrVolume);
+  ASSERT_EQ(dosGetEntryInfo("C:\\SUB\\DANGLING", info), dosOk);
+  EXPECT_EQ(info.attrib, attrArchive);
+  ASSERT_EQ(dosGetEntryInfo("C:\\SUB", info), dosOk);
+  EXPECT_EQ(info.attrib & attrDirectory, attrDirectory);
+  ASSERT_EQ(dosGetEntryInfo("C:\\RO.TXT", info), dosOk);
+  EXPECT_EQ(info.attrib & attrReadOnly, attrReadOnly);
+  if (stored) {
+    ASSERT_EQ(dosGetEntryInfo("C:\\SYS.TXT", info), dosOk);
+    EXPECT_EQ(info.attrib, attrSystem | attrArchive);
+  }
+}
