@@ -78,7 +78,7 @@ veltrano() {
   case $1 in
     zip) "$build/bench/benchpty_archiveops" copy 10000 'C:\BIG.ZIP' "$work/o" -- "$build/veltrano" 'E:\ALL.TXT' ;;
     lzh) "$build/bench/benchpty_archiveops" copy 5000 'C:\BIG.LZH' "$work/o" -- "$build/veltrano" 'E:\ALL.TXT' ;;
-    delete) "$build/bench/benchpty_archiveops" delete 2500 'C:\WORK.ZIP' "$work/c/WORK.ZIP" -- \
+    delete) "$build/bench/benchpty_archiveops" delete 2500 'C:\WORK.ZIP' "$work/c/WORK.ZIP" D02500.TXT -- \
       "$build/veltrano" 'E:\DOOMED.TXT' ;;
   esac
 }

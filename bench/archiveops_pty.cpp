@@ -4,19 +4,21 @@
 // starts the work to the screen drawn again after it. Used by
 // bench/archive_ops_bench.sh beside unzip, lhasa and zip -d.
 //
-//   benchpty_archiveops copy|delete COUNT ARCHIVE CHECK -- PROGRAM ARGS...
+//   benchpty_archiveops copy COUNT ARCHIVE DIR -- PROGRAM ARGS...
+//   benchpty_archiveops delete COUNT ARCHIVE HOSTARCHIVE LAST -- PROGRAM ARGS...
 //
 // COUNT is how many members the window lists; ARCHIVE the DOS path typed
-// into the new-path box. The command is done when the archiver has ended
-// and CHECK shows it: for copy a host directory holding COUNT entries, for
-// delete the host archive, replaced by a new file. Prints the milliseconds
-// of the command and VELTRANO's peak memory in KB.
+// into the new-path box. The command is done when no archiver runs any
+// more and the disk shows it: the host directory DIR holds COUNT entries,
+// or the host archive no longer holds the name LAST (the member deleted
+// last, however many runs it takes). Prints the milliseconds of the
+// command and VELTRANO's peak memory in KB.
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,10 @@ int entriesIn(const std::string& dir) {
   return count;
 }
 
-ino_t inodeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+bool holds(const std::string& path, const std::string& name) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find(name) != std::string::npos;
 }
 
 // The program has a child process running (the archiver).
@@ -54,12 +57,14 @@ bool fail(const char* what, const Pty& pty) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 7 || std::string(argv[5]) != "--") {
-    std::fprintf(stderr, "usage: %s copy|delete COUNT ARCHIVE CHECK -- PROGRAM ARGS...\n", argv[0]);
+  const std::string operation = argc > 1 ? argv[1] : "";
+  const bool copy = operation == "copy";
+  const int dashes = copy ? 5 : 6;
+  if (argc < dashes + 2 || std::string(argv[dashes]) != "--") {
+    std::fprintf(stderr, "usage: %s copy COUNT ARCHIVE DIR -- PROGRAM ARGS...\n"
+                 "       %s delete COUNT ARCHIVE HOSTARCHIVE LAST -- PROGRAM ARGS...\n", argv[0], argv[0]);
     return 2;
   }
-  const std::string operation = argv[1];
-  const bool copy = operation == "copy";
   if (!copy && operation != "delete") {
     std::fprintf(stderr, "unknown operation %s\n", operation.c_str());
     return 2;
@@ -67,7 +72,8 @@ int main(int argc, char** argv) {
   const std::string count = argv[2];
   const std::string archive = argv[3];
   const std::string check = argv[4];
-  const std::vector<std::string> command(argv + 6, argv + argc);
+  const std::string last = copy ? "" : argv[5];
+  const std::vector<std::string> command(argv + dashes + 1, argv + argc);
   using Clock = std::chrono::steady_clock;
 
   Pty pty = Pty::spawn(command, {.rows = 25, .cols = 80});
@@ -87,13 +93,12 @@ int main(int argc, char** argv) {
   if (pty.contains(question)) pty.type("t");
   if (!pty.waitForText(confirm, 10000)) return fail("no confirmation", pty) ? 0 : 1;
 
-  const ino_t before = copy ? 0 : inodeOf(check);
   const auto start = Clock::now();
   pty.type(copy ? "\r" : "y");
   const bool done = pty.waitUntil(
       [&] {
-        const bool shown = copy ? entriesIn(check) >= std::stoi(count) : inodeOf(check) != before;
-        return shown && !hasChild(pty.pid());
+        if (hasChild(pty.pid())) return false;
+        return copy ? entriesIn(check) >= std::stoi(count) : !holds(check, last);
       },
       600000);
   const auto end = Clock::now();
