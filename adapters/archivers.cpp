@@ -620,8 +620,9 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   const mode_t fileMode = newFileMode();
   bool failed = false;
   bool toolSaid = false;
+  // Every member is checked even after a stop signal: the files are in
+  // place already, and a damaged one must not stay.
   for (size_t i : kept) {
-    if (stopSignal()) return 1;
     std::string name = names[i];
     int type = entries[name];
     if (type == absent && call.tool == ArchiveTool::lzh) {
@@ -650,6 +651,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
     failed = true;
     toolSaid = toolSaid || !result.output.empty();
   }
+  if (stopSignal()) return 1;
   if (failed && toolSaid) echoOutput(result);
   return failed ? 1 : 0;
 }

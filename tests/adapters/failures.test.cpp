@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -381,15 +380,22 @@ bool anyProcessMentions(const std::string& text) {
   bool found = false;
   while (dirent* e = proc ? readdir(proc) : nullptr) {
     if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read plainly: a process that ends meanwhile fails the read (ESRCH),
+    // which a stream would throw.
+    const int fd = ::open((std::string("/proc/") + e->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string cmdline;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) cmdline.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
     if (cmdline.find(text) != std::string::npos) found = true;
   }
   if (proc) closedir(proc);
   return found;
 }
 
-// A file in a stage folder below dir that the tool has begun to write.
+// A file below dir that the tool has begun to write: zip's temporary file
+// in a stage folder, or the member, staged or straight in dir.
 bool toolIsWriting(const fs::path& dir) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
