@@ -529,8 +529,6 @@ bool isPlainName(const std::string& name) {
 int extractDirect(const ArchiverCall& call, const std::string& archive, const std::string& dir, int archiveFd,
                   const std::vector<ArchiveMember>& members, Listing& listing) {
   const std::vector<std::string>& names = listing.members;
-  std::vector<size_t> kept(names.size());
-  for (size_t i = 0; i < kept.size(); ++i) kept[i] = i;
   FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const int destFd = destFile.fd;
   if (destFd < 0) {
@@ -547,7 +545,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   };
   const auto removeWritten = [&] {
     struct stat st;
-    for (size_t i : kept)
+    for (size_t i = 0; i < names.size(); ++i)
       if (const std::string name = landed(names[i], st); !name.empty() && !S_ISDIR(st.st_mode))
         unlinkat(destFd, name.c_str(), 0);
   };
@@ -556,10 +554,11 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   std::string into = dir;
   while (into.size() > 1 && into.back() == '/') into.pop_back();
   std::vector<std::string> argv = extractCommand(call.tool, archive, into, {});
+  // unzip never replaces a file here, whatever came meanwhile.
   if (call.tool == ArchiveTool::zip) std::replace(argv.begin(), argv.end(), std::string("-o"), std::string("-n"));
   Progress progress;
   progress.archiveWord = call.archiveWord;
-  progress.total = kept.size();
+  progress.total = names.size();
   const size_t before = filesIn(dir);
   ToolRun tool = toolRun(call.tool, argv, "");
   tool.tick = [&] {
@@ -578,7 +577,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   } else {
     result = runTool(tool);
   }
-  progress.done = kept.size();
+  progress.done = names.size();
   if (result.missing) {
     complain(toolFailure(toolName(call.tool, false), result));
     return 1;
@@ -587,7 +586,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   if (result.interrupted || !result.started || result.timedOut || result.exitCode < 0) {
     removeWritten();
     if (result.interrupted) return 1;
-    for (size_t i : kept)
+    for (size_t i = 0; i < names.size(); ++i)
       complain(shownHostName(listing, i) + " could not be extracted: " +
                toolFailure(toolName(call.tool, false), result));
     return 1;
@@ -595,7 +594,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   std::unordered_set<std::string> bad;
   if (!result.ok() && !(call.tool == ArchiveTool::zip && result.exitCode == unzipWarnings)) {
     std::unordered_set<std::string> written;
-    for (size_t i : kept) written.insert(names[i]), written.insert(lowerAscii(names[i]));
+    for (size_t i = 0; i < names.size(); ++i) written.insert(names[i]), written.insert(lowerAscii(names[i]));
     bad = reportedBad(call.tool, result.output, into, written);
   }
   // One read of the destination finds what the tool wrote and its kind;
@@ -604,7 +603,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   const bool clean = bad.empty() && result.ok();
   constexpr int absent = -1;
   std::unordered_map<std::string, int> entries;  // name -> its d_type
-  for (size_t i : kept) {
+  for (size_t i = 0; i < names.size(); ++i) {
     entries.emplace(names[i], absent);
     if (call.tool == ArchiveTool::lzh) entries.emplace(lowerAscii(names[i]), absent);
   }
@@ -622,7 +621,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   bool toolSaid = false;
   // Every member is checked even after a stop signal: the files are in
   // place already, and a damaged one must not stay.
-  for (size_t i : kept) {
+  for (size_t i = 0; i < names.size(); ++i) {
     std::string name = names[i];
     int type = entries[name];
     if (type == absent && call.tool == ArchiveTool::lzh) {
