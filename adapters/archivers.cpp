@@ -531,7 +531,8 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   const std::vector<std::string>& names = listing.members;
   FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const int destFd = destFile.fd;
-  if (destFd < 0) {
+  // Said once, as when no stage can be made there.
+  if (destFd < 0 || faccessat(destFd, ".", W_OK | X_OK, 0) != 0) {
     complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
     return 1;
   }
