@@ -247,6 +247,12 @@ void makeLookups(Listing& listing) {
   }
 }
 
+// The name a listing shows for a member, as a host name.
+std::string shownHostName(Listing& listing, size_t i) {
+  makeLookups(listing);
+  return cp437ToHost(listing.shown[i]);
+}
+
 // The one member a word names; npos for none.
 size_t memberNamed(Listing& listing, const std::string& word) {
   makeLookups(listing);
@@ -513,6 +519,154 @@ mode_t newFileMode() {
 // many bytes would come out for nothing.
 constexpr uint64_t wholeRunSlack = uint64_t{64} << 20;
 
+// A name the tools write exactly as stored, in the folder they extract
+// into: printable ASCII, no folder, nothing a tool would change.
+bool isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name)
+    if (c < ' ' || c > '~' || c == '/' || c == '\\') return false;
+  return true;
+}
+
+// Every member of an archive of plain names, none of which the destination
+// holds in any case, comes out straight into the destination: the stage
+// would only add a rename a member, as much work again as the tool's. It
+// keeps the stage's rules: each name is a file of the destination itself
+// and none was there, so nothing there is replaced or followed (unzip is
+// moreover told never to replace a file). Afterwards each member is
+// checked as a staged one is; what the tool wrote for a member that is
+// skipped (a link, a damaged file), or in a run that was stopped, is
+// removed again, as the stage would have been.
+int extractDirect(const ArchiverCall& call, const std::string& archive, const std::string& dir, int archiveFd,
+                  const std::vector<ArchiveMember>& members, Listing& listing) {
+  const std::vector<std::string>& names = listing.members;
+  FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const int destFd = destFile.fd;
+  // Said once, as when no stage can be made there.
+  if (destFd < 0 || faccessat(destFd, ".", W_OK | X_OK, 0) != 0) {
+    complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
+    return 1;
+  }
+  // lhasa writes a name stored in capitals in lower case.
+  const auto landed = [&](const std::string& name, struct stat& st) {
+    if (fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    const std::string lower = lowerAscii(name);
+    if (call.tool == ArchiveTool::lzh && lower != name && fstatat(destFd, lower.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      return lower;
+    return std::string();
+  };
+  const auto removeWritten = [&] {
+    struct stat st;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (const std::string name = landed(names[i], st); !name.empty() && !S_ISDIR(st.st_mode))
+        unlinkat(destFd, name.c_str(), 0);
+  };
+
+  // The tools name what they write by this path, without a closing "/".
+  std::string into = dir;
+  while (into.size() > 1 && into.back() == '/') into.pop_back();
+  std::vector<std::string> argv = extractCommand(call.tool, archive, into, {});
+  // unzip never replaces a file here, whatever came meanwhile.
+  if (call.tool == ArchiveTool::zip) std::replace(argv.begin(), argv.end(), std::string("-o"), std::string("-n"));
+  Progress progress;
+  progress.archiveWord = call.archiveWord;
+  progress.total = names.size();
+  const size_t before = filesIn(dir);
+  ToolRun tool = toolRun(call.tool, argv, "");
+  tool.tick = [&] {
+    progress.done = filesIn(dir) - std::min(before, filesIn(dir));
+    progress.show();
+  };
+  ToolResult result;
+  if (call.tool == ArchiveTool::lzh) {
+    // Quiet first; a failed run is made again aloud for its report.
+    tool.argv[1].insert(1, "q");
+    result = runTool(tool);
+    if (result.started && !result.timedOut && !result.interrupted && result.exitCode > 0) {
+      tool.argv = argv;
+      result = runTool(tool);
+    }
+  } else {
+    result = runTool(tool);
+  }
+  progress.done = names.size();
+  if (result.missing) {
+    complain(toolFailure(toolName(call.tool, false), result));
+    return 1;
+  }
+  // A tool that did not end by itself may have left any file half written.
+  if (result.interrupted || !result.started || result.timedOut || result.exitCode < 0) {
+    removeWritten();
+    if (result.interrupted) return 1;
+    for (size_t i = 0; i < names.size(); ++i)
+      complain(shownHostName(listing, i) + " could not be extracted: " +
+               toolFailure(toolName(call.tool, false), result));
+    return 1;
+  }
+  std::unordered_set<std::string> bad;
+  if (!result.ok() && !(call.tool == ArchiveTool::zip && result.exitCode == unzipWarnings)) {
+    std::unordered_set<std::string> written;
+    for (size_t i = 0; i < names.size(); ++i) written.insert(names[i]), written.insert(lowerAscii(names[i]));
+    bad = reportedBad(call.tool, result.output, into, written);
+  }
+  // One read of the destination finds what the tool wrote and its kind;
+  // a member is looked at closer only when the run was not clean (its
+  // size) or its entry is not plainly a file.
+  const bool clean = bad.empty() && result.ok();
+  constexpr int absent = -1;
+  std::unordered_map<std::string, int> entries;  // name -> its d_type
+  for (size_t i = 0; i < names.size(); ++i) {
+    entries.emplace(names[i], absent);
+    if (call.tool == ArchiveTool::lzh) entries.emplace(lowerAscii(names[i]), absent);
+  }
+  if (const int scanFd = openat(destFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); scanFd >= 0) {
+    if (DIR* d = fdopendir(scanFd)) {
+      while (const dirent* e = readdir(d))
+        if (const auto it = entries.find(e->d_name); it != entries.end()) it->second = e->d_type;
+      closedir(d);
+    } else {
+      close(scanFd);
+    }
+  }
+  const mode_t fileMode = newFileMode();
+  bool failed = false;
+  bool toolSaid = false;
+  // Every member is checked even after a stop signal: the files are in
+  // place already, and a damaged one must not stay.
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string name = names[i];
+    int type = entries[name];
+    if (type == absent && call.tool == ArchiveTool::lzh) {
+      const std::string lower = lowerAscii(name);
+      type = entries[lower];
+      if (type == absent || renameat2(destFd, lower.c_str(), destFd, name.c_str(), RENAME_NOREPLACE) != 0) name = lower;
+    }
+    struct stat st{};
+    bool there = type != absent;
+    if (there && (!clean || type != DT_REG)) there = fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    else if (there) st.st_mode = S_IFREG, st.st_size = static_cast<off_t>(members[i].size);
+    if (there && S_ISLNK(st.st_mode)) {
+      unlinkat(destFd, name.c_str(), 0);
+      complain(shownHostName(listing, i) + " is a link: skipped");
+    } else if (!there || !S_ISREG(st.st_mode)) {
+      complain(shownHostName(listing, i) + " could not be extracted: " +
+               toolFailure(toolName(call.tool, false), result));
+    } else if (bad.count(name) || static_cast<uint64_t>(st.st_size) != members[i].size) {
+      unlinkat(destFd, name.c_str(), 0);
+      complain(shownHostName(listing, i) + " is damaged: skipped");
+    } else {
+      if (call.tool == ArchiveTool::lzh && archiveFd >= 0)
+        fchmodat(destFd, name.c_str(), lzhFileMode(archiveFd, members[i], fileMode), 0);
+      continue;
+    }
+    failed = true;
+    toolSaid = toolSaid || !result.output.empty();
+  }
+  if (stopSignal()) return 1;
+  if (failed && toolSaid) echoOutput(result);
+  return failed ? 1 : 0;
+}
+
 int extract(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
   std::vector<ArchiveMember> members;
@@ -524,7 +678,6 @@ int extract(const ArchiverCall& call) {
   }
   const std::vector<std::string> names = namesOf(members);
   Listing listing(names);
-  makeLookups(listing);
   bool failed = false;
   std::vector<size_t> wanted;
   if (call.names.empty()) {
@@ -534,7 +687,8 @@ int extract(const ArchiverCall& call) {
     wanted = wantedMembers(listing, call.names, failed);
     if (wanted.empty()) return 1;
   }
-  const auto shownName = [&](size_t i) { return cp437ToHost(listing.shown[i]); };
+  // The names a listing shows are made only when one is needed.
+  const auto shownName = [&](size_t i) { return shownHostName(listing, i); };
   std::vector<bool> isWanted(names.size());
   for (size_t i : wanted) isWanted[i] = true;
 
@@ -612,6 +766,17 @@ int extract(const ArchiverCall& call) {
     if (isWanted[i]) kept.push_back({i, stagedOf[i], round});
   }
   std::reverse(kept.begin(), kept.end());
+  // Every member wanted, each usable and of a path of its own.
+  if (call.tool != ArchiveTool::arc && whole && rounds == 1 && kept.size() == names.size()) {
+    Destination dest(dir);
+    std::unordered_set<std::string> keys;
+    bool clear = true;
+    for (size_t i = 0; i < names.size() && clear; ++i) {
+      const std::string key = hostNameKey(names[i]);
+      clear = isPlainName(names[i]) && keys.insert(key).second && !dest.byKey.count(key) && !dest.names.count(names[i]);
+    }
+    if (clear) return extractDirect(call, archive, dir, archiveFd, members, listing) != 0 || failed ? 1 : 0;
+  }
 
   StageGuard stage;
   stage.path = makeStage(dir);
@@ -761,7 +926,10 @@ int extract(const ArchiverCall& call) {
       } else {
         std::string name = lastComponent(names[o.index]);
         if (name.empty() || name == "." || name == "..") name = lastComponent(staged);
-        if (taken.count(hostNameKey(name))) name = cp437ToHost(dosLowerCase(listing.shown[o.index]));
+        if (taken.count(hostNameKey(name))) {
+          makeLookups(listing);
+          name = cp437ToHost(dosLowerCase(listing.shown[o.index]));
+        }
         if (!taken.insert(hostNameKey(name)).second) complain(shown + " would replace another member's file: skipped");
         else if (placeFile(path, dest, name, onlyNewer, false)) continue;
       }

@@ -6,10 +6,12 @@
 #include "windows/context.h"
 #include "windows/directory.h"
 #include "platform/dos.h"
+#include "platform/exec.h"
 #include "ui/dialogs.h"
 
 std::string commandBuffer;
 ArchiverResult (*runArchiverCommand)(const ArchiverCommand& command, bool changeDirectory) = nullptr;
+bool (*archiverTakesAnyLength)(const std::string& program) = execFindsAdapter;
 
 void ArchiverCommand::append(const std::string& word) {
   if (!line.empty() && line.back() != ' ') line += ' ';

@@ -56,6 +56,12 @@ struct ArchiverResult {
 // here. Until then no archiver runs, and a run fails.
 extern ArchiverResult (*runArchiverCommand)(const ArchiverCommand& command, bool changeDirectory);
 
+// Whether program takes any number of names, so that consecutive lines of
+// one batch reach it as one run: VELTRANO's own archivers do
+// (execFindsAdapter, the default); programs a user puts in their place are
+// given each line as a run of its own.
+extern bool (*archiverTakesAnyLength)(const std::string& program);
+
 // The first failure of the runs of one command, shown once at its end.
 struct ArchiverOutcome {
   bool failed = false;

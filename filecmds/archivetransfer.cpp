@@ -38,7 +38,7 @@ bool allTagged(bool tagged) {
 }
 
 // The names behind the batch's head; an abort ends the loop after the name
-// in hand and drops the command not yet run. False when aborted.
+// in hand and drops the line not yet complete. False when aborted.
 bool batchNames(ArchiverBatch& batch, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     batch.append(name);
@@ -311,14 +311,40 @@ bool extractMemberTo(const std::string& archive, int type, const std::string& di
 }
 
 void ArchiverBatch::append(const std::string& name) {
-  if (pending.line.size() > batchLimit) finish();
+  if (pending.line.size() > batchLimit) endLine();
   if (pending.empty()) pending = head;
   pending.append(name);
 }
 
-void ArchiverBatch::finish() {
-  if (!pending.empty()) runArchiverNoting(pending, changeDirectory, outcome);
+void ArchiverBatch::endLine() {
+  if (pending.empty()) return;
+  if (!archiverTakesAnyLength(pending.words.front())) {
+    runArchiverNoting(pending, changeDirectory, outcome);
+    pending = {};
+    return;
+  }
+  if (!complete.empty() && complete.line.size() + pending.line.size() > joinedRunLimit) runComplete();
+  if (complete.empty()) {
+    complete = std::move(pending);
+  } else {
+    for (size_t i = head.words.size(); i < pending.words.size(); ++i) complete.append(pending.words[i]);
+  }
   pending = {};
+}
+
+void ArchiverBatch::runComplete() {
+  if (!complete.empty()) runArchiverNoting(complete, changeDirectory, outcome);
+  complete = {};
+}
+
+void ArchiverBatch::finish() {
+  endLine();
+  runComplete();
+}
+
+void ArchiverBatch::drop() {
+  pending = {};
+  runComplete();
 }
 
 void extractToDirectory(const std::string& archivePath, const std::string& destination, bool tagged,

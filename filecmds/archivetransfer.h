@@ -14,21 +14,36 @@
 // with names of at most 12 characters no line passes 123.
 constexpr size_t batchLimit = 110;
 
-// Collects names behind a command head and runs the command each time it
-// has grown past batchLimit. Each run hands the screen over;
-// changeDirectory makes the active window's directory current first. The
-// first failure of its runs stays in outcome.
+// The names of one run of an archiver of VELTRANO's own at most, in bytes:
+// far below the smallest room Linux gives a program's arguments (128 KB
+// with its environment).
+constexpr size_t joinedRunLimit = 64 * 1024;
+
+// Collects names behind a command head, in lines that end once they have
+// grown past batchLimit. Each line is a run of its own, except for
+// VELTRANO's own archivers, which take any number of names: consecutive
+// lines reach them as one run, the head and every line's names in order
+// (up to joinedRunLimit), so that an archive is rewritten once, not once
+// a line. Each run hands the screen over; changeDirectory makes the
+// active window's directory current first. The first failure of its runs
+// stays in outcome.
 struct ArchiverBatch {
   ArchiverCommand head;
   bool changeDirectory = true;
-  ArchiverCommand pending;
+  ArchiverCommand pending;  // the line being collected
   ArchiverOutcome outcome;
 
   void append(const std::string& name);
   // Runs what is left; nothing is pending afterwards.
   void finish();
-  // Forgets what is pending without running it (after an abort).
-  void drop() { pending = {}; }
+  // After an abort: the line being collected is forgotten without
+  // running; the lines complete before it run, as they would have by now.
+  void drop();
+
+ private:
+  ArchiverCommand complete;  // complete lines joined, not yet run
+  void endLine();
+  void runComplete();
 };
 
 // Runs one archiver command, noting a failure in outcome; false when it

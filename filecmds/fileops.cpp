@@ -139,7 +139,7 @@ void fileOperationCommand(KeyCode key) {
   // Files go by faster than the terminal is written while polling; the
   // last one's line reaches it before the window is read again.
   consoleFlush();
-  // After an abort the deletions collected are not run.
+  // After an abort the line of names being collected is not run.
   if (aborted) batch.drop();
   else batch.finish();
   batch.outcome.show();

@@ -74,21 +74,30 @@ std::string execInterpreter() {
   return "/bin/sh";
 }
 
-std::string execChildPath() {
-  const char* inherited = std::getenv("PATH");
-  std::string path = inherited && *inherited ? inherited : "/usr/local/bin:/usr/bin:/bin";
+namespace {
+
+// The adapters' folder, "" when there is none.
+std::string adaptersDirectory() {
   const std::string dir = programDirectory();
-  if (dir.empty()) return path;
+  if (dir.empty()) return {};
   // Built, the adapters sit in a folder beside the program; installed, in
   // the program's private folder, found from bin/ by the same relative way
   // under any prefix.
   for (const char* folder : {"/adapters", "/" VELTRANO_ADAPTERS_FROM_BIN}) {
     char found[PATH_MAX];
     struct stat st;
-    if (realpath((dir + folder).c_str(), found) && stat(found, &st) == 0 && S_ISDIR(st.st_mode))
-      return std::string(found) + ":" + path;
+    if (realpath((dir + folder).c_str(), found) && stat(found, &st) == 0 && S_ISDIR(st.st_mode)) return found;
   }
-  return path;
+  return {};
+}
+
+}  // namespace
+
+std::string execChildPath() {
+  const char* inherited = std::getenv("PATH");
+  std::string path = inherited && *inherited ? inherited : "/usr/local/bin:/usr/bin:/bin";
+  const std::string adapters = adaptersDirectory();
+  return adapters.empty() ? path : adapters + ":" + path;
 }
 
 namespace {
@@ -233,6 +242,13 @@ uint16_t execProgram(const std::vector<std::string>& words, uint8_t& code, std::
   close(pipeEnds[0]);
   code = waitForChild(pid);
   return dosOk;
+}
+
+bool execFindsAdapter(const std::string& program) {
+  const std::string adapters = adaptersDirectory();
+  if (adapters.empty() || program.empty()) return false;
+  const std::string found = findProgram(program, execChildPath());
+  return found.size() > adapters.size() && found.compare(0, adapters.size() + 1, adapters + "/") == 0;
 }
 
 bool execIsProgramFile(const std::string& dosPath) {

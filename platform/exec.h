@@ -39,6 +39,11 @@ uint16_t execCommandLine(const std::string& interpreter, const std::string& dosL
 constexpr size_t errorTextLimit = 4096;
 uint16_t execProgram(const std::vector<std::string>& words, uint8_t& code, std::string& errors);
 
+// True when execProgram would start program (a words[0]) from the archiver
+// adapters' folder: VELTRANO's own archivers, which take an argument list
+// of any length.
+bool execFindsAdapter(const std::string& program);
+
 // True when the host file behind the DOS path is a regular file that the
 // user may execute: such a file counts as a program as COM, EXE and BAT
 // files do.

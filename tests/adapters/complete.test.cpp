@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -367,6 +368,69 @@ TEST_F(AdapterCompleteTest, ManyNamedMembersAreExactlyThoseThatComeOut) {
     const AdapterOutcome outcome = runAdapter(root.string(), zip ? "pkunzip" : "lharc", args);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(treeOf(out), expected);
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+}
+
+// A whole archive whose names the destination lacks comes out there
+// directly, else through the stage: either way the same members land, the
+// same bad ones are named and removed, and what the destination held is
+// neither replaced unasked nor followed where it is a link.
+TEST_F(AdapterCompleteTest, AWholeArchiveComesOutAlikeIntoAnEmptyOrAnOccupiedDestination) {
+  std::string zip = storedZip({{"a.txt", "alpha"}, {"crc.txt", "checked"}, {"link", "/etc/passwd", true},
+                               {"README.TXT", "readme"}});
+  zip[zip.find("checked")] = 'C';  // no longer its CRC
+  writeHostFile(root / "ALL.ZIP", zip);
+  writeHostFile(src / "UPPER.TXT", "upper");
+  writeHostFile(src / "lower.txt", "lower");
+  ASSERT_TRUE(runInDirectory(src, jlhaLine(1, "../ALL.LZH UPPER.TXT lower.txt")));
+  const fs::path outside = root / "outside.txt";
+  struct Case {
+    const char* what;
+    bool lzh;
+    std::function<void()> before;
+    std::map<std::string, std::string> after;
+    std::vector<const char*> said;
+  };
+  const std::vector<Case> cases = {
+      {"ZIP, empty destination", false, [] {}, {{"a.txt", "alpha"}, {"README.TXT", "readme"}},
+       {"CRC.TXT is damaged", "LINK is a link"}},
+      {"ZIP, a read-only file of a member's name in other case", false,
+       [&] {
+         writeHostFile(out / "readme.txt", "user");
+         fs::permissions(out / "readme.txt", fs::perms::owner_read);
+       },
+       {{"a.txt", "alpha"}, {"readme.txt", "user"}},
+       {"CRC.TXT is damaged", "LINK is a link", "readme.txt is read-only"}},
+      {"ZIP, a link of a member's name leading outside", false,
+       [&] { fs::create_symlink(outside, out / "a.txt"); }, {{"a.txt", "alpha"}, {"README.TXT", "readme"}},
+       {"CRC.TXT is damaged", "LINK is a link"}},
+      {"LZH, empty destination", true, [] {}, {{"UPPER.TXT", "upper"}, {"lower.txt", "lower"}}, {}},
+      {"LZH, a read-only file of a member's name in other case", true,
+       [&] {
+         writeHostFile(out / "upper.txt", "user");
+         fs::permissions(out / "upper.txt", fs::perms::owner_read);
+       },
+       {{"upper.txt", "user"}, {"lower.txt", "lower"}}, {"upper.txt is read-only"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    const AdapterOutcome outcome =
+        c.lzh ? runAdapter(root.string(), "lharc", {"x", "-c", (root / "ALL.LZH").string(), out.string() + "/"})
+              : runAdapter(root.string(), "pkunzip", {"-x", (root / "ALL.ZIP").string(), out.string() + "/"});
+    EXPECT_EQ(outcome.status == 0, c.said.empty()) << outcome.errors;
+    EXPECT_EQ(treeOf(out), c.after);
+    for (const char* named : c.said)
+      EXPECT_NE(outcome.errors.find(named), std::string::npos) << named << " in\n" << outcome.errors;
+    EXPECT_FALSE(fs::exists(out / "crc.txt"));
+    EXPECT_FALSE(fs::is_symlink(out / "link"));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_EQ(std::count_if(fs::directory_iterator(out), fs::directory_iterator(),
+                            [](const fs::directory_entry& e) { return e.path().filename().string()[0] == '.'; }),
+              0);
+    fs::permissions(out, fs::perms::owner_all);
     fs::remove_all(out);
     fs::create_directories(out);
   }

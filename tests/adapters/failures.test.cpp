@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -381,24 +380,35 @@ bool anyProcessMentions(const std::string& text) {
   bool found = false;
   while (dirent* e = proc ? readdir(proc) : nullptr) {
     if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read plainly: a process that ends meanwhile fails the read (ESRCH),
+    // which a stream would throw.
+    const int fd = ::open((std::string("/proc/") + e->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string cmdline;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) cmdline.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
     if (cmdline.find(text) != std::string::npos) found = true;
   }
   if (proc) closedir(proc);
   return found;
 }
 
-// A file in a stage folder below dir that the tool has begun to write.
+// A file below dir that the tool has begun to write: zip's temporary file
+// in a stage folder, or the member, staged or straight in dir.
 bool toolIsWriting(const fs::path& dir) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
     const std::string path = it->path().string();
-    if (path.find(".veltrano-") == std::string::npos || !it->is_regular_file(error)) continue;
+    const bool staged = path.find(".veltrano-") != std::string::npos;
+    // A whole archive whose names the destination lacks comes out there
+    // directly.
+    const bool direct = it->path().parent_path() == dir;
+    if ((!staged && !direct) || !it->is_regular_file(error)) continue;
     const std::string name = it->path().filename().string();
     // zip's temporary file, or the member coming out.
-    if ((name.rfind("zi", 0) == 0 || name == "big.dat") && it->file_size(error) > 0) return true;
+    if (((staged && name.rfind("zi", 0) == 0) || name == "big.dat") && it->file_size(error) > 0) return true;
   }
   return false;
 }
@@ -415,10 +425,13 @@ TEST_F(AdapterFailureTest, AStopSignalInTheMiddleOfALargeMemberLeavesNoStageAndN
     const char* what;
     int sig;
     bool adding;
+    bool occupied;  // the destination holds the member's name in other case: through the stage
   };
-  for (const Case& c : {Case{"extract, SIGINT", SIGINT, false}, Case{"extract, SIGTERM", SIGTERM, false},
-                        Case{"add, SIGTERM", SIGTERM, true}, Case{"add, SIGHUP", SIGHUP, true}}) {
+  for (const Case& c : {Case{"extract, SIGINT", SIGINT, false, false}, Case{"extract, SIGTERM", SIGTERM, false, false},
+                        Case{"extract through the stage, SIGTERM", SIGTERM, false, true},
+                        Case{"add, SIGTERM", SIGTERM, true, false}, Case{"add, SIGHUP", SIGHUP, true, false}}) {
     SCOPED_TRACE(c.what);
+    if (c.occupied) writeHostFile(out / "BIG.DAT", "kept");
     int errorsFd = -1;
     const fs::path watched = c.adding ? root : out;
     const pid_t pid = c.adding ? startAdapter(src, "pkzip", {"-a", archive.string(), "big.dat"}, errorsFd)
@@ -432,7 +445,11 @@ TEST_F(AdapterFailureTest, AStopSignalInTheMiddleOfALargeMemberLeavesNoStageAndN
     kill(pid, c.sig);
     const AdapterOutcome outcome = finishAdapter(pid, errorsFd);
     EXPECT_EQ(outcome.status, 128 + c.sig) << outcome.errors;
-    EXPECT_EQ(entries(out), Args{});
+    EXPECT_EQ(entries(out), c.occupied ? Args{"BIG.DAT"} : Args{});
+    if (c.occupied) {
+      EXPECT_EQ(readHostFile(out / "BIG.DAT"), "kept");
+      fs::remove(out / "BIG.DAT");
+    }
     EXPECT_EQ(entries(root), (Args{"big.zip", "out", "src"}));
     struct stat now {};
     ASSERT_EQ(stat(archive.c_str(), &now), 0);

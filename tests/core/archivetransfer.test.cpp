@@ -17,6 +17,7 @@
 #include "launch/appsmenu.h"
 #include "launch/runcommand.h"
 #include "launch/runfile.h"
+#include "platform/exec.h"
 #include "platform/names.h"
 #include "programsonpath.h"
 #include "support/archivers.h"
@@ -400,6 +401,62 @@ TEST_F(ArchiveRouteTest, DeletingTaggedMembersRunsTheArchiverInBatchesAndNothing
   keys({'T', 'Y', keyEsc});
   fileOperationCommand('D');
   EXPECT_TRUE(calls().empty());
+}
+
+// An archiver that takes any number of names gets the batch's lines as one
+// run: the head once, then every line's names in order. An abort still
+// ends the names after the one in hand: the lines complete by then run,
+// the line being collected does not, as with a run a line.
+TEST_F(ArchiveRouteTest, AnArchiverTakingAnyLengthGetsTheLinesAsOneRunAndAnAbortDropsOnlyTheLineInHand) {
+  struct Joining {
+    Joining() { archiverTakesAnyLength = [](const std::string&) { return true; }; }
+    ~Joining() { archiverTakesAnyLength = execFindsAdapter; }
+  } joining;
+  std::vector<std::string> members;
+  for (int i = 1; i <= 20; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MEMBER%02d.TXT", i);
+    members.push_back(name);
+  }
+  write("c/data.zip", "zip");
+  const auto tagAll = [&] {
+    listArchive("C:\\DATA.ZIP", archiveZip, members);
+    for (int i = 0; i < 20; ++i) tagMember(i);
+  };
+  const auto namesOf = [](const std::vector<std::string>& call) {
+    return std::vector<std::string>(call.begin() + 4, call.end());
+  };
+  tagAll();
+  keys({'T', 'Y'});
+  fileOperationCommand('D');
+  Calls made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(made[0].begin(), made[0].begin() + 4),
+            (std::vector<std::string>{"pkzip", made[0][1], "-d", "C:\\DATA.ZIP"}));
+  EXPECT_EQ(namesOf(made[0]), members);
+
+  // Esc at the tenth name: the first line (seven names) had been complete,
+  // the eighth to tenth were still being collected.
+  fs::remove(log);
+  tagAll();
+  std::vector<KeyCode> typed = {'T', 'Y'};
+  typed.insert(typed.end(), 9, 'x');
+  typed.push_back(keyEsc);
+  keys(typed);
+  fileOperationCommand('D');
+  made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(namesOf(made[0]), std::vector<std::string>(members.begin(), members.begin() + 7));
+  EXPECT_LE(dosLength(made[0]), 123u);
+
+  // The same names in tagged copying out of the archive and into another.
+  fs::remove(log);
+  tagAll();
+  windows[0].taggedBytes = 0;  // not all: the names are given
+  extractToDirectory("C:\\DATA.ZIP", "D:\\", true, 0, transferCopy);
+  made = calls();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(made[0].begin() + 5, made[0].end()), members);
 }
 
 TEST_F(ArchiveRouteTest, AnEditedMemberIsExtractedEditedPutBackAndItsCopyRemoved) {

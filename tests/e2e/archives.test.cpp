@@ -4,7 +4,9 @@
 // result checked on the host afterwards: contents byte for byte, dates
 // kept, nothing lost where a step fails.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -470,6 +472,53 @@ TEST_F(Archives, ADamagedArchiveLosesNoFile) {
   pty.type("x");
   waitDone(pty);
   EXPECT_EQ(read("d/big.txt"), "the user's own");
+  quit(pty);
+}
+
+// Tagged members deleted in more lines than one: the archivers VELTRANO
+// ships get the lines as one run, so the archive is rewritten once, and a
+// member gone from the archive since it was listed (in the second line)
+// is reported while every other tagged member is deleted, as separate
+// runs would have done.
+TEST_F(Archives, TaggedMembersAreDeletedInOneRunAndAMissingOneIsReported) {
+  std::vector<Source> files;
+  for (int i = 1; i <= 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "member%02d.txt", i);
+    files.push_back({name, name, 2001});
+  }
+  files.push_back({"keep.txt", "kept", 2001});
+  zipped("c/data.zip", files);
+  Pty pty = start();
+  enter(pty, " DATA     ZIP");
+  pty.type("t");
+  pty.settle(300);
+  tagRow(pty, " KEEP     TXT");  // untagged again
+  ASSERT_TRUE(shell("c", "zip -q -d data.zip member12.txt"));
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  // Each run's stage comes between its renames, which alike would be
+  // counted as one event.
+  ASSERT_GE(inotify_add_watch(watch, (root / "c").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  pty.type("d");
+  ASSERT_TRUE(pty.waitForText("Delete 30 tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  ASSERT_TRUE(pty.waitForText("Delete 30 files from")) << pty.screenText();
+  pty.type("y");
+  ASSERT_TRUE(pty.waitForText("MEMBER12.TXT is not in the archive", 20000)) << pty.screenText();
+  pty.type("x");
+  waitDone(pty);
+  EXPECT_EQ(zipMembers("c/data.zip"), "keep.txt\n");
+  int rewrites = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      rewrites += (event->mask & IN_MOVED_TO) && event->len > 0 && std::string(event->name) == "data.zip";
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  close(watch);
+  EXPECT_EQ(rewrites, 1);
   quit(pty);
 }
 
