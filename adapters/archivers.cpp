@@ -528,16 +528,18 @@ bool isPlainName(const std::string& name) {
   return true;
 }
 
-// Every member of an archive of plain names, none of which the destination
+// Every member of a ZIP of plain names, none of which the destination
 // holds in any case, comes out straight into the destination: the stage
 // would only add a rename a member, as much work again as the tool's. It
 // keeps the stage's rules: each name is a file of the destination itself
-// and none was there, so nothing there is replaced or followed (unzip is
-// moreover told never to replace a file). Afterwards each member is
-// checked as a staged one is; what the tool wrote for a member that is
-// skipped (a link, a damaged file), or in a run that was stopped, is
-// removed again, as the stage would have been.
-int extractDirect(const ArchiverCall& call, const std::string& archive, const std::string& dir, int archiveFd,
+// and none was there, so nothing there is replaced or followed, and unzip
+// is told never to replace a file, so one that another program makes
+// meanwhile is kept too. (lhasa can only be told to replace, so LZH
+// members always go through the stage.) Afterwards each member is checked
+// as a staged one is; what the tool wrote for a member that is skipped (a
+// link, a damaged file), or in a run that was stopped, is removed again,
+// as the stage would have been.
+int extractDirect(const ArchiverCall& call, const std::string& archive, const std::string& dir,
                   const std::vector<ArchiveMember>& members, Listing& listing) {
   const std::vector<std::string>& names = listing.members;
   FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -547,18 +549,10 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
     complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
     return 1;
   }
-  // lhasa writes a name stored in capitals in lower case.
-  const auto landed = [&](const std::string& name, struct stat& st) {
-    if (fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-    const std::string lower = lowerAscii(name);
-    if (call.tool == ArchiveTool::lzh && lower != name && fstatat(destFd, lower.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-      return lower;
-    return std::string();
-  };
   const auto removeWritten = [&] {
     struct stat st;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (const std::string name = landed(names[i], st); !name.empty() && !S_ISDIR(st.st_mode))
+    for (const std::string& name : names)
+      if (fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
         unlinkat(destFd, name.c_str(), 0);
   };
 
@@ -566,8 +560,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   std::string into = dir;
   while (into.size() > 1 && into.back() == '/') into.pop_back();
   std::vector<std::string> argv = extractCommand(call.tool, archive, into, {});
-  // unzip never replaces a file here, whatever came meanwhile.
-  if (call.tool == ArchiveTool::zip) std::replace(argv.begin(), argv.end(), std::string("-o"), std::string("-n"));
+  std::replace(argv.begin(), argv.end(), std::string("-o"), std::string("-n"));
   Progress progress;
   progress.archiveWord = call.archiveWord;
   progress.total = names.size();
@@ -577,18 +570,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
     progress.done = filesIn(dir) - std::min(before, filesIn(dir));
     progress.show();
   };
-  ToolResult result;
-  if (call.tool == ArchiveTool::lzh) {
-    // Quiet first; a failed run is made again aloud for its report.
-    tool.argv[1].insert(1, "q");
-    result = runTool(tool);
-    if (result.started && !result.timedOut && !result.interrupted && result.exitCode > 0) {
-      tool.argv = argv;
-      result = runTool(tool);
-    }
-  } else {
-    result = runTool(tool);
-  }
+  const ToolResult result = runTool(tool);
   progress.done = names.size();
   if (result.missing) {
     complain(toolFailure(toolName(call.tool, false), result));
@@ -604,9 +586,8 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
     return 1;
   }
   std::unordered_set<std::string> bad;
-  if (!result.ok() && !(call.tool == ArchiveTool::zip && result.exitCode == unzipWarnings)) {
-    std::unordered_set<std::string> written;
-    for (size_t i = 0; i < names.size(); ++i) written.insert(names[i]), written.insert(lowerAscii(names[i]));
+  if (!result.ok() && result.exitCode != unzipWarnings) {
+    const std::unordered_set<std::string> written(names.begin(), names.end());
     bad = reportedBad(call.tool, result.output, into, written);
   }
   // One read of the destination finds what the tool wrote and its kind;
@@ -615,10 +596,7 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   const bool clean = bad.empty() && result.ok();
   constexpr int absent = -1;
   std::unordered_map<std::string, int> entries;  // name -> its d_type
-  for (size_t i = 0; i < names.size(); ++i) {
-    entries.emplace(names[i], absent);
-    if (call.tool == ArchiveTool::lzh) entries.emplace(lowerAscii(names[i]), absent);
-  }
+  for (const std::string& name : names) entries.emplace(name, absent);
   if (const int scanFd = openat(destFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); scanFd >= 0) {
     if (DIR* d = fdopendir(scanFd)) {
       while (const dirent* e = readdir(d))
@@ -628,19 +606,13 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
       close(scanFd);
     }
   }
-  const mode_t fileMode = newFileMode();
   bool failed = false;
   bool toolSaid = false;
   // Every member is checked even after a stop signal: the files are in
   // place already, and a damaged one must not stay.
   for (size_t i = 0; i < names.size(); ++i) {
-    std::string name = names[i];
-    int type = entries[name];
-    if (type == absent && call.tool == ArchiveTool::lzh) {
-      const std::string lower = lowerAscii(name);
-      type = entries[lower];
-      if (type == absent || renameat2(destFd, lower.c_str(), destFd, name.c_str(), RENAME_NOREPLACE) != 0) name = lower;
-    }
+    const std::string& name = names[i];
+    const int type = entries[name];
     struct stat st{};
     bool there = type != absent;
     if (there && (!clean || type != DT_REG)) there = fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -655,8 +627,6 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
       unlinkat(destFd, name.c_str(), 0);
       complain(shownHostName(listing, i) + " is damaged: skipped");
     } else {
-      if (call.tool == ArchiveTool::lzh && archiveFd >= 0)
-        fchmodat(destFd, name.c_str(), lzhFileMode(archiveFd, members[i], fileMode), 0);
       continue;
     }
     failed = true;
@@ -767,7 +737,7 @@ int extract(const ArchiverCall& call) {
   }
   std::reverse(kept.begin(), kept.end());
   // Every member wanted, each usable and of a path of its own.
-  if (call.tool != ArchiveTool::arc && whole && rounds == 1 && kept.size() == names.size()) {
+  if (call.tool == ArchiveTool::zip && whole && rounds == 1 && kept.size() == names.size()) {
     Destination dest(dir);
     std::unordered_set<std::string> keys;
     bool clear = true;
@@ -775,7 +745,7 @@ int extract(const ArchiverCall& call) {
       const std::string key = hostNameKey(names[i]);
       clear = isPlainName(names[i]) && keys.insert(key).second && !dest.byKey.count(key) && !dest.names.count(names[i]);
     }
-    if (clear) return extractDirect(call, archive, dir, archiveFd, members, listing) != 0 || failed ? 1 : 0;
+    if (clear) return extractDirect(call, archive, dir, members, listing) != 0 || failed ? 1 : 0;
   }
 
   StageGuard stage;
