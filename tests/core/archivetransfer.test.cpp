@@ -370,13 +370,15 @@ TEST_F(ArchiveRouteTest, ConvertingKeepsTheDateAndTheSourceAndNeedsAnEmptyTempor
   EXPECT_FALSE(exists("d/out/data.zip"));
 }
 
-TEST_F(ArchiveRouteTest, DeletingTaggedMembersRunsTheArchiverInBatchesAndNothingAfterAnAbort) {
+// MEMBER01.TXT, MEMBER02.TXT, ...: names enough for several batch lines.
+std::vector<std::string> numberedMembers(int count) {
   std::vector<std::string> members;
-  for (int i = 1; i <= 20; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "MEMBER%02d.TXT", i);
-    members.push_back(name);
-  }
+  for (int i = 1; i <= count; ++i) members.push_back("MEMBER" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".TXT");
+  return members;
+}
+
+TEST_F(ArchiveRouteTest, DeletingTaggedMembersRunsTheArchiverInBatchesAndNothingAfterAnAbort) {
+  const std::vector<std::string> members = numberedMembers(20);
   write("c/data.zip", "zip");
   listArchive("C:\\DATA.ZIP", archiveZip, members);
   for (int i = 0; i < 20; ++i) tagMember(i);
@@ -412,12 +414,7 @@ TEST_F(ArchiveRouteTest, AnArchiverTakingAnyLengthGetsTheLinesAsOneRunAndAnAbort
     Joining() { archiverTakesAnyLength = [](const std::string&) { return true; }; }
     ~Joining() { archiverTakesAnyLength = execFindsAdapter; }
   } joining;
-  std::vector<std::string> members;
-  for (int i = 1; i <= 20; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "MEMBER%02d.TXT", i);
-    members.push_back(name);
-  }
+  const std::vector<std::string> members = numberedMembers(20);
   write("c/data.zip", "zip");
   const auto tagAll = [&] {
     listArchive("C:\\DATA.ZIP", archiveZip, members);
