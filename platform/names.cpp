@@ -374,7 +374,7 @@ bool isValid83(std::string_view name) {
   return true;
 }
 
-bool normalizeDosName(const std::string& in, bool wildcards, std::string& out) {
+bool normalizeDosName(std::string_view in, bool wildcards, std::string& out) {
   out.clear();
   const size_t dot = in.find('.');
   if (dot != std::string::npos && in.find('.', dot + 1) != std::string::npos) return false;
