@@ -206,7 +206,13 @@ std::string pathBelow(int drive, const std::string& hostPath) {
 
 std::string hostJoin(const std::string& dir, const std::string& name) {
   if (name.empty()) return dir;
-  return dir == "/" ? "/" + name : dir + "/" + name;
+  if (dir == "/") return "/" + name;
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path += dir;
+  path += '/';
+  path += name;
+  return path;
 }
 
 std::string hostPathOf(const ResolvedPath& path) {

@@ -261,9 +261,11 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     const bool like = source && (openedAs(*source, s) || dosResolve(*source, resolveQuiet, s) == dosOk);
     std::string name = newNameLike(p, like ? &s : nullptr);
     // A file named on the command line takes the name as typed.
-    if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
-        typed != dosState.typedNewNames.end())
-      name = typed->second;
+    if (!dosState.typedNewNames.empty()) {
+      if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
+          typed != dosState.typedNewNames.end())
+        name = typed->second;
+    }
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
     // The create itself refuses a name that exists, a dangling link included.
