@@ -554,9 +554,13 @@ struct KeptLookup {
   uint64_t changes = 0;
 };
 KeptLookup kept;
+// A name given in a directory the command follows before its file is made
+// (dosKeepNewName): the look-up that makes the file.
+KeptLookup keptNew;
 
 void letGo(DosCommandCache& command) {
   kept = KeptLookup{};
+  keptNew = KeptLookup{};
   ++command.changes;
   for (auto& [dos, dir] : command.dirs)
     if (dir.fd >= 0) command.retired.push_back(dir.fd);
@@ -630,9 +634,13 @@ void followScanned(const std::string& hostDir, int dirFd) {
 
 uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) {
   DosCommandCache& command = dosState.command;
-  if ((flags & resolveReuse) && kept.found.dirFd >= 0 && kept.path == path) {
-    if (heldDirsStand(command) && kept.changes == command.changes) {
-      out = kept.found;
+  const KeptLookup* reused = !(flags & resolveReuse)                            ? nullptr
+                             : kept.found.dirFd >= 0 && kept.path == path       ? &kept
+                             : keptNew.found.dirFd >= 0 && keptNew.path == path ? &keptNew
+                                                                                : nullptr;
+  if (reused) {
+    if (heldDirsStand(command) && reused->changes == command.changes) {
+      out = reused->found;
       return dosOk;
     }
     flags |= resolveWatchesRead;
@@ -731,6 +739,13 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     kept.changes = command.changes;
   }
   return dosOk;
+}
+
+void dosKeepNewName(const std::string& path, const ResolvedPath& found) {
+  if (dosState.command.depth == 0 || found.dirFd < 0 || found.exists) return;
+  keptNew.path = path;
+  keptNew.found = found;
+  keptNew.changes = dosState.command.changes;
 }
 
 void dosBeginCommand() { ++dosState.command.depth; }

@@ -229,7 +229,7 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
                     uint16_t& handle) {
   if (attrib & (attrVolume | attrDirectory)) return errAccessDenied;
   ResolvedPath p;
-  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (uint16_t err = dosResolve(path, resolveReuse, p)) return err;
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();
   if (slot < 0) return errTooManyOpenFiles;
@@ -514,14 +514,25 @@ uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destin
   uint32_t id = namesFindHost(table, s.hostName);
   // A name not there yet gets the DOS name it will be listed under, kept
   // for it from now on as every name given is.
+  bool given = false;
   if (id == noName) {
     id = assignDosName(table, s.hostName);
-    if (id != noName) dosNoteAbsent(dir, s.hostName);
+    given = id != noName;
+    if (given) dosNoteAbsent(dir, s.hostName);
   }
   if (id == noName) return errCannotMake;
   destinationPath = dosJoin(d.drive, d.parts, d.parts.size() - 1);
   if (destinationPath.back() != '\\') destinationPath += '\\';
-  destinationPath += namesDos(table, id);
+  const std::string_view dosName = namesDos(table, id);
+  destinationPath += dosName;
+  // In a directory the command follows, the name just given is known to
+  // have no entry yet: the copy that makes it needs no look-up of its own.
+  std::string normalized;
+  if (given && d.dirFd >= 0 && dosDirFollowed(dir, d.dirFd) && normalizeDosName(dosName, false, normalized) &&
+      normalized == dosName) {
+    d.parts.back() = std::move(normalized);
+    dosKeepNewName(destinationPath, d);
+  }
   return dosOk;
 }
 
