@@ -37,6 +37,9 @@ struct OpenFile {
   // through a handle since (which changes it).
   struct stat opened {};
   bool changed = false;
+  // The last read stopped at the end of the file: the system gave nothing
+  // more.
+  bool readToEnd = false;
   bool dotName = false;  // a host name with a leading dot: hidden
   // An existing file opened: the DOS path it was opened by, its host name
   // and its DOS name then.
@@ -713,6 +716,7 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
   OpenFile* file = fileOf(handle);
   if (!file) return errInvalidHandle;
   auto* bytes = static_cast<char*>(buffer);
+  file->readToEnd = false;
   while (done < count) {
     ssize_t n = read(file->fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
@@ -720,10 +724,18 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
       if (done > 0) break;
       return readError(errno);
     }
-    if (n == 0) break;
+    if (n == 0) {
+      file->readToEnd = true;
+      break;
+    }
     done = static_cast<uint16_t>(done + n);
   }
   return dosOk;
+}
+
+bool dosReadReachedEnd(uint16_t handle) {
+  const OpenFile* file = fileOf(handle);
+  return file && file->readToEnd;
 }
 
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
