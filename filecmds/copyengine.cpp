@@ -150,9 +150,11 @@ Attempt copyOnce(const std::string& source, const std::string& destination, uint
   // Short reads come only at the end or before an error, so a short last
   // pass is confirmed by one more read: anything but the end of the file
   // there (an error, or data after all) fails the copy rather than leave a
-  // shortened one.
+  // shortened one. A pass whose own last read found the end has that
+  // confirmation already.
   bool readFailed = r < 0 || terminated;
-  if (!readFailed && r > 0 && result == r && readBlock(in, buffer.data, 1) != 0) readFailed = true;
+  if (!readFailed && r > 0 && result == r && !dosReadReachedEnd(in) && readBlock(in, buffer.data, 1) != 0)
+    readFailed = true;
   // The source's own date keeps its exact time; another is the DOS time.
   const bool ownDate = date == found.date && time == found.time;
   if (!readFailed && result >= 0 && ownDate) dosCopyFileTime(in, out);

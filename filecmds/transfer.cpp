@@ -62,12 +62,19 @@ void showProgressPath(int kind, const std::string& path) {
   fullScreenWindow();
   const int column = progressColumn(kind);
   gotoXY(column, messageRow);
-  // Cut to the line: a long path would run on into the window frames.
-  const std::string shown = path.substr(0, static_cast<size_t>(80 - column));
-  putString(color(colorHighlightedText), shown.c_str());
-  // The blanks in one string: the line is drawn for every file.
-  const int end = column + static_cast<int>(shown.size());
-  if (end < 80) putString(color(colorNormalMessage), std::string(static_cast<size_t>(80 - end), ' ').c_str());
+  // Cut to the line: a long path would run on into the window frames. The
+  // line is drawn for every file: no string is made for it.
+  char shown[81];
+  const size_t length = std::min(path.size(), static_cast<size_t>(80 - column));
+  std::memcpy(shown, path.data(), length);
+  shown[length] = 0;
+  putString(color(colorHighlightedText), shown);
+  const int end = column + static_cast<int>(length);
+  if (end < 80) {
+    std::memset(shown, ' ', static_cast<size_t>(80 - end));
+    shown[80 - end] = 0;
+    putString(color(colorNormalMessage), shown);
+  }
 }
 
 // The files of one command that could not be moved, copied or backed up,

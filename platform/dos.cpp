@@ -206,7 +206,13 @@ std::string pathBelow(int drive, const std::string& hostPath) {
 
 std::string hostJoin(const std::string& dir, const std::string& name) {
   if (name.empty()) return dir;
-  return dir == "/" ? "/" + name : dir + "/" + name;
+  if (dir == "/") return "/" + name;
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path += dir;
+  path += '/';
+  path += name;
+  return path;
 }
 
 std::string hostPathOf(const ResolvedPath& path) {
@@ -217,8 +223,17 @@ std::string hostPathOf(const ResolvedPath& path) {
 std::string newHostName(const std::string& dosName) { return cp437ToHost(dosLowerCase(dosName)); }
 
 std::string dosJoin(int drive, const std::vector<std::string>& parts, size_t n) {
-  std::string out{static_cast<char>('A' + drive), ':', '\\'};
-  out += joinParts(parts, n);
+  n = std::min(n, parts.size());
+  size_t size = 3;
+  for (size_t i = 0; i < n; ++i) size += parts[i].size() + 1;
+  std::string out;
+  out.reserve(size);
+  out += static_cast<char>('A' + drive);
+  out += ":\\";
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += '\\';
+    out += parts[i];
+  }
   return out;
 }
 
@@ -326,40 +341,50 @@ int64_t dosDirStamp(const std::string& hostDir, int dirFd) {
   return fstat(dirFd, &st) == 0 ? dosStampOf(st) : -1;
 }
 
-bool dosDirFollowed(const std::string& hostDir, int dirFd) {
-  const DosCommandCache& command = dosState.command;
-  if (command.followed.empty()) return false;
+namespace {
+
+// The directory as the command follows it, if it does (dirFd as in
+// dosDirFollowed): found once for what a call does with it.
+DosCommandCache::Followed* followedDir(const std::string& hostDir, int dirFd = -1) {
+  DosCommandCache& command = dosState.command;
+  if (command.followed.empty()) return nullptr;
   const auto found = command.followed.find(hostDir);
-  return found != command.followed.end() && found->second.current && (dirFd < 0 || found->second.fd == dirFd);
+  if (found == command.followed.end() || !found->second.current || (dirFd >= 0 && found->second.fd != dirFd))
+    return nullptr;
+  return &found->second;
 }
+
+}  // namespace
+
+bool dosDirFollowed(const std::string& hostDir, int dirFd) { return followedDir(hostDir, dirFd) != nullptr; }
 
 int64_t dosOwnChangeStart(const std::string& hostDir, int dirFd) {
   return dosDirFollowed(hostDir) ? dosFollowedStamp : dosDirStamp(hostDir, dirFd);
 }
 
 void dosNoteAbsent(const std::string& hostDir, const std::string& host) {
-  if (dosDirFollowed(hostDir)) dosState.command.followed[hostDir].absent.insert(host);
+  if (DosCommandCache::Followed* followed = followedDir(hostDir)) followed->absent.insert(host);
 }
 
 bool dosKnownAbsent(const std::string& hostDir, int dirFd, const std::string& host) {
-  if (!dosDirFollowed(hostDir, dirFd)) return false;
-  const auto& absent = dosState.command.followed[hostDir].absent;
-  return absent.find(host) != absent.end();
+  const DosCommandCache::Followed* followed = followedDir(hostDir, dirFd);
+  return followed && !followed->absent.empty() && followed->absent.find(host) != followed->absent.end();
 }
 
 void dosNoteOwnRemoval(const std::string& hostDir) {
   ++dosState.command.changes;
-  if (!dosDirFollowed(hostDir)) return;
-  DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
-  ++followed.pending;
-  followed.changed = true;
+  DosCommandCache::Followed* followed = followedDir(hostDir);
+  if (!followed) return;
+  ++followed->pending;
+  followed->changed = true;
 }
 
 int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const std::string& newHost, int dirFd,
                          int events) {
   ++dosState.command.changes;
   DirNames& table = namesTableOf(hostDir);
-  if (!newHost.empty()) {
+  // A name given before its entry was made (a copy's) is held already.
+  if (!newHost.empty() && namesFindHost(table, newHost) == noName) {
     HostNames one;
     one.add(newHost);
     std::vector<uint32_t> ids;
@@ -369,11 +394,11 @@ int64_t dosNoteOwnChange(const std::string& hostDir, int64_t stampBefore, const 
   if (stampBefore == dosFollowedStamp) {
     // Nothing was read since the change began: the command still follows
     // the directory, and its own events are now on their way.
-    if (!dosDirFollowed(hostDir)) return -1;
-    DosCommandCache::Followed& followed = dosState.command.followed[hostDir];
-    followed.pending += events;
-    followed.changed = true;
-    followed.absent.erase(newHost);
+    DosCommandCache::Followed* followed = followedDir(hostDir);
+    if (!followed) return -1;
+    followed->pending += events;
+    followed->changed = true;
+    if (!followed->absent.empty()) followed->absent.erase(newHost);
     return dosFollowedStamp;
   }
   if (!table.scanned || stampBefore != table.stampSec * 1000000000 + table.stampNsec) return -1;
@@ -529,9 +554,13 @@ struct KeptLookup {
   uint64_t changes = 0;
 };
 KeptLookup kept;
+// A name given in a directory the command follows before its file is made
+// (dosKeepNewName): the look-up that makes the file.
+KeptLookup keptNew;
 
 void letGo(DosCommandCache& command) {
   kept = KeptLookup{};
+  keptNew = KeptLookup{};
   ++command.changes;
   for (auto& [dos, dir] : command.dirs)
     if (dir.fd >= 0) command.retired.push_back(dir.fd);
@@ -605,21 +634,26 @@ void followScanned(const std::string& hostDir, int dirFd) {
 
 uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) {
   DosCommandCache& command = dosState.command;
-  if ((flags & resolveReuse) && kept.found.dirFd >= 0 && kept.path == path) {
-    if (heldDirsStand(command) && kept.changes == command.changes) {
-      out = kept.found;
+  const KeptLookup* reused = !(flags & resolveReuse)                            ? nullptr
+                             : kept.found.dirFd >= 0 && kept.path == path       ? &kept
+                             : keptNew.found.dirFd >= 0 && keptNew.path == path ? &keptNew
+                                                                                : nullptr;
+  if (reused) {
+    if (heldDirsStand(command) && reused->changes == command.changes) {
+      out = reused->found;
       return dosOk;
     }
     flags |= resolveWatchesRead;
   }
   out = ResolvedPath{};
-  std::string rest = path;
+  // Every call of a command passes here: the path is taken apart in place.
+  std::string_view rest = path;
   int drive = dosState.current;
   if (rest.size() >= 2 && rest[1] == ':') {
     int letter = rest[0] | 0x20;
     if (letter < 'a' || letter > 'z') return errPathNotFound;
     drive = letter - 'a';
-    rest.erase(0, 2);
+    rest.remove_prefix(2);
   }
   if (drive >= dosDriveCount || !dosDriveExists(drive)) return errPathNotFound;
   if (command.depth == 0 || !command.driveChecked[drive]) {
@@ -629,19 +663,18 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
   out.drive = drive;
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if (!absolute) out.parts = splitDosDir(dosState.drives[drive].curDir);
-  // Split at either slash, as DOS does.
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find_first_of("\\/", start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) pieces.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
-  bool patternLast = (flags & resolveWildcards) && !rest.empty() && rest.back() != '\\' && rest.back() != '/';
+  const auto isSlash = [](char c) { return c == '\\' || c == '/'; };
+  out.parts.reserve(out.parts.size() + static_cast<size_t>(std::count_if(rest.begin(), rest.end(), isSlash)) + 2);
+  bool patternLast = (flags & resolveWildcards) && !rest.empty() && !isSlash(rest.back());
   bool endsInName = false;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& piece = pieces[i];
+  // Split at either slash, as DOS does.
+  for (size_t start = 0; start < rest.size();) {
+    size_t end = start;
+    while (end < rest.size() && !isSlash(rest[end])) ++end;
+    const std::string_view piece = rest.substr(start, end - start);
+    const bool last = end == rest.size();
+    start = end + 1;
+    if (piece.empty()) continue;
     endsInName = false;
     if (piece == ".") continue;
     if (piece == "..") {
@@ -649,9 +682,11 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
       out.parts.pop_back();
       continue;
     }
-    std::string name;
-    if (!normalizeDosName(piece, patternLast && i + 1 == pieces.size(), name)) return errPathNotFound;
-    out.parts.push_back(std::move(name));
+    std::string& name = out.parts.emplace_back();
+    if (!normalizeDosName(piece, patternLast && last, name)) {
+      out.parts.pop_back();
+      return errPathNotFound;
+    }
     endsInName = true;
   }
   // A search needs a name to match: a path ending in a directory searches
@@ -696,8 +731,21 @@ uint16_t dosResolve(const std::string& path, unsigned flags, ResolvedPath& out) 
     command.dirs.erase(cached);
     return errPathNotFound;
   }
-  if ((flags & resolveKeep) && out.exists && out.dirFd >= 0) kept = KeptLookup{path, out, command.changes};
+  if ((flags & resolveKeep) && out.exists && out.dirFd >= 0) {
+    // Assigned member by member: the strings kept take the new ones into
+    // the room they have.
+    kept.path = path;
+    kept.found = out;
+    kept.changes = command.changes;
+  }
   return dosOk;
+}
+
+void dosKeepNewName(const std::string& path, const ResolvedPath& found) {
+  if (dosState.command.depth == 0 || found.dirFd < 0 || found.exists) return;
+  keptNew.path = path;
+  keptNew.found = found;
+  keptNew.changes = dosState.command.changes;
 }
 
 void dosBeginCommand() { ++dosState.command.depth; }

@@ -183,6 +183,10 @@ uint16_t dosCreateReplacing(const std::string& path, const std::string& sourcePa
 // directory); errDiskFull when the data did not all fit.
 uint16_t dosReplaceFile(const std::string& path, std::string_view data);
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+// Whether the handle's last dosRead stopped at the end of the file: the
+// system gave it nothing more (not a short count or an error after some
+// bytes, which another read must tell apart).
+bool dosReadReachedEnd(uint16_t handle);
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 uint16_t dosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
 uint16_t dosClose(uint16_t handle);

@@ -37,6 +37,9 @@ struct OpenFile {
   // through a handle since (which changes it).
   struct stat opened {};
   bool changed = false;
+  // The last read stopped at the end of the file: the system gave nothing
+  // more.
+  bool readToEnd = false;
   bool dotName = false;  // a host name with a leading dot: hidden
   // An existing file opened: the DOS path it was opened by, its host name
   // and its DOS name then.
@@ -229,7 +232,7 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
                     uint16_t& handle) {
   if (attrib & (attrVolume | attrDirectory)) return errAccessDenied;
   ResolvedPath p;
-  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (uint16_t err = dosResolve(path, resolveReuse, p)) return err;
   if (p.parts.empty()) return errAccessDenied;
   int slot = freeHandle();
   if (slot < 0) return errTooManyOpenFiles;
@@ -261,9 +264,11 @@ uint16_t createFile(const std::string& path, const std::string* source, uint8_t 
     const bool like = source && (openedAs(*source, s) || dosResolve(*source, resolveQuiet, s) == dosOk);
     std::string name = newNameLike(p, like ? &s : nullptr);
     // A file named on the command line takes the name as typed.
-    if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
-        typed != dosState.typedNewNames.end())
-      name = typed->second;
+    if (!dosState.typedNewNames.empty()) {
+      if (auto typed = dosState.typedNewNames.find(hostJoin(p.hostDir, p.parts.back()));
+          typed != dosState.typedNewNames.end())
+        name = typed->second;
+    }
     host = hostJoin(p.hostDir, name);
     const uint16_t taken = mode == CreateMode::exclusive ? uint16_t{errFileExists} : uint16_t{errAccessDenied};
     // The create itself refuses a name that exists, a dangling link included.
@@ -512,14 +517,25 @@ uint16_t dosCarriedPath(const std::string& sourcePath, const std::string& destin
   uint32_t id = namesFindHost(table, s.hostName);
   // A name not there yet gets the DOS name it will be listed under, kept
   // for it from now on as every name given is.
+  bool given = false;
   if (id == noName) {
     id = assignDosName(table, s.hostName);
-    if (id != noName) dosNoteAbsent(dir, s.hostName);
+    given = id != noName;
+    if (given) dosNoteAbsent(dir, s.hostName);
   }
   if (id == noName) return errCannotMake;
   destinationPath = dosJoin(d.drive, d.parts, d.parts.size() - 1);
   if (destinationPath.back() != '\\') destinationPath += '\\';
-  destinationPath += namesDos(table, id);
+  const std::string_view dosName = namesDos(table, id);
+  destinationPath += dosName;
+  // In a directory the command follows, the name just given is known to
+  // have no entry yet: the copy that makes it needs no look-up of its own.
+  std::string normalized;
+  if (given && d.dirFd >= 0 && dosDirFollowed(dir, d.dirFd) && normalizeDosName(dosName, false, normalized) &&
+      normalized == dosName) {
+    d.parts.back() = std::move(normalized);
+    dosKeepNewName(destinationPath, d);
+  }
   return dosOk;
 }
 
@@ -700,6 +716,7 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
   OpenFile* file = fileOf(handle);
   if (!file) return errInvalidHandle;
   auto* bytes = static_cast<char*>(buffer);
+  file->readToEnd = false;
   while (done < count) {
     ssize_t n = read(file->fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
@@ -707,10 +724,18 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
       if (done > 0) break;
       return readError(errno);
     }
-    if (n == 0) break;
+    if (n == 0) {
+      file->readToEnd = true;
+      break;
+    }
     done = static_cast<uint16_t>(done + n);
   }
   return dosOk;
+}
+
+bool dosReadReachedEnd(uint16_t handle) {
+  const OpenFile* file = fileOf(handle);
+  return file && file->readToEnd;
 }
 
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {

@@ -139,6 +139,10 @@ std::string newHostName(const std::string& dosName);
 // dirFd: hostDir held open, or -1.
 bool dosLookupName(const std::string& hostDir, const std::string& dosName, std::string& hostName,
                    bool* hasStatus = nullptr, struct stat* status = nullptr, int dirFd = -1);
+// Keeps found, the look-up of path, a name not there yet in a directory the
+// command holds and follows, for the call that makes its file
+// (resolveReuse), as dosResolve would find it while nothing changes.
+void dosKeepNewName(const std::string& path, const ResolvedPath& found);
 // Forgets what the current command resolved (a directory renamed, made or
 // removed may change what a path names).
 void dosForgetResolved();

@@ -374,7 +374,7 @@ bool isValid83(std::string_view name) {
   return true;
 }
 
-bool normalizeDosName(const std::string& in, bool wildcards, std::string& out) {
+bool normalizeDosName(std::string_view in, bool wildcards, std::string& out) {
   out.clear();
   const size_t dot = in.find('.');
   if (dot != std::string::npos && in.find('.', dot + 1) != std::string::npos) return false;
@@ -385,14 +385,18 @@ bool normalizeDosName(const std::string& in, bool wildcards, std::string& out) {
     if (i != dot && !isDosNameChar(c) && !(wildcards && (c == '*' || c == '?'))) return false;
   }
   // Every path a call names passes here: the name is built in place.
+  char name[12];
+  size_t length = 0;
   const auto upper = [&](size_t from, size_t count) {
-    for (size_t i = from; i < from + count; ++i) out += static_cast<char>(cp437Upper(static_cast<uint8_t>(in[i])));
+    for (size_t i = from; i < from + count; ++i)
+      name[length++] = static_cast<char>(cp437Upper(static_cast<uint8_t>(in[i])));
   };
   upper(0, std::min<size_t>(baseLength, 8));
   if (dot != std::string::npos && dot + 1 < in.size()) {
-    out += '.';
+    name[length++] = '.';
     upper(dot + 1, std::min<size_t>(in.size() - dot - 1, 3));
   }
+  out.assign(name, length);
   return true;
 }
 

@@ -38,7 +38,7 @@ bool isValid83(std::string_view name);
 // cut to 8 characters and the extension to 3, a trailing dot dropped. With
 // wildcards, * and ? are accepted. False for an empty base, several dots or a
 // character DOS refuses.
-bool normalizeDosName(const std::string& in, bool wildcards, std::string& out);
+bool normalizeDosName(std::string_view in, bool wildcards, std::string& out);
 // The 11-character FCB form of a name or a pattern ("*" fills its field with
 // "?"); "." and ".." keep their dots.
 std::string fcbForm(const std::string& name);

@@ -216,7 +216,32 @@ void putChar(uint8_t attribute, uint8_t ch) {
 void putString(uint8_t attribute, const char* text) {
   const PointerHidden hidden;
   gotoXY(screen.curX, screen.curY);
-  for (const char* p = text; *p != '\0'; ++p) emit(attribute, static_cast<uint8_t>(*p));
+  // A run of plain characters goes straight into the row's cells, as emit
+  // would put them one by one: progress lines write a whole row per file.
+  CellGrid& grid = consoleGrid();
+  const char* p = text;
+  while (*p != '\0') {
+    const int row = screen.winTop + screen.curY;
+    const int col = screen.winLeft + screen.curX;
+    const char* run = p;
+    while (*run != '\0' && *run != 10 && *run != 13) ++run;
+    if (run != p && row < grid.rows && col <= screen.winRight) {
+      // Each character takes the next column up to the window's right
+      // edge, where the rest land one over the other: the last stays.
+      const int count = static_cast<int>(run - p);
+      const int beforeEdge = std::min(count, screen.winRight - col);
+      const int end = std::min(col + beforeEdge, grid.cols);
+      Cell* cells = &grid.at(row, 0);
+      if (col < grid.cols) grid.touch(row);
+      for (int c = col; c < end; ++c) cells[c] = Cell{static_cast<uint8_t>(p[c - col]), attribute};
+      if (count > beforeEdge && screen.winRight < grid.cols)
+        cells[screen.winRight] = Cell{static_cast<uint8_t>(run[-1]), attribute};
+      screen.curX = static_cast<uint8_t>(col + beforeEdge - screen.winLeft);
+      p = run;
+    }
+    for (; p != run; ++p) emit(attribute, static_cast<uint8_t>(*p));
+    if (*p != '\0') emit(attribute, static_cast<uint8_t>(*p++));
+  }
   gotoXY(screen.curX, screen.curY);
 }
 

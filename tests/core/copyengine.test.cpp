@@ -251,6 +251,9 @@ TEST_F(CopyEngine, AFailedOverwriteKeepsTheOldFile) {
   const Case cases[] = {
       {"a full disk", 300000, {-1, 0, 0, 0, -1}, false},
       {"a read error", 100000, {__NR_read, 2, 32768, 40000, __NR_copy_file_range}, false},
+      // A small file read whole in one pass: its first read comes back
+      // short, the next one fails.
+      {"a read error in a small file", 7000, {__NR_read, 2, 4097, 3000, __NR_copy_file_range}, false},
       {"a termination signal", 100000, {-1, 0, 0, 0, -1}, true},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "filecmds/copyengine.h"
 #include "transferfixture.h"
+#include "windows/sorting.h"
 #include "windows/state.h"
 
 namespace {
@@ -51,6 +52,46 @@ TEST_F(Transfer, TaggedFilesGoWithoutAQuestionWhenTheBarIsOnADirectory) {
   EXPECT_TRUE(lists(1, "C.TXT"));
   EXPECT_EQ(activeWindow, 0);
   EXPECT_EQ(activeRow(), indexOf(0, "SUB"));
+}
+
+// Each file's path replaces the one before it on the message line whole,
+// a short one after a long one too, and after the overwrite question has
+// redrawn the line: the rows as each question's box closed over them.
+std::vector<std::string> rowsAtQuestions;
+void keepRowAtQuestion(int) { rowsAtQuestions.push_back(gridRowBytes(consoleGrid(), messageRow)); }
+
+TEST_F(Transfer, TheProgressLineShowsEachPathWithNothingLeftOfTheOneBefore) {
+  for (const char* name : {"longname.txt", "m.txt", "n.txt"}) {
+    write(std::string("c/") + name, "new");
+    write(std::string("d/") + name, "old");
+  }
+  fs::create_directory(root / "c/sub");
+  // By name: the long one first.
+  sortState.key = sortByName;
+  show("D:\\", 1);
+  show("C:\\", 0);
+  for (const char* name : {"LONGNAME.TXT", "M.TXT", "N.TXT"}) tag(0, name);
+  barOn(0, "SUB");
+  // Yes for the first; the others take the Esc of a dry script (a key
+  // scripted for them would go to the look for Esc between files).
+  keys({keyEnter, 'Y'});
+  rowsAtQuestions.clear();
+  dialogHooks.boxClosed = keepRowAtQuestion;
+  transferCommand(transferCopy);
+  dialogHooks.boxClosed = nullptr;
+  resetSortState();
+  EXPECT_EQ(consoleStarvedReads(), 2);
+  EXPECT_EQ(read("d/longname.txt"), "new");
+  EXPECT_EQ(read("d/n.txt"), "old");
+  const auto line = [](const std::string& path) {
+    const std::string text = " Copying file " + path;
+    return text + std::string(80 - text.size(), ' ');
+  };
+  // The destination's box first, then a question for each file.
+  ASSERT_EQ(rowsAtQuestions.size(), 4u);
+  EXPECT_EQ(rowsAtQuestions[1], line("C:\\LONGNAME.TXT"));
+  EXPECT_EQ(rowsAtQuestions[2], line("C:\\M.TXT"));
+  EXPECT_EQ(rowsAtQuestions[3], line("C:\\N.TXT"));
 }
 
 TEST_F(Transfer, TheUserChoosesBetweenTaggedAndCurrent) {

@@ -192,6 +192,37 @@ TEST_F(DosDisk, ACommandFindsNamesMadeByOthersBesideItsOwnChanges) {
   EXPECT_EQ(readHost("c/dst/in.txt"), "theirs");
 }
 
+// The copy makes the name it was given without looking it up again only
+// while nothing changed: here another program made a file under another
+// spelling of that DOS name just before, which the copy must not stand
+// beside.
+TEST_F(DosDisk, ANameGivenBeforeItsFileIsFoundAgainAfterAChange) {
+  makeDir("c/src");
+  makeDir("c/dst");
+  makeFile("c/src/in.txt", "ours");
+  makeFile("c/src/two.txt", "ours");
+  list("C:\\DST\\*.*", 0);
+  const DosCommandScope command;
+  std::string target;
+  uint16_t in = 0, out = 0;
+  // Unchanged: the file is made under the name given.
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\TWO.TXT", "C:\\DST\\", target), dosOk);
+  ASSERT_EQ(dosOpen("C:\\SRC\\TWO.TXT", openRead, in), dosOk);
+  ASSERT_EQ(dosCreateNewLike(target, "C:\\SRC\\TWO.TXT", 0, out), dosOk);
+  dosClose(out);
+  dosClose(in);
+  EXPECT_TRUE(fs::exists(host("c/dst/two.txt")));
+
+  ASSERT_EQ(dosCarriedPath("C:\\SRC\\IN.TXT", "C:\\DST\\", target), dosOk);
+  EXPECT_EQ(target, "C:\\DST\\IN.TXT");
+  ASSERT_EQ(dosOpen("C:\\SRC\\IN.TXT", openRead, in), dosOk);
+  makeFile("c/dst/IN.TXT", "theirs");
+  EXPECT_EQ(dosCreateNewLike(target, "C:\\SRC\\IN.TXT", 0, out), errFileExists);
+  dosClose(in);
+  EXPECT_EQ(readHost("c/dst/IN.TXT"), "theirs");
+  EXPECT_FALSE(fs::exists(host("c/dst/in.txt")));
+}
+
 // A copy or move finds its source once for the destination's name and
 // then opens or renames it without finding it again; once anything
 // changed in the directory meanwhile, the source is found afresh: here

@@ -203,6 +203,45 @@ TEST_F(VideoTest, WindowOffTheGridDropsCellsInsteadOfWritingPastIt) {
   EXPECT_LT(consoleGrid().cursorRow, 25);
 }
 
+// A string lands exactly as its bytes put one by one would: at the right
+// edge, past the grid's edge, across line ends, one short of the edge.
+TEST_F(VideoTest, StringLandsAsItsCharactersOneByOne) {
+  struct Case {
+    int left, top, right, bottom, x, y;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 24, 79, 24, 26, 0, "C:\\SRC\\N00001.TXT"},
+      {0, 24, 79, 24, 70, 0, "0123456789ABCDEF"},
+      {41, 4, 78, 22, 36, 0, "xy"},
+      {41, 4, 78, 22, 37, 0, "pile"},
+      {70, 3, 95, 10, 5, 0, "0123456789abcdefghijklmnopqrstuvwxyz"},
+      {70, 3, 95, 10, 20, 1, "past the grid\r\nback\nand on"},
+      {10, 23, 30, 24, 0, 1, "last line\nscrolls"},
+      {0, 0, 79, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto draw = [&](bool whole) {
+      fillPattern();
+      setWindow(c.left, c.top, c.right, c.bottom);
+      gotoXY(c.x, c.y);
+      if (whole) {
+        putString(0x1F, c.text);
+      } else {
+        for (const char* p = c.text; *p != 0; ++p) putChar(0x1F, static_cast<uint8_t>(*p));
+        gotoXY(screen.curX, screen.curY);
+      }
+      return std::pair{consoleGrid(), std::pair{screen.curX, screen.curY}};
+    };
+    const auto [charGrid, charCursor] = draw(false);
+    const auto [stringGrid, stringCursor] = draw(true);
+    for (int r = 0; r < charGrid.rows; ++r) EXPECT_EQ(gridRowBytes(stringGrid, r), gridRowBytes(charGrid, r)) << r;
+    EXPECT_EQ(stringGrid.cells, charGrid.cells);
+    EXPECT_EQ(stringCursor, charCursor);
+  }
+}
+
 // The adapter follows the terminal's height: CGA below 43 rows, EGA (tall
 // 43) from 43, VGA (tall 50) from 50; a tall terminal is already in tall mode.
 TEST(InitScreenTest, AdapterAndRowsFromTheTerminal) {
