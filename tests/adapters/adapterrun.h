@@ -20,10 +20,35 @@
 #include <string>
 #include <vector>
 
+#include "adapters/archivers.h"
 #include "support/testdir.h"
 
 inline std::string adapterPath(const std::string& name) {
   return std::string(VELTRANO_BUILD_DIR) + "/adapters/" + name;
+}
+
+// The three kinds of archive the adapters serve: the programs' names and
+// the words before the archive for each action, as VELTRANO's lines give
+// them.
+struct AdapterKind {
+  ArchiveTool tool;
+  const char* pack;
+  const char* unpack;
+  const char* extension;
+  std::vector<std::string> update, move, remove, extract;
+  // A test archive of this kind: "t.zip", "h.lzh", ...
+  std::string archive(const std::string& stem = "t") const { return stem + "." + extension; }
+};
+inline const AdapterKind adapterKinds[] = {
+    {ArchiveTool::zip, "pkzip", "pkunzip", "zip", {"-u"}, {"-m"}, {"-d"}, {"-x"}},
+    {ArchiveTool::lzh, "lharc", "lharc", "lzh", {"u"}, {"m"}, {"d"}, {"x", "-c"}},
+    {ArchiveTool::arc, "pack", "unpack", "arc", {"-u"}, {"-m"}, {"-d"}, {"-x"}},
+};
+
+// A command's words: its head, then the rest.
+inline std::vector<std::string> joinedWords(std::vector<std::string> head, const std::vector<std::string>& rest) {
+  head.insert(head.end(), rest.begin(), rest.end());
+  return head;
 }
 
 struct AdapterOutcome {

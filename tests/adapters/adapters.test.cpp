@@ -172,28 +172,9 @@ TEST(ArchiverMembersTest, AFileGoesInUnderTheSpellingOfTheMemberItReplaces) {
 
 // --- The programs, run for real ----------------------------------------------------
 
-std::string adapter(const std::string& name) { return std::string(VELTRANO_BUILD_DIR) + "/adapters/" + name; }
-
-struct Kind {
-  ArchiveTool tool;
-  const char* pack;
-  const char* unpack;
-  const char* archive;
-  Args extractOption;  // the words before the archive
-};
-const Kind kinds[] = {
-    {ArchiveTool::zip, "pkzip", "pkunzip", "t.zip", {"-x"}},
-    {ArchiveTool::lzh, "lharc", "lharc", "t.lzh", {"x", "-c"}},
-    {ArchiveTool::arc, "pack", "unpack", "t.arc", {"-x"}},
-};
-Args packOption(const Kind& k, char letter) {
+Args packOption(const AdapterKind& k, char letter) {
   return {k.tool == ArchiveTool::lzh ? std::string(1, letter) : std::string("-") + letter};
 }
-Args concat(Args a, const Args& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 class AdapterRunTest : public AdapterFolders {
  protected:
   AdapterRunTest() : AdapterFolders("adapters") {}
@@ -229,7 +210,7 @@ class AdapterRunTest : public AdapterFolders {
       if (!getenv("ADAPTER_DEBUG")) dup2(devnull, 2);
       if (chdir(dir.c_str()) != 0) _exit(126);
       std::vector<char*> argv;
-      const std::string path = adapter(name);
+      const std::string path = adapterPath(name);
       argv.push_back(const_cast<char*>(path.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -243,14 +224,14 @@ class AdapterRunTest : public AdapterFolders {
 
   // k's packer with the option of that letter on archive and the files,
   // run in dir; its exit code.
-  static int pack(const Kind& k, char letter, const fs::path& dir, const fs::path& archive, const Args& files,
+  static int pack(const AdapterKind& k, char letter, const fs::path& dir, const fs::path& archive, const Args& files,
                   rlim_t fileSizeLimit = 0) {
-    return run(dir, k.pack, concat(packOption(k, letter), concat({archive.string()}, files)), fileSizeLimit);
+    return run(dir, k.pack, joinedWords(packOption(k, letter), joinedWords({archive.string()}, files)), fileSizeLimit);
   }
   // k's unpacker taking the members named (all when none) out of archive
   // into out, run in root; its exit code.
-  int unpack(const Kind& k, const fs::path& archive, const Args& names = {}, rlim_t fileSizeLimit = 0) const {
-    return run(root, k.unpack, concat(k.extractOption, concat({archive.string(), out.string() + "/"}, names)),
+  int unpack(const AdapterKind& k, const fs::path& archive, const Args& names = {}, rlim_t fileSizeLimit = 0) const {
+    return run(root, k.unpack, joinedWords(k.extract, joinedWords({archive.string(), out.string() + "/"}, names)),
                fileSizeLimit);
   }
   // A folder empty again, for the next kind of archive.
@@ -273,12 +254,12 @@ TEST_F(AdapterRunTest, FilesGoInAndComeOutByteForByteWithTheirDates) {
     for (int i = 0; i < 70000; ++i) s += static_cast<char>((i * 31 + i / 7) & 0xFF);
     return s;
   }();
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
     emptied(out);
     write(src / "DATA.BIN", binary, 2001);
     write(src / "notes.txt", "notes\r\n", 2002);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     ASSERT_EQ(pack(k, 'u', src, archive, {"DATA.BIN", "NOTES.TXT"}), 0);
     ASSERT_EQ(unpack(k, archive), 0);
     ASSERT_EQ(entries(out).size(), 2u);
@@ -287,15 +268,15 @@ TEST_F(AdapterRunTest, FilesGoInAndComeOutByteForByteWithTheirDates) {
       EXPECT_EQ(readHostFile(out / name), readHostFile(original)) << name;
       EXPECT_NEAR(static_cast<double>(mtime(out / name)), static_cast<double>(mtime(original)), 2.0) << name;
     }
-    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));  // no stage, no backup left
+    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive()}));  // no stage, no backup left
     fs::remove(archive);
   }
 }
 
 TEST_F(AdapterRunTest, UpdatingFromAFileInAnotherCaseReplacesTheMember) {
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     write(src / "README.TXT", "old", 2001);
     ASSERT_EQ(pack(k, 'u', src, archive, {"README.TXT"}), 0);
     fs::remove(src / "README.TXT");
@@ -316,9 +297,9 @@ TEST_F(AdapterRunTest, UpdatingFromAFileInAnotherCaseReplacesTheMember) {
 
 TEST_F(AdapterRunTest, LongNamesComeOutUnderTheirRealNamesAndGoBackAsTheSameMember) {
   // ARC holds 8.3 names only; the others keep long names.
-  for (const Kind& k : {kinds[0], kinds[1]}) {
+  for (const AdapterKind& k : {adapterKinds[0], adapterKinds[1]}) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     write(src / "My Long Name.txt", "first", 2001);
     write(src / "docs" / "Read Me.txt", "in a folder", 2001);
     ASSERT_EQ(pack(k, 'u', src, archive, {"My Long Name.txt"}), 0);
@@ -337,9 +318,9 @@ TEST_F(AdapterRunTest, LongNamesComeOutUnderTheirRealNamesAndGoBackAsTheSameMemb
 }
 
 TEST_F(AdapterRunTest, BackUpOutTakesOnlyNewerMembers) {
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     write(src / "OLD.TXT", "archived old", 2001);
     write(src / "NEW.TXT", "archived new", 2005);
     write(src / "MISSING.TXT", "only archived", 2003);
@@ -358,9 +339,9 @@ TEST_F(AdapterRunTest, BackUpOutTakesOnlyNewerMembers) {
 }
 
 TEST_F(AdapterRunTest, MovingDeletesExactlyTheFilesTheArchiveNowLists) {
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     write(src / "A.TXT", "a");
     write(src / "makefile", "no dot");
     write(src / ".hidden", "hidden");
@@ -375,16 +356,16 @@ TEST_F(AdapterRunTest, MovingDeletesExactlyTheFilesTheArchiveNowLists) {
 }
 
 TEST_F(AdapterRunTest, DeletingFindsMembersByListedNameAndAnyCase) {
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) write(src / name, name);
     ASSERT_EQ(pack(k, 'u', src, archive, {"A.TXT", "B.TXT", "C.TXT"}), 0);
     ASSERT_EQ(pack(k, 'd', root, archive, {"a.txt", "C.TXT"}), 0);
     const Args left = members(k.tool, archive);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(left[0] == "B.TXT" || left[0] == "b.txt") << left[0];
-    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
+    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive()}));
     fs::remove(archive);
   }
 }
@@ -398,9 +379,9 @@ TEST_F(AdapterRunTest, AListFileOfDosPathsAddsWithoutPaths) {
 }
 
 TEST_F(AdapterRunTest, ADamagedArchiveChangesNothing) {
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     std::string big;
     for (int i = 0; i < 20000; ++i) big += std::to_string(i * 7919 % 104729);
     write(src / "BIG.TXT", big, 2001);
@@ -416,7 +397,7 @@ TEST_F(AdapterRunTest, ADamagedArchiveChangesNothing) {
     EXPECT_TRUE(fs::exists(src / "MORE.TXT"));
     EXPECT_EQ(readHostFile(archive), damaged);
     EXPECT_EQ(entries(out), (Args{"BIG.TXT"}));
-    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
+    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive()}));
     fs::remove(archive);
   }
 }
@@ -424,9 +405,9 @@ TEST_F(AdapterRunTest, ADamagedArchiveChangesNothing) {
 TEST_F(AdapterRunTest, AFullDiskLosesNoFile) {
   std::string big;
   for (int i = 0; i < 40000; ++i) big += std::to_string(i * 7919 % 104729);
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     write(src / "SMALL.TXT", "small", 2001);
     ASSERT_EQ(pack(k, 'u', src, archive, {"SMALL.TXT"}), 0);
     const std::string before = readHostFile(archive);
@@ -440,7 +421,7 @@ TEST_F(AdapterRunTest, AFullDiskLosesNoFile) {
     write(out / "BIG.TXT", "the user's own", 2000);
     EXPECT_NE(unpack(k, archive, {}, 16384), 0);
     EXPECT_EQ(readHostFile(out / "BIG.TXT"), "the user's own");
-    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
+    EXPECT_EQ(entries(root), (Args{"out", "src", k.archive()}));
     emptied(src);
     emptied(out);
     fs::remove(archive);

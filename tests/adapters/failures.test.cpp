@@ -94,23 +94,6 @@ std::string storedArc(const std::vector<std::pair<std::string, std::string>>& me
   return out + std::string("\x1a\0", 2);
 }
 
-struct Kind {
-  ArchiveTool tool;
-  const char* pack;
-  const char* unpack;
-  const char* archive;
-  Args update, move, remove, extract;
-};
-const Kind kinds[] = {
-    {ArchiveTool::zip, "pkzip", "pkunzip", "t.zip", {"-u"}, {"-m"}, {"-d"}, {"-x"}},
-    {ArchiveTool::lzh, "lharc", "lharc", "t.lzh", {"u"}, {"m"}, {"d"}, {"x", "-c"}},
-    {ArchiveTool::arc, "pack", "unpack", "t.arc", {"-u"}, {"-m"}, {"-d"}, {"-x"}},
-};
-Args line(Args head, const Args& rest) {
-  head.insert(head.end(), rest.begin(), rest.end());
-  return head;
-}
-
 class AdapterFailureTest : public AdapterFolders {
  protected:
   AdapterFailureTest() : AdapterFolders("adapterfail") {}
@@ -118,16 +101,16 @@ class AdapterFailureTest : public AdapterFolders {
 
 TEST_F(AdapterFailureTest, NothingChangesWhenTheDestinationIsMissingTheArchiveReadOnlyOrTheDiskFull) {
   const std::string big = patternedData(200000);
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     writeHostFile(src / "README.TXT", "archived");
-    ASSERT_EQ(runAdapter(src, k.pack, line(k.update, {archive.string(), "README.TXT"})).status, 0);
+    ASSERT_EQ(runAdapter(src, k.pack, joinedWords(k.update, {archive.string(), "README.TXT"})).status, 0);
     writeHostFile(src / "README.TXT", "the user's own");
     writeHostFile(src / "BIG.DAT", big);
     const std::string before = readHostFile(archive);
     const Args srcBefore = entries(src);
-    const std::string dosArchive = "C:\\" + std::string(k.archive);
+    const std::string dosArchive = "C:\\" + std::string(k.archive());
 
     struct Case {
       const char* what;
@@ -138,15 +121,15 @@ TEST_F(AdapterFailureTest, NothingChangesWhenTheDestinationIsMissingTheArchiveRe
     };
     const Case cases[] = {
         // Not into the current folder instead, over the user's README.TXT.
-        {"missing destination", src, line(k.extract, {dosArchive, "C:\\NEWDIR\\", "README.TXT"}), 0,
+        {"missing destination", src, joinedWords(k.extract, {dosArchive, "C:\\NEWDIR\\", "README.TXT"}), 0,
          "Destination C:\\NEWDIR\\ does not exist"},
-        {"missing host destination", src, line(k.extract, {archive.string(), (root / "gone").string(), "README.TXT"}),
+        {"missing host destination", src, joinedWords(k.extract, {archive.string(), (root / "gone").string(), "README.TXT"}),
          0, "Destination " + (root / "gone").string() + " does not exist"},
-        {"add to a full disk", src, line(k.update, {dosArchive, "BIG.DAT"}), before.size() + 4096,
+        {"add to a full disk", src, joinedWords(k.update, {dosArchive, "BIG.DAT"}), before.size() + 4096,
          "Archive " + dosArchive + " not changed"},
-        {"move to a full disk", src, line(k.move, {dosArchive, "BIG.DAT"}), before.size() + 4096,
+        {"move to a full disk", src, joinedWords(k.move, {dosArchive, "BIG.DAT"}), before.size() + 4096,
          "Archive " + dosArchive + " not changed"},
-        {"delete on a full disk", root, line(k.remove, {dosArchive, "README.TXT"}), before.size() / 2,
+        {"delete on a full disk", root, joinedWords(k.remove, {dosArchive, "README.TXT"}), before.size() / 2,
          "Archive " + dosArchive + " not changed: the disk is full"},
     };
     for (const Case& c : cases) {
@@ -160,21 +143,21 @@ TEST_F(AdapterFailureTest, NothingChangesWhenTheDestinationIsMissingTheArchiveRe
       EXPECT_EQ(entries(src), srcBefore);
       EXPECT_EQ(readHostFile(src / "README.TXT"), "the user's own");
       EXPECT_EQ(readHostFile(src / "BIG.DAT"), big);
-      EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
+      EXPECT_EQ(entries(root), (Args{"out", "src", k.archive()}));
     }
 
     // Read-only as DOS marks it: neither added to, moved into nor deleted
     // from.
     fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read);
-    for (const Args& args : {line(k.update, {dosArchive, "BIG.DAT"}), line(k.move, {dosArchive, "BIG.DAT"}),
-                             line(k.remove, {dosArchive, "README.TXT"})}) {
+    for (const Args& args : {joinedWords(k.update, {dosArchive, "BIG.DAT"}), joinedWords(k.move, {dosArchive, "BIG.DAT"}),
+                             joinedWords(k.remove, {dosArchive, "README.TXT"})}) {
       SCOPED_TRACE(args[0]);
       const AdapterOutcome outcome = runAdapter(src, k.pack, args);
       EXPECT_NE(outcome.status, 0);
       EXPECT_EQ(outcome.firstLine(), "Archive " + dosArchive + " is read-only");
       EXPECT_EQ(readHostFile(archive), before);
       EXPECT_EQ(entries(src), srcBefore);
-      EXPECT_EQ(entries(root), (Args{"out", "src", k.archive}));
+      EXPECT_EQ(entries(root), (Args{"out", "src", k.archive()}));
     }
     fs::remove(archive);
     fs::remove_all(src);
@@ -207,16 +190,16 @@ TEST_F(AdapterFailureTest, DamagedMembersAreSkippedAndTheRestComeOut) {
   std::string zip = storedZip(zipped);
   // The stored bytes of BAD.TXT changed after its CRC was taken.
   zip[zip.find("damaged on the way")] = 'D';
-  const std::pair<const Kind*, std::string> archives[] = {
-      {&kinds[0], zip}, {&kinds[1], storedLzh(members)}, {&kinds[2], storedArc(members)}};
+  const std::pair<const AdapterKind*, std::string> archives[] = {
+      {&adapterKinds[0], zip}, {&adapterKinds[1], storedLzh(members)}, {&adapterKinds[2], storedArc(members)}};
   for (const auto& [k, bytes] : archives) {
     SCOPED_TRACE(k->unpack);
     fs::remove_all(out);
     fs::create_directories(out);
     writeHostFile(out / "BAD.TXT", "the user's own");
-    const fs::path archive = root / k->archive;
+    const fs::path archive = root / k->archive();
     writeHostFile(archive, bytes);
-    const AdapterOutcome outcome = runAdapter(root, k->unpack, line(k->extract, {archive.string(), out.string() + "/"}));
+    const AdapterOutcome outcome = runAdapter(root, k->unpack, joinedWords(k->extract, {archive.string(), out.string() + "/"}));
     EXPECT_NE(outcome.status, 0);
     EXPECT_EQ(outcome.firstLine(), "BAD.TXT is damaged: skipped") << outcome.errors;
     EXPECT_EQ(readHostFile(out / "BAD.TXT"), "the user's own");
@@ -260,16 +243,16 @@ TEST_F(AdapterFailureTest, DeletingTheLastMemberLeavesAnEmptyArchive) {
 // The archive a step replaces keeps its mode and the DOS attributes kept
 // with it.
 TEST_F(AdapterFailureTest, AnUpdatedArchiveKeepsItsModeAndDosAttributes) {
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive();
     writeHostFile(src / "A.TXT", "a");
     writeHostFile(src / "B.TXT", "b");
-    ASSERT_EQ(runAdapter(src, k.pack, line(k.update, {archive.string(), "A.TXT"})).status, 0);
+    ASSERT_EQ(runAdapter(src, k.pack, joinedWords(k.update, {archive.string(), "A.TXT"})).status, 0);
     fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     if (!storeDosAttrib(archive, "0x22")) GTEST_SKIP() << "no user extended attributes here";
-    ASSERT_EQ(runAdapter(src, k.pack, line(k.update, {archive.string(), "B.TXT"})).status, 0);
-    ASSERT_EQ(runAdapter(root, k.pack, line(k.remove, {archive.string(), "A.TXT"})).status, 0);
+    ASSERT_EQ(runAdapter(src, k.pack, joinedWords(k.update, {archive.string(), "B.TXT"})).status, 0);
+    ASSERT_EQ(runAdapter(root, k.pack, joinedWords(k.remove, {archive.string(), "A.TXT"})).status, 0);
     char value[16] = {};
     EXPECT_EQ(getxattr(archive.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
     EXPECT_STREQ(value, "0x22");

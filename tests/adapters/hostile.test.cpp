@@ -206,25 +206,13 @@ TEST_F(HostileNamesTest, EachDiskFileGoesInAsItselfAndComesBackOut) {
   const Args files = {"$(touch pwned).txt", "`touch pwned`.txt", "a&b.txt", "#1.txt", "a(1).txt", "it's.txt",
                       "-x", "-TTtouch pwned;true", "@notes", "[a].txt", "*", "Case.txt", "CASE.TXT",
                       "Long Name One.txt", "Long Name Two.txt"};
-  struct Kind {
-    ArchiveTool tool;
-    const char* pack;
-    const char* unpack;
-    const char* archive;
-    Args update, move, remove, extract;
-  };
-  const Kind kinds[] = {
-      {ArchiveTool::zip, "pkzip", "pkunzip", "h.zip", {"-u"}, {"-m"}, {"-d"}, {"-x"}},
-      {ArchiveTool::lzh, "lharc", "lharc", "h.lzh", {"u"}, {"m"}, {"d"}, {"x", "-c"}},
-      {ArchiveTool::arc, "pack", "unpack", "h.arc", {"-u"}, {"-m"}, {"-d"}, {"-x"}},
-  };
-  for (const Kind& k : kinds) {
+  for (const AdapterKind& k : adapterKinds) {
     SCOPED_TRACE(k.pack);
     fs::remove_all(src);
     fs::remove_all(out);
     fs::create_directories(out);
     for (const std::string& name : files) writeHostFile(src / name, "file " + name);
-    const fs::path archive = root / k.archive;
+    const fs::path archive = root / k.archive("h");
     const auto before = untouched(src, archive);
     // One at a time under the DOS name the window shows for it, from the
     // window's directory, as VELTRANO adds them.
@@ -279,7 +267,7 @@ TEST_F(HostileNamesTest, EachDiskFileGoesInAsItselfAndComesBackOut) {
       EXPECT_EQ(now, want) << gone;
       break;
     }
-    EXPECT_EQ(entries(root), (Args{"bin", k.archive, "out", "outside", "src"}));  // no stage left
+    EXPECT_EQ(entries(root), (Args{"bin", k.archive("h"), "out", "outside", "src"}));  // no stage left
     fs::remove(archive);
   }
 }
