@@ -98,20 +98,6 @@ class Archives : public VeltranoE2e {
     pty.type(keys::f(9));
     pty.settle(100);
   }
-  // Answers the destination question with text (typed over the offer).
-  static void destination(Pty& pty, const std::string& prompt, const std::string& text = "") {
-    ASSERT_TRUE(pty.waitForText(prompt)) << pty.screenText();
-    if (!text.empty()) pty.type(text + " ");
-    pty.type(keys::enter);
-  }
-  // C on the count tagged files, to text.
-  static void copyTagged(Pty& pty, int count, const std::string& text) {
-    const std::string n = std::to_string(count);
-    pty.type("c");
-    ASSERT_TRUE(pty.waitForText("Copy " + n + " tagged files or Current file?")) << pty.screenText();
-    pty.type("t");
-    destination(pty, "Copy " + n + " files to", text);
-  }
   // Ctrl-K on the archive shown on that row, to the type of that letter,
   // into the directory offered.
   void convert(Pty& pty, const std::string& shown, const char* letter) {

@@ -231,11 +231,6 @@ class HostileNames : public VeltranoE2e {
     pty.type(keys::f(9));
     pty.settle(100);
   }
-  static void destination(Pty& pty, const std::string& prompt, const std::string& text = "") {
-    ASSERT_TRUE(pty.waitForText(prompt)) << pty.screenText();
-    if (!text.empty()) pty.type(text + " ");
-    pty.type(keys::enter);
-  }
   // The command has run and the screen is back; a message on the way is
   // answered and given back ("" when none came).
   static std::string waitDone(Pty& pty) {

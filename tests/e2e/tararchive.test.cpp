@@ -81,18 +81,6 @@ class TarballTransfers : public VeltranoE2e {
     pty.type("x");
     ASSERT_TRUE(pty.waitUntil([&] { return pty.contains("<PARENT>"); })) << pty.screenText();
   }
-  static void destination(Pty& pty, const std::string& prompt, const std::string& text = "") {
-    ASSERT_TRUE(pty.waitForText(prompt)) << pty.screenText();
-    if (!text.empty()) pty.type(text + " ");
-    pty.type(keys::enter);
-  }
-  static void copyTagged(Pty& pty, int count, const std::string& text) {
-    const std::string n = std::to_string(count);
-    pty.type("c");
-    ASSERT_TRUE(pty.waitForText("Copy " + n + " tagged files or Current file?")) << pty.screenText();
-    pty.type("t");
-    destination(pty, "Copy " + n + " files to", text);
-  }
   static void tagRow(Pty& pty, const std::string& shown) {
     barTo(pty, rowOf(pty, shown));
     pty.type(keys::f(9));

@@ -105,6 +105,20 @@ void RecordingE2e::writeRecorder(const fs::path& path, const std::string& name) 
                         log.string() + "'\n");
 }
 
+void VeltranoE2e::destination(Pty& pty, const std::string& prompt, const std::string& text) {
+  ASSERT_TRUE(pty.waitForText(prompt)) << pty.screenText();
+  if (!text.empty()) pty.type(text + " ");
+  pty.type(keys::enter);
+}
+
+void VeltranoE2e::copyTagged(Pty& pty, int count, const std::string& text) {
+  const std::string n = std::to_string(count);
+  pty.type("c");
+  ASSERT_TRUE(pty.waitForText("Copy " + n + " tagged files or Current file?")) << pty.screenText();
+  pty.type("t");
+  destination(pty, "Copy " + n + " files to", text);
+}
+
 void VeltranoE2e::useTwoDriveWindows(const std::string& moreSettings) {
   drive = root / "c";
   otherDrives = ";D=" + (root / "d").string() + ";E=" + root.string();

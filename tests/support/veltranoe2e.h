@@ -67,6 +67,10 @@ class VeltranoE2e : public ::testing::Test {
   static bool barOn(const Pty& pty, int row, int col = 1);
   // Q answered yes, and the program gone.
   static void quit(Pty& pty);
+  // Answers the destination question with text (typed over the offer).
+  static void destination(Pty& pty, const std::string& prompt, const std::string& text = "");
+  // C on the count tagged files, to text.
+  static void copyTagged(Pty& pty, int count, const std::string& text);
 };
 
 // Programs VELTRANO runs that record what they received: drive C: on the
