@@ -15,20 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Aliases : public VeltranoE2e {
+class Aliases : public TwoDriveE2e {
  protected:
-  void SetUp() override {
-    VeltranoE2e::SetUp();
-    useTwoDriveWindows();
-  }
-
-  Pty start() { return startVeltrano("", {"E:\\COMLIST.TXT"}); }
-
-  static void barTo(Pty& pty, int row) {
-    pty.type(keys::click(row, 10));
-    pty.settle(150);
-  }
-
   // The two reports, the old one older, so that a back up by alias would
   // replace it; another file beside the new one, so that Tag All differs
   // from tagging one.

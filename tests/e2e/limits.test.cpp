@@ -16,14 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Limits : public VeltranoE2e {
- protected:
-  void SetUp() override {
-    VeltranoE2e::SetUp();
-    useTwoDriveWindows();
-  }
-  Pty start() { return startVeltrano("", {"E:\\COMLIST.TXT"}); }
-};
+class Limits : public TwoDriveE2e {};
 
 // A footer total back in bytes: "77824M" is 77824 x 2^20.
 long long totalBytes(const std::string& shown) {

@@ -13,19 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ManyFiles : public VeltranoE2e {
+class ManyFiles : public TwoDriveE2e {
  protected:
-  void SetUp() override {
-    VeltranoE2e::SetUp();
-    useTwoDriveWindows();
-  }
   void TearDown() override {
     if (mounted) umount2((root / "d").c_str(), MNT_DETACH);
-    VeltranoE2e::TearDown();
+    TwoDriveE2e::TearDown();
   }
-
-  // The command list lies on drive E:, outside the two windows.
-  Pty start() { return startVeltrano("", {"E:\\COMLIST.TXT"}); }
 
   // Tag All, then the command's key and the destination offered; the
   // question between tagged and current files is answered Tagged.

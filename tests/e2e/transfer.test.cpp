@@ -20,21 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Transfers : public VeltranoE2e {
+class Transfers : public TwoDriveE2e {
  protected:
-  void SetUp() override {
-    VeltranoE2e::SetUp();
-    useTwoDriveWindows();
-  }
-
-  // The command list lies on drive E:, outside the two windows.
-  Pty start() { return startVeltrano("", {"E:\\COMLIST.TXT"}); }
-
-  // Puts the bar on a row of the left window with a click.
-  static void barTo(Pty& pty, int row) {
-    pty.type(keys::click(row, 10));
-    pty.settle(150);
-  }
   // C on BIG.DAT of the left window, to the destination offered.
   static void copyBigToTheOffer(Pty& pty) {
     const int big = rowOf(pty, " BIG      DAT", 1);

@@ -126,3 +126,13 @@ void VeltranoE2e::useTwoDriveWindows(const std::string& moreSettings) {
   makeDir("d");
   write("COMLIST.TXT", "sortorder=byname\r\nleftdir=C:\\\r\nrightdir=D:\\\r\n" + moreSettings);
 }
+
+void TwoDriveE2e::SetUp() {
+  VeltranoE2e::SetUp();
+  useTwoDriveWindows();
+}
+
+void TwoDriveE2e::barTo(Pty& pty, int row) {
+  pty.type(keys::click(row, 10));
+  pty.settle(150);
+}

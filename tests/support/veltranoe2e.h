@@ -73,6 +73,16 @@ class VeltranoE2e : public ::testing::Test {
   static void copyTagged(Pty& pty, int count, const std::string& text);
 };
 
+// Drives C: and D: in the left and right windows (useTwoDriveWindows),
+// the command list lying on drive E:, outside them.
+class TwoDriveE2e : public VeltranoE2e {
+ protected:
+  void SetUp() override;
+  Pty start() const { return startVeltrano("", {"E:\\COMLIST.TXT"}); }
+  // Puts the bar on a row of the left window with a click.
+  static void barTo(Pty& pty, int row);
+};
+
 // Programs VELTRANO runs that record what they received: drive C: on the
 // folder c with its temporary directory qztemp, the recorders in bin
 // (which the test puts on the PATH), the log beside the drive.
