@@ -7,6 +7,7 @@
 # listing's own cost measured in process (benchprog_archive).
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/timing.sh"
 runs="${RUNS:-7}"
 sh "$root/scripts/deps.sh"
 # The pseudo-terminal harness comes with the tests: a build directory of its
@@ -33,19 +34,6 @@ rm -rf "$work/zip" "$work/lzh"
 # Every member listed: room for all of them in the store.
 printf 'maxfiles=10001\r\nsortorder=byname\r\n' > "$work/COMLIST.TXT"
 sync
-
-# Best of $runs runs of a command, its output dropped, in milliseconds.
-best_ms() {
-  best=999999999
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    t=$(( (t1 - t0) / 1000 ))
-    [ $t -lt $best ] && best=$t
-    i=$((i + 1))
-  done
-  echo "$(echo "scale=1; $best / 1000" | bc)"
-}
 
 export VELTRANO_DRIVES="C=$work"
 for kind in ZIP LZH; do

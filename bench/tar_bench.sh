@@ -9,6 +9,7 @@
 # A .tar.xz and a .7z of the same members follow, for comparison.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/timing.sh"
 runs="${RUNS:-7}"
 sh "$root/scripts/deps.sh"
 # The pseudo-terminal harness comes with the tests: a build directory of its
@@ -35,19 +36,6 @@ rm -rf "$work/src"
 # Every member listed: room for all of them in the store.
 printf 'maxfiles=10001\r\nsortorder=byname\r\n' > "$work/COMLIST.TXT"
 sync
-
-# Best of $runs runs of a command, its output dropped, in milliseconds.
-best_ms() {
-  best=999999999
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    t=$(( (t1 - t0) / 1000 ))
-    [ $t -lt $best ] && best=$t
-    i=$((i + 1))
-  done
-  echo "$(echo "scale=1; $best / 1000" | bc)"
-}
 
 export VELTRANO_DRIVES="C=$work"
 f="$work/big.tar.gz"

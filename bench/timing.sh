@@ -26,3 +26,16 @@ best_of() {
     i=$((i + 1))
   done
 }
+
+# Best of $runs runs of a command, its output dropped, in milliseconds.
+best_ms() {
+  best=999999999
+  i=0
+  while [ $i -lt "$runs" ]; do
+    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
+    t=$(( (t1 - t0) / 1000 ))
+    [ $t -lt $best ] && best=$t
+    i=$((i + 1))
+  done
+  echo "$(echo "scale=1; $best / 1000" | bc)"
+}
