@@ -411,8 +411,11 @@ struct Progress {
   bool terminal = isatty(STDOUT_FILENO) != 0;
   bool shown = false;
 
+  // Whether the line is shown yet: a quick run shows none, and need not
+  // count its members.
+  bool due() const { return terminal && clockMillis() - start >= progressAfterMillis; }
   void show() {
-    if (!terminal || clockMillis() - start < progressAfterMillis) return;
+    if (!due()) return;
     std::printf("\r%s: %zu of %zu members", archiveWord.c_str(), std::min(done, total), total);
     std::fflush(stdout);
     shown = true;
@@ -567,7 +570,9 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   const size_t before = filesIn(dir);
   ToolRun tool = toolRun(call.tool, argv, "");
   tool.tick = [&] {
-    progress.done = filesIn(dir) - std::min(before, filesIn(dir));
+    if (!progress.due()) return;
+    const size_t now = filesIn(dir);
+    progress.done = now - std::min(before, now);
     progress.show();
   };
   const ToolResult result = runTool(tool);
@@ -800,6 +805,7 @@ int extract(const ArchiverCall& call) {
       const std::string cwd = call.tool == ArchiveTool::arc ? into : "";
       const size_t before = progress.done;
       const auto tick = [&] {
+        if (!progress.due()) return;
         progress.done = before + filesIn(into);
         progress.show();
       };
@@ -1363,6 +1369,7 @@ int removeMembers(const ArchiverCall& call) {
   const std::string target = call.tool == ArchiveTool::zip ? work.copy : baseName(work.copy);
   ToolRun run = toolRun(call.tool, removeCommand(call.tool, target, work.stage.path, doomed), work.stage.path);
   run.tick = [&] {
+    if (!progress.due()) return;
     // zip renames its new archive over the work copy as it ends: the count
     // never goes back.
     progress.done = std::max(progress.done, passed.done(bytesIn(work.stage.path)));
