@@ -78,7 +78,9 @@ class HostileNames : public VeltranoE2e {
   }
 
   // A ZIP archive written member by member as Python's zipfile stores
-  // names, unchanged; "link" is a symbolic link to the outside folder.
+  // names, unchanged; "link" is a symbolic link to the outside folder. The
+  // members are dated 2001: an edit put back with the archiver's update is
+  // taken only when newer than its member by the two-second DOS time.
   void craftZip(const std::string& archive, const std::vector<std::string>& names) {
     std::ofstream list(root / "names.txt", std::ios::binary);
     for (const std::string& name : names) list << name << "\n";
@@ -93,7 +95,9 @@ class HostileNames : public VeltranoE2e {
                 "        info.external_attr = (stat.S_IFLNK | 0o777) << 16\n"
                 "        z.writestr(info, sys.argv[3])\n"
                 "    else:\n"
-                "        z.writestr(name, 'member %d' % i)\n"
+                "        info = zipfile.ZipInfo(name, date_time=(2001, 1, 1, 0, 0, 0))\n"
+                "        info.external_attr = 0o600 << 16\n"
+                "        z.writestr(info, 'member %d' % i)\n"
                 "z.close()\n");
     ASSERT_EQ(std::system(("python3 '" + host("craft.py") + "' '" + host(archive) + "' '" + host("names.txt") + "' '" +
                            host("outside") + "'")
