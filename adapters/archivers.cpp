@@ -19,12 +19,14 @@
 
 #include "adapters/hostfiles.h"
 #include "adapters/lzhheaders.h"
+#include "adapters/memberwrite.h"
 #include "adapters/toolrun.h"
 #include "platform/archives.h"
 #include "platform/dos.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/names.h"
+#include "platform/tararchives.h"
 
 namespace {
 
@@ -505,11 +507,14 @@ constexpr int dosLastYear = 2107;
 // The mode of a file that came out of an LZH member: the permission bits
 // its header keeps, else what a new file gets, read-only when the header's
 // attributes say so.
-mode_t lzhFileMode(int fd, const ArchiveMember& member, mode_t newMode) {
-  LzhHeaderFacts facts;
-  if (!readLzhHeaderFacts(fd, member, facts)) return newMode;
+mode_t lzhFileMode(const LzhHeaderFacts& facts, mode_t newMode) {
   if (facts.hasMode) return facts.mode & 0777;
   return (facts.attributes & dosReadOnly) ? newMode & ~0222 : newMode;
+}
+
+mode_t lzhFileMode(int fd, const ArchiveMember& member, mode_t newMode) {
+  LzhHeaderFacts facts;
+  return readLzhHeaderFacts(fd, member, facts) ? lzhFileMode(facts, newMode) : newMode;
 }
 
 mode_t newFileMode() {
@@ -642,6 +647,112 @@ int extractDirect(const ArchiverCall& call, const std::string& archive, const st
   return failed ? 1 : 0;
 }
 
+// LZH members come out in-process (platform/tararchives.h) when the
+// library reads every header of the archive and each member asked for is a
+// plain name of its own that the destination holds in no case: each is
+// written as a new file straight into the destination, never replacing
+// nor through a link, with the mode and time its header keeps. There is no
+// stage to move files out of, and a file another program makes under a
+// member's name meanwhile is left alone (lhasa can only be told to
+// replace). lhasa does the rest: the library takes only the methods it
+// decodes, and headers of levels 1 and 2 only with the attributes byte of
+// a plain file (not of a read-only file nor of a folder), nor the level-2
+// headers an OS-9 port writes two bytes short. modes gets every member's.
+bool decodedHere(int archiveFd, const std::string& dir, const std::vector<ArchiveMember>& members,
+                 const std::vector<Outgoing>& kept, std::vector<mode_t>& modes) {
+  constexpr uint8_t plainFileAttributes = 0x20;
+  if (archiveFd < 0) return false;
+  const mode_t fileMode = newFileMode();
+  modes.assign(members.size(), fileMode);
+  for (size_t i = 0; i < members.size(); ++i) {
+    LzhHeaderFacts facts;
+    if (!readLzhHeaderFacts(archiveFd, members[i], facts)) return false;
+    const std::string_view method(facts.method, sizeof facts.method);
+    if (method != "-lh0-" && method != "-lh5-" && method != "-lh6-" && method != "-lh7-") return false;
+    if (facts.level > 2 || (facts.level > 0 && facts.attributes != plainFileAttributes) ||
+        (facts.level == 2 && facts.os == 'K'))
+      return false;
+    modes[i] = lzhFileMode(facts, fileMode);
+  }
+  const Destination dest(dir);
+  std::unordered_set<std::string> keys;
+  for (const Outgoing& o : kept) {
+    const std::string& name = members[o.index].name;
+    const std::string key = hostNameKey(name);
+    if (!isPlainName(name) || !keys.insert(key).second || dest.byKey.count(key) || dest.names.count(name))
+      return false;
+  }
+  return true;
+}
+
+// Writes the kept members (decodedHere) into dir. unread when the library
+// could not read the archive at all: nothing was written, and the caller
+// goes on through the stage.
+enum class HereResult { extracted, failed, unread };
+
+HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::string& dir,
+                       const std::vector<ArchiveMember>& members, const std::vector<Outgoing>& kept,
+                       const std::vector<mode_t>& modes, Listing& listing) {
+  FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const int destFd = destFile.fd;
+  if (destFd < 0 || faccessat(destFd, ".", W_OK | X_OK, 0) != 0) {
+    complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
+    return HereResult::failed;
+  }
+  struct stat st;
+  if (fstat(archiveFd, &st) != 0) return HereResult::unread;
+  Progress progress;
+  progress.archiveWord = call.archiveWord;
+  progress.total = kept.size();
+  std::vector<bool> reached(kept.size());
+  size_t next = 0;
+  bool failed = false;
+  bool diskFull = false;
+  const WalkResult walked =
+      walkLzhData(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)),
+                  [&](const ArchiveMember& member, TarMemberData& data) {
+                    // The library's members are ours where their headers start.
+                    while (next < kept.size() && members[kept[next].index].offset < member.offset) ++next;
+                    if (next == kept.size() || stopSignal()) return false;
+                    if (members[kept[next].index].offset != member.offset) return true;
+                    const size_t k = next++;
+                    const ArchiveMember& ours = members[kept[k].index];
+                    reached[k] = true;
+                    if (progress.due()) {
+                      progress.done = k;
+                      progress.show();
+                    }
+                    const std::string shown = shownHostName(listing, kept[k].index);
+                    if (data.kind == TarMemberKind::link) {
+                      complain(shown + " is a link: skipped");
+                    } else if (data.kind != TarMemberKind::file) {
+                      complain(shown + " is not a file: skipped");
+                    } else if (member.size != ours.size) {
+                      complain(shown + " is damaged: skipped");
+                    } else if (writeMemberFile(destFd, ours.name, member, data, modes[kept[k].index], shown,
+                                               diskFull)) {
+                      return true;
+                    } else if (diskFull || stopSignal()) {
+                      // A full disk stops the rest: each would fail the same way.
+                      failed = true;
+                      return false;
+                    }
+                    failed = true;
+                    return true;
+                  });
+  if (stopSignal()) return HereResult::failed;
+  if (walked == WalkResult::notArchive && std::none_of(reached.begin(), reached.end(), [](bool r) { return r; }))
+    return HereResult::unread;
+  progress.done = kept.size();
+  if (!diskFull)
+    for (size_t k = 0; k < kept.size(); ++k)
+      if (!reached[k]) {
+        complain(shownHostName(listing, kept[k].index) + " could not be extracted: the archive is damaged");
+        failed = true;
+      }
+  return failed ? HereResult::failed : HereResult::extracted;
+}
+
 int extract(const ArchiverCall& call) {
   const std::string archive = absolute(call.archive);
   std::vector<ArchiveMember> members;
@@ -751,6 +862,11 @@ int extract(const ArchiverCall& call) {
       clear = isPlainName(names[i]) && keys.insert(key).second && !dest.byKey.count(key) && !dest.names.count(names[i]);
     }
     if (clear) return extractDirect(call, archive, dir, members, listing) != 0 || failed ? 1 : 0;
+  }
+  if (std::vector<mode_t> modes;
+      call.tool == ArchiveTool::lzh && decodedHere(archiveFd, dir, members, kept, modes)) {
+    const HereResult here = extractHere(call, archiveFd, dir, members, kept, modes, listing);
+    if (here != HereResult::unread) return here == HereResult::failed || failed ? 1 : 0;
   }
 
   StageGuard stage;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/archives.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
+constexpr size_t methodOffset = 2;
 constexpr size_t levelOffset = 20;
+constexpr size_t level2OsOffset = 23;
 constexpr size_t attributeOffset = 19;
 constexpr size_t packedOffset = 7;
 constexpr uint8_t crcHeader = 0x00;
@@ -146,7 +149,9 @@ bool readLzhHeaderFacts(int fd, const ArchiveMember& member, LzhHeaderFacts& fac
   if (got < 22) return false;
   const auto length = static_cast<size_t>(got);
   facts.attributes = block[attributeOffset];
+  std::memcpy(facts.method, block + methodOffset, sizeof facts.method);
   const uint8_t level = block[levelOffset];
+  facts.level = level;
   size_t at = 0;
   uint16_t size = 0;
   if (level == 1) {
@@ -155,6 +160,7 @@ bool readLzhHeaderFacts(int fd, const ArchiveMember& member, LzhHeaderFacts& fac
     size = le16(block + at - 2);
   } else if (level == 2) {
     if (length < 26) return false;
+    facts.os = block[level2OsOffset];
     at = 26;
     size = le16(block + 24);
   }

@@ -14,6 +14,9 @@ struct ArchiveMember;
 
 // The attributes and permission bits a member's header keeps.
 struct LzhHeaderFacts {
+  char method[5] = {};     // as stored, "-lh5-"
+  uint8_t level = 0;       // the header's layout, 0 to 2
+  uint8_t os = 0;          // the system that wrote a level-2 header
   uint8_t attributes = 0;  // DOS attributes
   bool hasMode = false;    // a Unix extended header is there
   mode_t mode = 0;

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "adapters/hostfiles.h"
+#include "adapters/memberwrite.h"
 #include "adapters/toolrun.h"
 #include "platform/archives.h"
 #include "platform/names.h"
@@ -39,77 +40,6 @@ mode_t fileModeOf(const TarMemberData& data) {
   const mode_t perm = data.mode ? static_cast<mode_t>(data.mode) & 0777 : 0666;
   // The owner can always read and replace what came out.
   return (perm | S_IRUSR | S_IWUSR) & ~mask;
-}
-
-// Writes a member's data into a new file at path; false, reported under
-// shown, when it did not come out whole.
-bool writeMember(const std::string& path, const ArchiveMember& member, const TarMemberData& data,
-                 const std::string& shown, bool& diskFull) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    diskFull = isFullDiskError(errno);
-    complain(shown + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(errno)));
-    return false;
-  }
-  uint64_t end = 0;
-  int writeError = 0;
-  std::string error;
-  const bool read = data.readData(
-      [&](uint64_t offset, const void* bytes, size_t size) {
-        for (size_t done = 0; done < size;) {
-          if (stopSignal()) return false;
-          const ssize_t put = pwrite(fd, static_cast<const char*>(bytes) + done, size - done,
-                                     static_cast<off_t>(offset + done));
-          if (put < 0 && errno == EINTR) continue;
-          if (put <= 0) {
-            writeError = put < 0 ? errno : ENOSPC;
-            return false;
-          }
-          done += static_cast<size_t>(put);
-        }
-        end = std::max<uint64_t>(end, offset + size);
-        return true;
-      },
-      error);
-  const uint64_t size = data.sizeKnown ? member.size : end;
-  bool ok = read && end <= size && ftruncate(fd, static_cast<off_t>(size)) == 0;
-  if (read && !ok && !writeError) writeError = errno ? errno : EIO;
-  if (ok) {
-    fchmod(fd, fileModeOf(data));
-    if (data.mtimeSet) {
-      const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(data.mtime), data.mtimeNsec}};
-      futimens(fd, times);
-    }
-  }
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    writeError = errno;
-  }
-  if (ok || stopSignal()) return ok;
-  if (writeError) {
-    diskFull = isFullDiskError(writeError);
-    complain(shown + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(writeError)));
-  } else {
-    complain(shown + " is damaged: skipped");
-    if (!error.empty()) complain("  " + error);
-  }
-  return false;
-}
-
-// The archive as the walk reads it; fd closed by the caller. A stop
-// signal ends the reading, so that the walk stops even while it passes
-// over a long member nobody asked for.
-ArchiveInput inputOf(int fd, uint64_t size) {
-  ArchiveInput input;
-  input.size = size;
-  input.read = [fd](uint64_t offset, uint8_t* buffer, size_t count) {
-    if (stopSignal()) return size_t{0};
-    ssize_t done;
-    do done = pread(fd, buffer, count, static_cast<off_t>(offset));
-    while (done < 0 && errno == EINTR && !stopSignal());
-    return done < 0 ? size_t{0} : static_cast<size_t>(done);
-  };
-  return input;
 }
 
 struct OpenArchive {
@@ -138,7 +68,7 @@ int extractTarball(const ArchiverCall& call) {
     return 1;
   }
   archive.size = static_cast<uint64_t>(st.st_size);
-  const ArchiveInput input = inputOf(archive.fd, archive.size);
+  const ArchiveInput input = archiveInputOf(archive.fd, archive.size);
   std::vector<std::string> names;
   const WalkResult listed = walkTarball(input, [&](const ArchiveMember& member) {
     names.push_back(member.name);
@@ -249,11 +179,10 @@ int extractTarball(const ArchiverCall& call) {
       const std::string staged = stage.path + "/" + std::to_string(i);
       if (!taken.insert(call.keepFolders ? relative : hostNameKey(name)).second) {
         complain(label + " would replace another member's file: skipped");
-      } else if (writeMember(staged, member, data, label, diskFull)) {
+      } else if (writeMemberFile(AT_FDCWD, staged, member, data, fileModeOf(data), label, diskFull)) {
         if (placeFile(staged, *into, name, onlyNewer, call.keepFolders)) return true;
         unlink(staged.c_str());
       } else {
-        unlink(staged.c_str());
         // A full disk stops the rest: each would fail the same way.
         if (diskFull || stopSignal()) {
           failed = true;

@@ -59,10 +59,15 @@ la_int64_t seekTo(struct archive*, void* data, la_int64_t offset, int whence) {
   return base + offset;
 }
 
-// The formats and compressors this program lists, each built into the
-// library: a library built without one would run an outside program for
-// it, which a listing must never do, so such a library lists nothing.
-bool supportTypes(struct archive* reader) {
+// What a walk reads: the tarballs and 7z archives this program lists, or
+// LZH archives for unpacking.
+enum class Formats { tarballs, lzh };
+
+// The formats and compressors a walk reads, each built into the library: a
+// library built without one would run an outside program for it, which a
+// listing must never do, so such a library lists nothing.
+bool supportTypes(struct archive* reader, Formats formats) {
+  if (formats == Formats::lzh) return archive_read_support_format_lha(reader) == ARCHIVE_OK;
   int (*const supports[])(struct archive*) = {
       archive_read_support_filter_gzip, archive_read_support_filter_bzip2,    archive_read_support_filter_xz,
       archive_read_support_filter_zstd, archive_read_support_filter_compress, archive_read_support_format_tar,
@@ -106,11 +111,11 @@ enum RawSize : bool { rawSizeUnread = false, rawSizeCounted = true };
 
 // The walk behind the listing and the unpacking alike, so that both see
 // the same members in the same order.
-WalkResult walkMembers(const ArchiveInput& input, RawSize rawSize,
+WalkResult walkMembers(const ArchiveInput& input, Formats formats, RawSize rawSize,
                        const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
   ReaderGuard guard;
   struct archive* reader = guard.reader;
-  if (!reader || !supportTypes(reader)) return WalkResult::notArchive;
+  if (!reader || !supportTypes(reader, formats)) return WalkResult::notArchive;
   Source source(input);
   archive_read_set_callback_data(reader, &source);
   archive_read_set_read_callback(reader, readBlock);
@@ -150,6 +155,8 @@ WalkResult walkMembers(const ArchiveInput& input, RawSize rawSize,
       member.size = static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
     TarMemberData data;
     data.reader = reader;
+    // The library reports a CRC that does not check as a mere warning.
+    data.warningIsDamage = formats == Formats::lzh;
     data.kind = type == AE_IFDIR                                                   ? TarMemberKind::folder
                 : archive_entry_hardlink(entry) || type == AE_IFLNK                ? TarMemberKind::link
                 : type == AE_IFREG || (raw && type == 0)                           ? TarMemberKind::file
@@ -177,7 +184,7 @@ bool TarMemberData::readData(const std::function<bool(uint64_t offset, const voi
   for (;;) {
     const int got = archive_read_data_block(r, &block, &length, &offset);
     if (got == ARCHIVE_EOF) return true;
-    if (got < ARCHIVE_WARN) {
+    if (got < ARCHIVE_WARN || (got == ARCHIVE_WARN && warningIsDamage)) {
       const char* text = archive_error_string(r);
       error = text ? text : "damaged data";
       return false;
@@ -190,12 +197,17 @@ bool TarMemberData::readData(const std::function<bool(uint64_t offset, const voi
 }
 
 WalkResult walkTarball(const ArchiveInput& input, const std::function<bool(const ArchiveMember&)>& visit) {
-  return walkMembers(input, rawSizeCounted, [&](const ArchiveMember& member, TarMemberData&) { return visit(member); });
+  return walkMembers(input, Formats::tarballs, rawSizeCounted, [&](const ArchiveMember& member, TarMemberData&) { return visit(member); });
 }
 
 WalkResult walkTarballData(const ArchiveInput& input,
                            const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
-  return walkMembers(input, rawSizeUnread, visit);
+  return walkMembers(input, Formats::tarballs, rawSizeUnread, visit);
+}
+
+WalkResult walkLzhData(const ArchiveInput& input,
+                       const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
+  return walkMembers(input, Formats::lzh, rawSizeUnread, visit);
 }
 
 bool isTarballHostName(std::string_view hostName) {

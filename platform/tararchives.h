@@ -39,6 +39,7 @@ struct TarMemberData {
   int64_t mtime = 0;  // seconds since 1970, UTC
   long mtimeNsec = 0;
   void* reader = nullptr;
+  bool warningIsDamage = false;
 
   // Hands the data to write in pieces at their offsets (a sparse member
   // leaves holes between them). False when the data are damaged, with
@@ -53,6 +54,15 @@ struct TarMemberData {
 // visited with its size 0 and sizeKnown false.
 WalkResult walkTarballData(const ArchiveInput& input,
                            const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
+
+// LZH archives read the same way, for unpacking in-process: every member
+// in archive order with its data, its offset where its header starts (as
+// walkArchive gives it). Only what the library decodes itself is read:
+// methods -lh0-, -lh5-, -lh6- and -lh7-, headers of levels 0 to 3. A CRC that
+// does not check fails the member's readData as damage. Names are as the
+// library reads them; callers match members by offset.
+WalkResult walkLzhData(const ArchiveInput& input,
+                       const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
 
 // True when a host name ends, without regard to case, in ".tar" and a
 // compressor's extension (".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst"):

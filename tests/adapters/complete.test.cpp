@@ -435,3 +435,130 @@ TEST_F(AdapterCompleteTest, AWholeArchiveComesOutAlikeIntoAnEmptyOrAnOccupiedDes
     fs::create_directories(out);
   }
 }
+
+// LZH members come out in-process, straight into a destination that holds
+// none of their names: as the route through lhasa and the stage gives them
+// (names, contents, dates, modes), lhasa never run, a member whose data do
+// not match their CRC named and not left behind. Headers the library does
+// not read still come out, by lhasa: the OS-9 port's short level-2 ones,
+// and those of levels 1 and 2 that carry the read-only attribute.
+TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
+  ASSERT_TRUE(runInDirectory(src, "seq 1 20000 > BIG.TXT && : > EMPTY.TXT && echo read-only > RO.TXT && "
+                                  "echo script > RUN.SH && echo 'lower case' > lower.txt && "
+                                  "echo long > 'A long name.text' && chmod 444 RO.TXT && chmod 750 RUN.SH && "
+                                  "touch -d '2001-02-03 04:05:06' BIG.TXT RO.TXT && touch -d '1999-12-31 23:59:58' lower.txt"));
+  const std::string writable = "BIG.TXT EMPTY.TXT RUN.SH lower.txt 'A long name.text'";
+  ASSERT_EQ(runAdapter(src.string(), "lharc",
+                       {"u", (root / "MODES.LZH").string(), "BIG.TXT", "EMPTY.TXT", "RUN.SH", "lower.txt", "A long name.text"})
+                .status,
+            0);
+  ASSERT_TRUE(runInDirectory(src, jlhaLine(0, "../LEVEL0.LZH RO.TXT " + writable)));
+  ASSERT_TRUE(runInDirectory(src, jlhaLine(2, "../LEVEL2.LZH " + writable)));
+  // Going in through the adapter, a read-only file gets the attribute.
+  ASSERT_EQ(runAdapter(src.string(), "lharc",
+                       {"u", (root / "READONLY.LZH").string(), "RO.TXT", "BIG.TXT", "EMPTY.TXT", "RUN.SH", "lower.txt",
+                        "A long name.text"})
+                .status,
+            0);
+  std::string shortened = readHostFile(root / "LEVEL2.LZH");
+  std::vector<ArchiveMember> members;
+  ASSERT_EQ(walkArchiveFile(archiveLzh, (root / "LEVEL2.LZH").string(), members), WalkResult::complete);
+  std::vector<uint64_t> offsets;
+  for (const ArchiveMember& m : members) offsets.push_back(m.offset);
+  ASSERT_TRUE(shortenLevel2Headers(shortened, offsets));
+  writeHostFile(root / "OS9.LZH", shortened);
+
+  // lhasa first on PATH notes that it ran and fails.
+  const fs::path stubs = root / "stubs";
+  const fs::path ran = root / "lhasa-ran";
+  fs::create_directories(stubs);
+  writeHostFile(stubs / "lhasa", "#!/bin/sh\n: > '" + ran.string() + "'\nexit 1\n");
+  fs::permissions(stubs / "lhasa", static_cast<fs::perms>(0755));
+  const std::string path = getenv("PATH");
+  const auto extract = [&](const fs::path& archive, const fs::path& into, bool stubbed) {
+    if (stubbed) setenv("PATH", (stubs.string() + ":" + path).c_str(), 1);
+    const AdapterOutcome outcome = runAdapter(root.string(), "lharc", {"x", "-c", archive.string(), into.string() + "/"});
+    setenv("PATH", path.c_str(), 1);
+    return outcome;
+  };
+  struct File {
+    std::string contents;
+    mode_t mode;
+    int64_t mtime;
+    bool operator==(const File&) const = default;
+  };
+  const auto filesIn = [](const fs::path& dir) {
+    std::map<std::string, File> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      struct stat st {};
+      lstat(e.path().c_str(), &st);
+      found[e.path().filename().string()] = {readHostFile(e.path()), st.st_mode & 07777, st.st_mtime};
+    }
+    return found;
+  };
+  const auto empty = [&](const fs::path& dir) {
+    if (fs::exists(dir / "RO.TXT")) fs::permissions(dir / "RO.TXT", fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  };
+
+  const struct {
+    const char* archive;
+    size_t files;
+    bool inProcess;
+  } cases[] = {{"MODES.LZH", 5, true}, {"LEVEL0.LZH", 6, true}, {"LEVEL2.LZH", 5, true},
+               {"READONLY.LZH", 6, false}, {"OS9.LZH", 5, false}};
+  const fs::path staged = root / "staged";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    // Through the stage: the destination holds a file of a member's name,
+    // which the member replaces.
+    empty(staged);
+    writeHostFile(staged / "EMPTY.TXT", "replaced");
+    const AdapterOutcome throughStage = extract(root / c.archive, staged, false);
+    ASSERT_EQ(throughStage.status, 0) << throughStage.errors;
+    const std::map<std::string, File> expected = filesIn(staged);
+    ASSERT_EQ(expected.size(), c.files);
+    EXPECT_EQ(expected.at("BIG.TXT").contents, readHostFile(src / "BIG.TXT"));
+    EXPECT_EQ(expected.at("EMPTY.TXT").contents, "");
+    if (std::string(c.archive) == "READONLY.LZH") {
+      EXPECT_EQ(expected.at("RO.TXT").mode, 0444u);
+    }
+    if (std::string(c.archive) == "MODES.LZH") {
+      EXPECT_EQ(expected.at("RUN.SH").mode, 0750u);
+    }
+
+    // Into an empty destination, lhasa not on PATH.
+    empty(out);
+    fs::remove(ran);
+    const AdapterOutcome stubbed = extract(root / c.archive, out, true);
+    EXPECT_EQ(fs::exists(ran), !c.inProcess);
+    if (c.inProcess) {
+      ASSERT_EQ(stubbed.status, 0) << stubbed.errors;
+      EXPECT_EQ(filesIn(out), expected);
+    } else {
+      EXPECT_NE(stubbed.status, 0);
+      EXPECT_TRUE(fs::is_empty(out));
+      // With lhasa, the same files as through the stage.
+      const AdapterOutcome real = extract(root / c.archive, out, false);
+      ASSERT_EQ(real.status, 0) << real.errors;
+      EXPECT_EQ(filesIn(out), expected);
+    }
+  }
+
+  // The data of lower.txt (stored as they are) changed after its CRC was taken.
+  std::string damaged = readHostFile(root / "LEVEL0.LZH");
+  const size_t at = damaged.find("lower case");
+  ASSERT_NE(at, std::string::npos);
+  damaged[at] = 'L';
+  writeHostFile(root / "DAMAGED.LZH", damaged);
+  empty(out);
+  fs::remove(ran);
+  const AdapterOutcome bad = extract(root / "DAMAGED.LZH", out, true);
+  EXPECT_NE(bad.status, 0);
+  EXPECT_EQ(bad.firstLine(), "LOWER.TXT is damaged: skipped") << bad.errors;
+  EXPECT_FALSE(fs::exists(out / "lower.txt"));
+  EXPECT_EQ(treeOf(out).size(), 5u);
+  EXPECT_FALSE(fs::exists(ran));
+  empty(out);
+}

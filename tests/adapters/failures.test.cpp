@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -440,6 +441,45 @@ TEST_F(AdapterFailureTest, AStopSignalInTheMiddleOfALargeMemberLeavesNoStageAndN
     EXPECT_EQ(now.st_size, before.st_size);
     EXPECT_EQ(now.st_mtime, before.st_mtime);
     EXPECT_FALSE(anyProcessMentions(archive.string()));
+  }
+}
+
+// An LZH member written in-process straight into the destination: a stop
+// signal while it is written leaves no part of it. The adapter is held
+// (SIGSTOP) the moment its file has data, so the signal lands mid-member
+// however fast the disk.
+TEST_F(AdapterFailureTest, AStopSignalWhileAnLzhMemberIsWrittenInProcessLeavesNoPartOfIt) {
+  const fs::path archive = root / "BIG.LZH";
+  writeHostFile(archive, storedLzh({{"SMALL.TXT", "small"}, {"BIG.DAT", patternedData(16u << 20)}}));
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, out.c_str(), IN_MODIFY), 0);
+    int errorsFd = -1;
+    const pid_t pid = startAdapter(root, "lharc", {"x", "-c", archive.string(), out.string() + "/"}, errorsFd);
+    bool held = false;
+    alignas(inotify_event) char events[4096];
+    pollfd ready{watch, POLLIN, 0};
+    while (!held && poll(&ready, 1, 60000) == 1) {
+      const ssize_t got = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < got && !held;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len && std::string(event->name) == "BIG.DAT") held = kill(pid, SIGSTOP) == 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::close(watch);
+    EXPECT_TRUE(held) << "the member was never written";
+    struct stat st {};
+    ASSERT_EQ(stat((out / "BIG.DAT").c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 16 << 20) << "held after the member was whole";
+    kill(pid, sig);
+    kill(pid, SIGCONT);
+    const AdapterOutcome outcome = finishAdapter(pid, errorsFd);
+    EXPECT_EQ(outcome.status, 128 + sig) << outcome.errors;
+    EXPECT_EQ(entries(out), Args{"SMALL.TXT"});
+    fs::remove(out / "SMALL.TXT");
   }
 }
 

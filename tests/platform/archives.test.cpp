@@ -110,32 +110,14 @@ TEST_F(ArchiveWalk, LzhDirectoriesAndTheEndByte) {
 
 // The OS-9/68K port of LHA writes level-2 headers whose total size is two
 // bytes short of the extended headers they hold; lhasa reads them, and so
-// does the walk. Made from jlha's level-2 headers: the OS byte set, the
-// total cut by two, the header CRC made again over the whole header.
+// does the walk.
 TEST_F(ArchiveWalk, LzhLevel2TotalTwoShort) {
   std::string bytes = make({"", archiveLzh, jlhaLine(2, "t.lzh " + fourFiles), {}, {}});
   const Walk original = walkBytes(archiveLzh, bytes);
   ASSERT_EQ(original.members.size(), 4u);
-  const auto crc16 = [](std::string_view data) {
-    uint16_t crc = 0;
-    for (unsigned char c : data) {
-      crc ^= c;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-  };
-  for (const ArchiveMember& member : original.members) {
-    const size_t at = member.offset;
-    const uint16_t total = static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
-    ASSERT_EQ(bytes[at + 26], '\0') << "the CRC header comes first";
-    bytes[at + 23] = 'K';
-    bytes[at] = static_cast<char>((total - 2) & 0xFF);
-    bytes[at + 1] = static_cast<char>((total - 2) >> 8);
-    bytes[at + 27] = bytes[at + 28] = 0;
-    const uint16_t crc = crc16(std::string_view(bytes).substr(at, total));
-    bytes[at + 27] = static_cast<char>(crc & 0xFF);
-    bytes[at + 28] = static_cast<char>(crc >> 8);
-  }
+  std::vector<uint64_t> offsets;
+  for (const ArchiveMember& member : original.members) offsets.push_back(member.offset);
+  ASSERT_TRUE(shortenLevel2Headers(bytes, offsets));
   writeHostFile(dir / "short.lzh", bytes);
   ASSERT_TRUE(runInDirectory(dir, "lhasa l short.lzh | grep -q 'Total *4 files'")) << "lhasa reads it";
   const Walk walk = walkBytes(archiveLzh, bytes);

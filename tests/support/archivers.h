@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/testdir.h"
@@ -29,6 +31,34 @@ inline std::string arcLine(const std::string& arguments) {
 // jlha writes headers of the level its command letter carries ("a0").
 inline std::string jlhaLine(int level, const std::string& arguments) {
   return "jlha a" + std::to_string(level) + " " + arguments;
+}
+
+// The OS-9/68K port of LHA writes level-2 headers whose total size is two
+// bytes short of the extended headers they hold. Makes jlha's level-2
+// headers at the given offsets so: the OS byte set, the total cut by two,
+// the header CRC made again over the whole header. False when a header is
+// not laid out as jlha writes it (the CRC header first).
+inline bool shortenLevel2Headers(std::string& bytes, const std::vector<uint64_t>& offsets) {
+  const auto crc16 = [](std::string_view data) {
+    uint16_t crc = 0;
+    for (unsigned char c : data) {
+      crc ^= c;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+  };
+  for (const uint64_t at : offsets) {
+    const uint16_t total = static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    if (bytes[at + 26] != '\0') return false;
+    bytes[at + 23] = 'K';
+    bytes[at] = static_cast<char>((total - 2) & 0xFF);
+    bytes[at + 1] = static_cast<char>((total - 2) >> 8);
+    bytes[at + 27] = bytes[at + 28] = 0;
+    const uint16_t crc = crc16(std::string_view(bytes).substr(at, total));
+    bytes[at + 27] = static_cast<char>(crc & 0xFF);
+    bytes[at + 28] = static_cast<char>(crc >> 8);
+  }
+  return true;
 }
 
 // A tarball entry as a hostile archive holds it: any name, any type, which
