@@ -312,11 +312,19 @@ TEST_F(Archives, AnEditGoesBackWhateverTheMembersDateAndAnUnchangedCopyChangesNo
   const Kind kinds[] = {
       {"c/data.zip", " DATA     ZIP", "zip -q ../c/data.zip ahead.txt now.txt same.txt", "unzip -p"},
       {"c/data.lzh", " DATA     LZH", jlhaLine(1, "../c/data.lzh ahead.txt now.txt same.txt"), "lhasa pq"},
+      {"c/data.arc", " DATA     ARC", arcLine("a ../c/data.arc ahead.txt now.txt same.txt"), "arc p"},
   };
   for (const Kind& kind : kinds) {
     ASSERT_TRUE(shell("src", kind.make)) << kind.archive;
     const std::string archive = host(kind.archive);
-    const auto member = [&](const std::string& name) { return capture(kind.print + " '" + archive + "' " + name); };
+    // From within c: arc takes no long paths, and ends what it prints
+    // with a form feed.
+    const auto member = [&](const std::string& name) {
+      std::string text =
+          capture("cd '" + host("c") + "' && " + kind.print + " " + fs::path(archive).filename().string() + " " + name);
+      text.erase(std::remove(text.begin(), text.end(), '\f'), text.end());
+      return text;
+    };
     Pty pty = start();
     enter(pty, kind.shown);
     const auto edit = [&](const std::string& shown) {
@@ -351,6 +359,8 @@ TEST_F(Archives, AnEditGoesBackWhateverTheMembersDateAndAnUnchangedCopyChangesNo
   for (const auto& entry : fs::directory_iterator(root / "x")) out.push_back(entry.path().filename());
   std::sort(out.begin(), out.end());
   EXPECT_EQ(out, (std::vector<std::string>{"ahead.txt", "now.txt", "same.txt"}));
+  const std::string arcListing = capture("cd '" + host("c") + "' && arc l data.arc");
+  EXPECT_NE(arcListing.find("Total      3"), std::string::npos) << arcListing;
 }
 
 TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {
