@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -296,12 +297,14 @@ TEST_F(Archives, AnEditGoesBackWhateverTheMembersDateAndAnUnchangedCopyChangesNo
   writeScript("edit.sh",
               "#!/bin/sh\ncase \"$1\" in\n"
               "  *ahead.txt) printf ' edited' >> \"$1\";;\n"
-              "  *now.txt) t=$(stat -c %Y \"$1\"); printf ' edited' >> \"$1\"; touch -d @$t \"$1\";;\n"
+              "  *now.txt|*NOW.TXT) t=$(stat -c %Y \"$1\"); printf ' edited' >> \"$1\"; touch -d @$t \"$1\";;\n"
               "  *) cat \"$1\" >/dev/null;;\n"
               "esac\n");
   extraSettings = "editcmd=E:\\EDIT.SH\r\n";
   writeDated("src/ahead.txt", "ahead", 2030);
-  write("src/now.txt", "now");
+  // Named in capitals, as DOS archivers store names: the copy goes back
+  // under the member's own spelling, in its place, not beside it.
+  write("src/NOW.TXT", "now");
   writeDated("src/same.txt", "same", 2001);
   struct Kind {
     const char* archive;
@@ -310,9 +313,9 @@ TEST_F(Archives, AnEditGoesBackWhateverTheMembersDateAndAnUnchangedCopyChangesNo
     std::string print;  // a member's contents on standard output
   };
   const Kind kinds[] = {
-      {"c/data.zip", " DATA     ZIP", "zip -q ../c/data.zip ahead.txt now.txt same.txt", "unzip -p"},
-      {"c/data.lzh", " DATA     LZH", jlhaLine(1, "../c/data.lzh ahead.txt now.txt same.txt"), "lhasa pq"},
-      {"c/data.arc", " DATA     ARC", arcLine("a ../c/data.arc ahead.txt now.txt same.txt"), "arc p"},
+      {"c/data.zip", " DATA     ZIP", "zip -q ../c/data.zip ahead.txt NOW.TXT same.txt", "unzip -p"},
+      {"c/data.lzh", " DATA     LZH", jlhaLine(1, "../c/data.lzh ahead.txt NOW.TXT same.txt"), "lhasa pq"},
+      {"c/data.arc", " DATA     ARC", arcLine("a ../c/data.arc ahead.txt NOW.TXT same.txt"), "arc p"},
   };
   for (const Kind& kind : kinds) {
     ASSERT_TRUE(shell("src", kind.make)) << kind.archive;
@@ -348,15 +351,20 @@ TEST_F(Archives, AnEditGoesBackWhateverTheMembersDateAndAnUnchangedCopyChangesNo
     edit(" AHEAD    TXT");
     EXPECT_EQ(member("ahead.txt"), "ahead edited") << kind.archive;
     edit(" NOW      TXT");
-    EXPECT_EQ(member("now.txt"), "now edited") << kind.archive;
+    EXPECT_EQ(member("NOW.TXT"), "now edited") << kind.archive;
     EXPECT_EQ(member("same.txt"), "same") << kind.archive;
     quit(pty);
   }
   // Each went back in its member's place: no name stands twice.
-  EXPECT_EQ(zipMembers("c/data.zip"), "ahead.txt\nnow.txt\nsame.txt\n");
+  EXPECT_EQ(zipMembers("c/data.zip"), "ahead.txt\nNOW.TXT\nsame.txt\n");
   ASSERT_TRUE(shell("", "mkdir x && lhasa xqw=x c/data.lzh"));
   std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(root / "x")) out.push_back(entry.path().filename());
+  // lhasa gives names of some systems' headers in lower case.
+  for (const auto& entry : fs::directory_iterator(root / "x")) {
+    std::string name = entry.path().filename();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    out.push_back(name);
+  }
   std::sort(out.begin(), out.end());
   EXPECT_EQ(out, (std::vector<std::string>{"ahead.txt", "now.txt", "same.txt"}));
   const std::string arcListing = capture("cd '" + host("c") + "' && arc l data.arc");
