@@ -35,10 +35,9 @@ MemberCopy memberCopyOf(const FileRecord& record);
 // Extracts the member into the temporary directory under its listed name
 // (extractMemberTo), replacing a file of that name left there; local is
 // then the copy's DOS path, and stamp what the copy is. False, with the
-// reason, when
-// no copy came out (a damaged or encrypted member, a missing temporary
-// directory, a left-over file that cannot be replaced): nothing may then
-// run on the copy or be put back.
+// reason, when no copy came out (a damaged or encrypted member, a missing
+// temporary directory, a left-over file that cannot be replaced): nothing
+// may then run on the copy or be put back.
 bool extractMember(MemberCopy& copy, std::string& reason);
 // Puts a changed copy back into the archive, in place of the member. True
 // when the copy may go: it is unchanged (no archiver runs), or it went
