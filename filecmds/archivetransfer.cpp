@@ -179,13 +179,14 @@ std::vector<DosSearchRec> entriesIn(const std::string& dir) {
 }
 
 // Empties a directory of what a conversion left there, folders included.
-// A link goes itself where it can: what it leads to is never entered or
-// changed.
+// A link goes itself, to a folder or to a file alike: the search shows it
+// as what it leads to, which is never entered or changed (a read-only
+// file's attribute would be cleared on the file the link names).
 void emptyDirectory(const std::string& dir) {
   for (const DosSearchRec& entry : entriesIn(dir)) {
     const std::string path = dir + entry.name;
-    if (entry.link) {
-      dosDelete(path);
+    if (dosIsLink(path)) {
+      dosDeleteLink(path);
     } else if (entry.attrib & attrDirectory) {
       emptyDirectory(path + "\\");
       dosRmDir(path);

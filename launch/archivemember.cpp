@@ -10,14 +10,13 @@
 
 namespace {
 
-// The program wrote to the copy: its date and time are no longer the
-// member's.
+// The program wrote to the copy or put another file in its place. A copy
+// that is gone holds nothing to put back.
 bool copyChanged(const MemberCopy& copy) {
-  DosSearchRec found;
-  if (dosFindFirst(copy.local, attrReadOnly | attrHidden | attrSystem | attrArchive, found) != dosOk)
-    return false;
-  dosFindClose(found);
-  return found.date != copy.date || found.time != copy.time;
+  DosFileStamp now;
+  const uint16_t err = dosFileStamp(copy.local, now);
+  if (err == errFileNotFound) return false;
+  return !copy.stamped || err != dosOk || now != copy.stamp;
 }
 
 }  // namespace
@@ -31,8 +30,6 @@ MemberCopy memberCopyOf(const FileRecord& record) {
   copy.directory = temporaryDirectory();
   copy.name = fileNameOf(record);
   copy.type = state.archiveType;
-  copy.date = record.date;
-  copy.time = record.time;
   return copy;
 }
 
@@ -40,18 +37,23 @@ bool extractMember(MemberCopy& copy, std::string& reason) {
   ArchiverOutcome outcome;
   const bool out = extractMemberTo(copy.archive, copy.type, copy.directory, copy.name, outcome, copy.local);
   reason = outcome.reason;
+  copy.stamped = out && dosFileStamp(copy.local, copy.stamp) == dosOk;
   return out;
 }
 
 bool putMemberBack(const MemberCopy& copy) {
+  if (!copyChanged(copy)) return true;
   const std::string path = copy.directory + copy.name;
   ArchiverOutcome outcome;
   std::string refused;
   if (!archiveWritable(copy.archive, refused)) {
-    if (!copyChanged(copy)) return true;
     outcome.fail(refused);
   } else {
-    ArchiverCommand command = archiverCommand(copy.type, archiverAdd, 'u');
+    // Added, not updated: an update takes only a copy dated after the
+    // member, and would skip this change "successfully" when the member is
+    // dated ahead or within the same two seconds. An existing member of
+    // the name is replaced.
+    ArchiverCommand command = archiverCommand(copy.type, archiverAdd, 'a');
     command.append(copy.archive);
     command.append(path);
     if (runArchiverNoting(command, true, outcome)) return true;

@@ -1,14 +1,14 @@
 // A member of an archive listing used as a file by run, edit and list and by
 // the application menu's entries: the program works on a copy in the
-// temporary directory, extracted before, put back afterwards where the
-// program may have changed it (the archiver takes it only when it is newer
-// than the member), and deleted.
+// temporary directory, extracted before, put back afterwards when the
+// program changed it (whatever the dates of copy and member say), and
+// deleted.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "filecmds/archivers.h"
+#include "platform/dosstamp.h"
 #include "store/record.h"
 
 struct MemberCopy {
@@ -22,8 +22,11 @@ struct MemberCopy {
   // given that DOS name to an earlier file of the directory.
   std::string local;
   int type = archiveNone;
-  uint16_t date = 0;  // the member's, to tell a changed copy
-  uint16_t time = 0;
+  // The copy as it came out, to tell whether the program changed it: not
+  // by its DOS date, which may read older than the member's (a member
+  // dated ahead by a wrong clock) or alike (a change within two seconds).
+  DosFileStamp stamp;
+  bool stamped = false;
 };
 
 // The copy of the active window's record; not active outside archive listings.
@@ -31,15 +34,15 @@ MemberCopy memberCopyOf(const FileRecord& record);
 
 // Extracts the member into the temporary directory under its listed name
 // (extractMemberTo), replacing a file of that name left there; local is
-// then the copy's DOS path. False, with the reason, when
-// no copy came out (a damaged or encrypted member, a missing temporary
-// directory, a left-over file that cannot be replaced): nothing may then
-// run on the copy or be put back.
+// then the copy's DOS path, and stamp what the copy is. False, with the
+// reason, when no copy came out (a damaged or encrypted member, a missing
+// temporary directory, a left-over file that cannot be replaced): nothing
+// may then run on the copy or be put back.
 bool extractMember(MemberCopy& copy, std::string& reason);
-// Puts the copy back into the archive. True when the copy may go: it went
-// back, or the archive is read-only and the copy is unchanged. Otherwise
-// (a read-only archive and a changed copy, or a failing archiver) a
-// message names the copy, which stays where it is.
+// Puts a changed copy back into the archive, in place of the member. True
+// when the copy may go: it is unchanged (no archiver runs), or it went
+// back. Otherwise (a changed copy and a read-only archive, or a failing
+// archiver) a message names the copy, which stays where it is.
 bool putMemberBack(const MemberCopy& copy);
 void removeMemberCopy(const MemberCopy& copy);
 // A member put back may have changed its size and date: the active

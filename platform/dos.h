@@ -218,6 +218,13 @@ uint16_t dosGetEntryInfo(const std::string& path, DosFileInfo& info);
 
 // --- Names and attributes -------------------------------------------------
 uint16_t dosDelete(const std::string& path);
+// A search shows a symbolic link on the host as what it leads to, and
+// marks only links to directories. dosIsLink tells any link (a dangling
+// one too); dosDeleteLink removes the link itself, whatever it leads to (a
+// read-only file, a directory), which stays as it was: errAccessDenied for
+// an entry that is no link.
+bool dosIsLink(const std::string& path);
+uint16_t dosDeleteLink(const std::string& path);
 // Same drive only (errNotSameDevice otherwise). Works for directories too.
 // An existing destination is never replaced (errAccessDenied), whatever the
 // case of its host name. A destination named with the source's own DOS name

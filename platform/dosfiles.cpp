@@ -583,6 +583,29 @@ uint16_t dosDelete(const std::string& path) {
   return dosOk;
 }
 
+bool dosIsLink(const std::string& path) {
+  ResolvedPath p;
+  if (dosResolve(path, 0, p) != dosOk || !p.exists || p.parts.empty()) return false;
+  struct stat own;
+  return fstatat(hostAtFd(p), hostAtPath(p, p.hostName).c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(own.st_mode);
+}
+
+uint16_t dosDeleteLink(const std::string& path) {
+  ResolvedPath p;
+  if (uint16_t err = dosResolve(path, 0, p)) return err;
+  if (p.parts.empty()) return errAccessDenied;
+  if (!p.exists) return errFileNotFound;
+  const int at = hostAtFd(p);
+  const std::string host = hostAtPath(p, p.hostName);
+  struct stat own;
+  if (fstatat(at, host.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return dosHostError(errno, p.drive);
+  if (!S_ISLNK(own.st_mode)) return errAccessDenied;
+  if (unlinkat(at, host.c_str(), 0) != 0) return dosHostError(errno, p.drive);
+  dosNoteOwnRemoval(p.hostDir);
+  return dosOk;
+}
+
 int hostRenameNoReplace(const HostAt& from, const HostAt& to, bool kernelNoReplace) {
   const char* fromPath = from.path.c_str();
   const char* toPath = to.path.c_str();

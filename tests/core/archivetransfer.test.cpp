@@ -320,6 +320,38 @@ TEST_F(ArchiveRouteTest, BetweenArchivesTheTemporaryDirectoryMustBeEmptyAndIsEmp
   EXPECT_EQ(read("mine/kept.txt"), "the user's");
 }
 
+// Links an unpacker leaves in the temporary directory go themselves; what
+// they lead to stays as it was, a read-only file still read-only.
+TEST_F(ArchiveRouteTest, EmptyingTheTemporaryDirectoryChangesNothingALinkLeadsTo) {
+  write("c/data.zip", "zip");
+  write("mine/locked.txt", "the user's");
+  write("mine/folder/kept.txt", "the user's");
+  fs::permissions(root / "mine/locked.txt", fs::perms::owner_read | fs::perms::group_read);
+  const std::string temp = host("c/qztemp");
+  write("bin/pkunzip", "#!/bin/sh\nln -s '" + host("mine/locked.txt") + "' '" + temp + "/locked.txt'\nln -s '" +
+                           host("mine/folder") + "' '" + temp + "/folder'\nln -s '" + host("nothing") + "' '" + temp +
+                           "/gone.txt'\necho mine > '" + temp + "/own.txt'\nchmod 444 '" + temp + "/own.txt'\n");
+  fs::permissions(bin / "pkunzip", fs::perms::owner_all);
+  const std::function<void()> routes[] = {
+      [&] {
+        show("C:\\", 0);
+        convertArchives("C:\\", "D:\\", false, indexOf(0, "DATA.ZIP"), archiveArc);
+      },
+      [&] {
+        listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT"});
+        archiveToArchive("C:\\DATA.ZIP", "D:\\COPY.ZIP", false, 0, transferCopy);
+      },
+  };
+  for (size_t i = 0; i < std::size(routes); ++i) {
+    routes[i]();
+    EXPECT_TRUE(fs::is_empty(root / "c/qztemp")) << i;
+    EXPECT_EQ(read("mine/locked.txt"), "the user's") << i;
+    EXPECT_EQ(fs::status(root / "mine/locked.txt").permissions(), fs::perms::owner_read | fs::perms::group_read) << i;
+    EXPECT_EQ(read("mine/folder/kept.txt"), "the user's") << i;
+    while (consoleKeyAvailable()) consoleReadKey();
+  }
+}
+
 TEST_F(ArchiveRouteTest, WithoutTheTemporaryDirectoryNothingIsAddedOrDeleted) {
   // The user's own files of the same names in the directory that is current.
   listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT"});
@@ -456,20 +488,69 @@ TEST_F(ArchiveRouteTest, AnArchiverTakingAnyLengthGetsTheLinesAsOneRunAndAnAbort
   EXPECT_EQ(std::vector<std::string>(made[0].begin() + 5, made[0].end()), members);
 }
 
-TEST_F(ArchiveRouteTest, AnEditedMemberIsExtractedEditedPutBackAndItsCopyRemoved) {
+TEST_F(ArchiveRouteTest, AChangedCopyReplacesItsMemberWhateverItsDateAndAnUnchangedOneRunsNoArchiver) {
   write("c/data.zip", "zip");
-  listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
+  write("c/data.lzh", "lzh");
+  write("c/data.arc", "arc");
   settings.editcmd = "edt";
-  keys({'x'});  // the return prompt
-  editOrListFile(true);
-  const Calls made = calls();
-  ASSERT_EQ(made.size(), 3u);
-  EXPECT_EQ(made[0], (std::vector<std::string>{"pkunzip", made[0][1], "-x", "C:\\DATA.ZIP", "C:\\QZTEMP\\",
-                                               "README.TXT"}));
-  EXPECT_EQ(made[1], (std::vector<std::string>{"edt", made[1][1], host("c/qztemp/readme.txt")}));
-  EXPECT_EQ(made[2],
-            (std::vector<std::string>{"pkzip", made[2][1], "-u", "C:\\DATA.ZIP", "C:\\QZTEMP\\README.TXT"}));
-  EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
+  struct Edit {
+    const char* change;  // a shell line on the copy
+    bool changed;
+  };
+  const Edit edits[] = {
+      {"cat \"$1\" >/dev/null", false},
+      {"echo edited >> \"$1\"", true},
+      // Dated back to where it was, as a change within the same two
+      // seconds of a DOS time would read.
+      {"touch -r \"$1\" was; echo edited >> \"$1\"; touch -r was \"$1\"", true},
+      // Dated long before the member, as when the member was dated ahead by
+      // a wrong clock.
+      {"echo edited >> \"$1\"; touch -d 1990-01-01 \"$1\"", true},
+      // Replaced by another file of the same size and date, as editors
+      // that save by rename do.
+      {"cp -p \"$1\" new; sed -i s/member/MEMBER/ new; touch -r \"$1\" new; mv new \"$1\"", true},
+  };
+  struct Kind {
+    const char* path;
+    int type;
+    std::vector<std::string> putBack;  // program and action
+  };
+  const Kind kinds[] = {
+      {"C:\\DATA.ZIP", archiveZip, {"pkzip", "-a"}},
+      {"C:\\DATA.LZH", archiveLzh, {"lharc", "a"}},
+      {"C:\\DATA.ARC", archiveArc, {"pack", "-a"}},
+  };
+  // Each extractor logs its call and leaves the member named last in the
+  // directory named before it.
+  for (const char* name : {"pkunzip", "lharc", "unpack"}) {
+    write(std::string("bin/") + name,
+          "#!/bin/sh\n" + hostOfFunction() + "{ printf '%s|%s' " + name +
+              " \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '" + log.string() +
+              "'\ncase \"$1\" in x|-x) ;; *) exit 0;; esac\nfor a; do dir=$name; name=$a; done\n"
+              "echo member > \"$(hostOf \"$dir\")/$(echo \"$name\" | tr A-Z a-z)\"\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  for (const Kind& kind : kinds) {
+    for (const Edit& edit : edits) {
+      fs::remove(log);
+      write("bin/edt", "#!/bin/sh\n{ printf '%s|%s' edt \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '" +
+                           log.string() + "'\ncd '" + root.string() + "'\n" + edit.change + "\n");
+      fs::permissions(bin / "edt", fs::perms::owner_all);
+      listArchive(kind.path, kind.type, {"README.TXT"});
+      keys({'x'});  // the return prompt
+      editOrListFile(true);
+      const Calls made = calls();
+      ASSERT_EQ(made.size(), edit.changed ? 3u : 2u) << kind.path << " " << edit.change;
+      EXPECT_EQ(made[1], (std::vector<std::string>{"edt", made[1][1], host("c/qztemp/readme.txt")}));
+      if (edit.changed) {
+        std::vector<std::string> expected = {kind.putBack[0], made[2][1], kind.putBack[1], kind.path,
+                                             "C:\\QZTEMP\\README.TXT"};
+        EXPECT_EQ(made[2], expected) << edit.change;
+      }
+      EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp")) << edit.change;
+      EXPECT_TRUE(allKeysUsed()) << edit.change;
+    }
+  }
 }
 
 TEST_F(ArchiveRouteTest, AMemberThatDoesNotComeOutIsNeitherEditedNorPutBack) {
@@ -506,18 +587,18 @@ TEST_F(ArchiveRouteTest, AMenuEntryOverTaggedMembersRunsOnlyWhenEveryOneCameOut)
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 
   // Every member out: the program gets the list of the copies, each copy
-  // goes back, and none is left.
+  // it changed goes back (here A and C), and none is left.
   fs::remove(log);
   recorder("pkunzip");
+  std::ofstream(bin / "edt", std::ios::app) << "echo changed >> '" << host("c/qztemp/a.txt") << "'\n"
+                                            << "echo changed >> '" << host("c/qztemp/c.txt") << "'\n";
   runMenuEntry(1);
   made = calls();
-  ASSERT_EQ(made.size(), 7u);
+  ASSERT_EQ(made.size(), 6u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(made[i][0], "pkunzip");
   EXPECT_EQ(made[3], (std::vector<std::string>{"edt", host("c"), "@" + host("c/qzlist.dat")}));
-  for (int i = 0; i < 3; ++i) {
-    const std::string copy = std::string("C:\\QZTEMP\\") + static_cast<char>('A' + i) + ".TXT";
-    EXPECT_EQ(made[4 + i], (std::vector<std::string>{"pkzip", made[4 + i][1], "-u", "C:\\DATA.ZIP", copy}));
-  }
+  EXPECT_EQ(made[4], (std::vector<std::string>{"pkzip", made[4][1], "-a", "C:\\DATA.ZIP", "C:\\QZTEMP\\A.TXT"}));
+  EXPECT_EQ(made[5], (std::vector<std::string>{"pkzip", made[5][1], "-a", "C:\\DATA.ZIP", "C:\\QZTEMP\\C.TXT"}));
   EXPECT_EQ(read("c/qzlist.dat"),
             host("c/qztemp/a.txt") + "\n" + host("c/qztemp/b.txt") + "\n" + host("c/qztemp/c.txt") + "\n");
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
@@ -625,6 +706,32 @@ TEST_F(ArchiveRouteTest, AReadOnlyArchiveIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(read("c/data.zip"), "zip");
 }
 
+// Nothing goes into a read-only archive: a copy the entry left as it came
+// out goes, one it changed stays and is named, even where its date still
+// reads as the member's.
+TEST_F(ArchiveRouteTest, AReadOnlyArchiveLetsAnUnchangedCopyGoAndKeepsAChangedOne) {
+  write("c/data.zip", "zip");
+  ASSERT_EQ(dosSetAttr("C:\\DATA.ZIP", attrReadOnly), dosOk);
+  listArchive("C:\\DATA.ZIP", archiveZip, {"A.TXT", "B.TXT"});
+  tagMember(0);
+  tagMember(1);
+  readAppMenuText("T\r\n E\r\n  C:\\\r\n  edt @!:\\^.^\r\n", appMenu);
+  const std::string copy = host("c/qztemp/b.txt");
+  std::ofstream(bin / "edt", std::ios::app) << "touch -r '" << copy << "' '" << host("was") << "'\necho edited >> '"
+                                            << copy << "'\ntouch -r '" << host("was") << "' '" << copy << "'\n";
+  keys({'x'});  // the message
+  runMenuEntry(1);
+  EXPECT_TRUE(said("Kept C:\\QZTEMP\\B.TXT: C:\\DATA.ZIP is read-only")) << (answered.empty() ? "" : answered.back());
+  EXPECT_EQ(answered.size(), 1u);
+  EXPECT_TRUE(allKeysUsed());
+  const Calls made = calls();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[2][0], "edt");
+  EXPECT_FALSE(exists("c/qztemp/a.txt"));
+  EXPECT_EQ(read("c/qztemp/b.txt"), "member\nedited\n");
+  EXPECT_EQ(read("c/data.zip"), "zip");
+}
+
 TEST_F(ArchiveRouteTest, AnEditThatCannotGoBackStaysInTheTemporaryDirectoryAndIsNamed) {
   write("c/data.zip", "zip");
   listArchive("C:\\DATA.ZIP", archiveZip, {"README.TXT"});
@@ -697,13 +804,13 @@ TEST_F(ArchiveRouteTest, AMenuEntryKeepsEveryLongNamedCopyApartAndPutsEachBackBy
   write("bin/pkzip", "#!/bin/sh\n" + hostOfFunction() + "{ printf '%s ' \"$3\"; cat \"$(hostOf \"$3\")\"; } >> '" +
                          log.string() + "'\n");
   fs::permissions(bin / "pkzip", fs::perms::owner_all);
+  // The program changes each copy of its list.
+  write("bin/edt", "#!/bin/sh\nwhile IFS= read -r f; do echo + >> \"$f\"; done < \"${1#@}\"\n");
+  fs::permissions(bin / "edt", fs::perms::owner_all);
   runMenuEntry(1);
   // The program got both copies, and each went back as its own member.
   EXPECT_EQ(read("c/qzlist.dat"), host("c/qztemp/longna~1.txt") + "\n" + host("c/qztemp/longna~2.txt") + "\n");
-  const std::string made = read("calls.log");
-  EXPECT_NE(made.find("C:\\QZTEMP\\LONGNA~1.TXT long name one\nC:\\QZTEMP\\LONGNA~2.TXT long name two\n"),
-            std::string::npos)
-      << made;
+  EXPECT_EQ(read("calls.log"), "C:\\QZTEMP\\LONGNA~1.TXT long name one\n+\nC:\\QZTEMP\\LONGNA~2.TXT long name two\n+\n");
   EXPECT_TRUE(fs::is_empty(root / "c" / "qztemp"));
 }
 

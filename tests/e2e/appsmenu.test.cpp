@@ -575,6 +575,34 @@ TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
   EXPECT_EQ(read(host("data/data.tgz")), before);
 }
 
+// A change that leaves the copy's date as the member's still tells: the
+// copy is kept and named, not removed as unchanged.
+TEST_F(MemberEntries, AReadOnlyArchiveKeepsACopyChangedWithinItsDate) {
+  // Dated ahead of the clock, as a wrong clock dates members.
+  write(root / "src/readme.txt", "member text");
+  setModified(root / "src/readme.txt", 2030, 3, 4, 10, 20);
+  ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && tar czf '" + host("data/data.tgz") +
+                         "' readme.txt >/dev/null 2>&1 <&-")
+                            .c_str()),
+            0);
+  const std::string before = read(host("data/data.tgz"));
+  tool("keep", "t=$(stat -c %Y \"$1\"); printf '+' >> \"$1\"; touch -d @$t \"$1\"; echo kept");
+  menu("Tools", {{"Keep", ".", "keep @:\\^.^"}});
+  Pty pty = start("leftdir=C:\\DATA\r\n", "DATA     TGZ");
+  goTo(pty, "DATA");
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForText("<PARENT>")) << pty.screenText();
+  goTo(pty, "README");
+  choose(pty, "Tools", 1);
+  ASSERT_TRUE(waitForLog(pty, "kept")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForText("Kept C:\\QZTEMP\\README.TXT: TAR and 7Z archives are read-only.")) << pty.screenText();
+  pty.type("x");
+  leaveMenu(pty, "Tools");
+  EXPECT_EQ(read(host("qztemp/readme.txt")), "member text+");
+  quit(pty);
+  EXPECT_EQ(read(host("data/data.tgz")), before);
+}
+
 TEST_F(MemberEntries, NothingRunsOnAMemberThatCannotBeExtracted) {
   zipped({{"readme.txt", "member text"}});
   menu("Tools", {{"Change", ".", "change @:\\^.^"}});

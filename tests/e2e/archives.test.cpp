@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/archivers.h"
 #include "support/testdir.h"
 #include "support/veltranoe2e.h"
 
@@ -285,6 +287,88 @@ TEST_F(Archives, AnEditedMemberGoesBackAsTheSameMemberAndItsCopyIsRemoved) {
   EXPECT_EQ(capture("unzip -p '" + host("c/data.zip") + "' 'Read Me Later.txt'"), "later");
   EXPECT_TRUE(fs::is_empty(root / "qztemp"));
   quit(pty);
+}
+
+// A member dated ahead of the clock (as a wrong clock dated it when the
+// archive was made) or within the two seconds the edit keeps: the edited
+// copy reads as no newer than its member, and still goes back in its
+// place. A copy the editor leaves as it came out changes nothing.
+TEST_F(Archives, AnEditGoesBackWhateverTheMembersDateAndAnUnchangedCopyChangesNothing) {
+  writeScript("edit.sh",
+              "#!/bin/sh\ncase \"$1\" in\n"
+              "  *ahead.txt) printf ' edited' >> \"$1\";;\n"
+              "  *now.txt|*NOW.TXT) t=$(stat -c %Y \"$1\"); printf ' edited' >> \"$1\"; touch -d @$t \"$1\";;\n"
+              "  *) cat \"$1\" >/dev/null;;\n"
+              "esac\n");
+  extraSettings = "editcmd=E:\\EDIT.SH\r\n";
+  writeDated("src/ahead.txt", "ahead", 2030);
+  // Named in capitals, as DOS archivers store names: the copy goes back
+  // under the member's own spelling, in its place, not beside it.
+  write("src/NOW.TXT", "now");
+  writeDated("src/same.txt", "same", 2001);
+  struct Kind {
+    const char* archive;
+    const char* shown;
+    std::string make;   // run in src
+    std::string print;  // a member's contents on standard output
+  };
+  const Kind kinds[] = {
+      {"c/data.zip", " DATA     ZIP", "zip -q ../c/data.zip ahead.txt NOW.TXT same.txt", "unzip -p"},
+      {"c/data.lzh", " DATA     LZH", jlhaLine(1, "../c/data.lzh ahead.txt NOW.TXT same.txt"), "lhasa pq"},
+      {"c/data.arc", " DATA     ARC", arcLine("a ../c/data.arc ahead.txt NOW.TXT same.txt"), "arc p"},
+  };
+  for (const Kind& kind : kinds) {
+    ASSERT_TRUE(shell("src", kind.make)) << kind.archive;
+    const std::string archive = host(kind.archive);
+    // From within c: arc takes no long paths, and ends what it prints
+    // with a form feed.
+    const auto member = [&](const std::string& name) {
+      std::string text =
+          capture("cd '" + host("c") + "' && " + kind.print + " " + fs::path(archive).filename().string() + " " + name);
+      text.erase(std::remove(text.begin(), text.end(), '\f'), text.end());
+      return text;
+    };
+    Pty pty = start();
+    enter(pty, kind.shown);
+    const auto edit = [&](const std::string& shown) {
+      barTo(pty, rowOf(pty, shown));
+      pty.type("e");
+      ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO", 20000)) << pty.screenText();
+      pty.type("x");
+      waitDone(pty);
+      EXPECT_TRUE(fs::is_empty(root / "qztemp")) << kind.archive << shown;
+    };
+
+    struct stat before, after;
+    ASSERT_EQ(stat(archive.c_str(), &before), 0);
+    const std::string bytes = read(archive);
+    edit(" SAME     TXT");
+    ASSERT_EQ(stat(archive.c_str(), &after), 0);
+    EXPECT_EQ(read(archive), bytes) << kind.archive;
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << kind.archive;
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << kind.archive;
+
+    edit(" AHEAD    TXT");
+    EXPECT_EQ(member("ahead.txt"), "ahead edited") << kind.archive;
+    edit(" NOW      TXT");
+    EXPECT_EQ(member("NOW.TXT"), "now edited") << kind.archive;
+    EXPECT_EQ(member("same.txt"), "same") << kind.archive;
+    quit(pty);
+  }
+  // Each went back in its member's place: no name stands twice.
+  EXPECT_EQ(zipMembers("c/data.zip"), "ahead.txt\nNOW.TXT\nsame.txt\n");
+  ASSERT_TRUE(shell("", "mkdir x && lhasa xqw=x c/data.lzh"));
+  std::vector<std::string> out;
+  // lhasa gives names of some systems' headers in lower case.
+  for (const auto& entry : fs::directory_iterator(root / "x")) {
+    std::string name = entry.path().filename();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  EXPECT_EQ(out, (std::vector<std::string>{"ahead.txt", "now.txt", "same.txt"}));
+  const std::string arcListing = capture("cd '" + host("c") + "' && arc l data.arc");
+  EXPECT_NE(arcListing.find("Total      3"), std::string::npos) << arcListing;
 }
 
 TEST_F(Archives, ThirtyTaggedFilesGoInSeveralCalls) {

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "dos_fixture.h"
 #include "platform/dosfs.h"
+#include "platform/dosstamp.h"
 
 namespace {
 
@@ -292,6 +297,86 @@ TEST_F(DosDisk, DeleteAndRename) {
   EXPECT_TRUE(std::filesystem::is_directory(host("c/sub2")));
   EXPECT_EQ(dosDelete("C:\\SUB2\\B.DOC"), dosOk);
   EXPECT_FALSE(std::filesystem::exists(host("c/sub2/b.doc")));
+}
+
+// A search shows a link as what it leads to; removing the link itself
+// leaves that as it was, a read-only file read-only.
+TEST_F(DosDisk, ALinkGoesItselfAndWhatItLeadsToStays) {
+  makeFile("c/locked.txt", "keep");
+  ASSERT_EQ(dosSetAttr("C:\\LOCKED.TXT", attrReadOnly), dosOk);
+  makeDir("c/folder");
+  makeDir("c/tmp");
+  makeFile("c/folder/in.txt", "in");
+  makeFile("c/tmp/plain.txt", "plain");
+  ASSERT_EQ(symlink(host("c/locked.txt").c_str(), host("c/tmp/locked.txt").c_str()), 0);
+  ASSERT_EQ(symlink(host("c/folder").c_str(), host("c/tmp/folder").c_str()), 0);
+  ASSERT_EQ(symlink(host("c/nothing").c_str(), host("c/tmp/gone.txt").c_str()), 0);
+  for (const char* path : {"C:\\TMP\\PLAIN.TXT", "C:\\FOLDER", "C:\\TMP\\NONE.TXT"}) {
+    EXPECT_FALSE(dosIsLink(path)) << path;
+    EXPECT_NE(dosDeleteLink(path), dosOk) << path;
+  }
+  EXPECT_EQ(dosDeleteLink("C:\\TMP\\PLAIN.TXT"), errAccessDenied);
+  EXPECT_EQ(dosDeleteLink("C:\\TMP\\NONE.TXT"), errFileNotFound);
+  for (const char* path : {"C:\\TMP\\LOCKED.TXT", "C:\\TMP\\FOLDER", "C:\\TMP\\GONE.TXT"}) {
+    EXPECT_TRUE(dosIsLink(path)) << path;
+    EXPECT_EQ(dosDeleteLink(path), dosOk) << path;
+  }
+  EXPECT_EQ(hostNames("c/tmp"), std::vector<std::string>{"plain.txt"});
+  struct stat st;
+  ASSERT_EQ(stat(host("c/locked.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(readHost("c/locked.txt"), "keep");
+  EXPECT_EQ(readHost("c/folder/in.txt"), "in");
+}
+
+// A stamp tells a file written to or replaced, whatever its date says.
+TEST_F(DosDisk, AFileStampChangesWithEveryWriteOrReplacement) {
+  const std::string copy = host("c/copy.txt");
+  const auto sameTimes = [](const std::string& from, const std::string& to) {
+    struct stat st;
+    ASSERT_EQ(stat(from.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool changed;
+  };
+  const Change changes[] = {
+      {"read only", [&] { readHost("c/copy.txt"); }, false},
+      {"appended", [&] { std::ofstream(copy, std::ios::app) << "more"; }, true},
+      // Told by the status change time alone, which some hosts keep
+      // only to the tick of a coarse clock (a few milliseconds): the
+      // write waits for the next.
+      {"rewritten alike in size, its date set back",
+       [&] {
+         makeFile("c/was.txt");
+         sameTimes(copy, host("c/was.txt"));
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         std::ofstream(copy) << "MEMBER";
+         sameTimes(host("c/was.txt"), copy);
+       },
+       true},
+      {"replaced by rename with the same contents and date",
+       [&] {
+         makeFile("c/new.txt", "member");
+         sameTimes(copy, host("c/new.txt"));
+         std::filesystem::rename(host("c/new.txt"), copy);
+       },
+       true},
+  };
+  for (const Change& change : changes) {
+    makeFile("c/copy.txt", "member");
+    DosFileStamp before, after;
+    ASSERT_EQ(dosFileStamp("C:\\COPY.TXT", before), dosOk);
+    change.make();
+    ASSERT_EQ(dosFileStamp("C:\\COPY.TXT", after), dosOk);
+    EXPECT_EQ(before != after, change.changed) << change.what;
+  }
+  std::filesystem::remove(copy);
+  DosFileStamp gone;
+  EXPECT_EQ(dosFileStamp("C:\\COPY.TXT", gone), errFileNotFound);
 }
 
 // New contents for an existing file wait beside it until the handle is
