@@ -79,7 +79,9 @@ std::string execFailureText(int code) {
 namespace {
 
 // The screen handed over to a child: the bar's row is the cursor's, which
-// clearing the screen moves, so the entry is taken first.
+// clearing the screen moves, so the entry is taken first. The child gets a
+// cleared screen: not the terminal's own, with the start-up lines or an
+// earlier program's output on it.
 void handOver(unsigned flags) {
   const int index = currentIndex();
   hidePointer();
@@ -89,6 +91,7 @@ void handOver(unsigned flags) {
   if (flags & runInActiveDir) enterActiveDirectory(index);
   setCursorVisible(true);
   consoleSuspend();
+  consoleClearTerminal();
 }
 
 void takeBack(unsigned flags) {
@@ -120,9 +123,6 @@ std::string firstLine(const std::string& text) {
 
 ArchiverResult runArchiver(const ArchiverCommand& command, bool changeDirectory) {
   handOver(changeDirectory ? runInActiveDir : runPlain);
-  // What the archiver shows of its work (its progress line) stands alone:
-  // no start-up line or earlier program's output beside it.
-  consoleClearTerminal();
   uint8_t code = 0;
   std::string errors;
   const uint16_t err = execProgram(command.words, code, errors);

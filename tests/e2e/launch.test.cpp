@@ -68,10 +68,12 @@ class Launch : public RecordingE2e {
            footer.find("dir:", first + 1) != std::string::npos;
   }
 
-  // The return prompt on the user's screen; a key brings the windows back.
+  // The return prompt on the user's screen, which was cleared for the
+  // program (no start-up line left on it); a key brings the windows back.
   static void returnFromPrompt(Pty& pty, const std::string& answer = "x") {
     ASSERT_TRUE(pty.waitForText("Press any key to return to VELTRANO")) << pty.screenText();
     EXPECT_FALSE(pty.altScreen());
+    EXPECT_FALSE(pty.contains("Reading Directories")) << pty.screenText();
     pty.type(answer);
     ASSERT_TRUE(pty.waitUntil([&] { return screenWhole(pty) && pty.contains("COMLIST  TXT"); }))
         << pty.screenText();
