@@ -686,8 +686,8 @@ bool decodedHere(int archiveFd, const std::string& dir, const std::vector<Archiv
 }
 
 // Writes the kept members (decodedHere) into dir. unread when the library
-// could not read the archive at all: nothing was written, and the caller
-// goes on through the stage.
+// reached none of them: nothing was written, and the caller goes on
+// through the stage.
 enum class HereResult { extracted, failed, unread };
 
 HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::string& dir,
@@ -708,41 +708,41 @@ HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::strin
   size_t next = 0;
   bool failed = false;
   bool diskFull = false;
-  const WalkResult walked =
-      walkLzhData(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)),
-                  [&](const ArchiveMember& member, TarMemberData& data) {
-                    // The library's members are ours where their headers start.
-                    while (next < kept.size() && members[kept[next].index].offset < member.offset) ++next;
-                    if (next == kept.size() || stopSignal()) return false;
-                    if (members[kept[next].index].offset != member.offset) return true;
-                    const size_t k = next++;
-                    const ArchiveMember& ours = members[kept[k].index];
-                    reached[k] = true;
-                    if (progress.due()) {
-                      progress.done = k;
-                      progress.show();
-                    }
-                    const std::string shown = shownHostName(listing, kept[k].index);
-                    if (data.kind == TarMemberKind::link) {
-                      complain(shown + " is a link: skipped");
-                    } else if (data.kind != TarMemberKind::file) {
-                      complain(shown + " is not a file: skipped");
-                    } else if (member.size != ours.size) {
-                      complain(shown + " is damaged: skipped");
-                    } else if (writeMemberFile(destFd, ours.name, member, data, modes[kept[k].index], shown,
-                                               diskFull)) {
-                      return true;
-                    } else if (diskFull || stopSignal()) {
-                      // A full disk stops the rest: each would fail the same way.
-                      failed = true;
-                      return false;
-                    }
-                    failed = true;
-                    return true;
-                  });
+  walkLzhData(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)),
+              [&](const ArchiveMember& member, TarMemberData& data) {
+                // The library's members are ours where their headers start.
+                while (next < kept.size() && members[kept[next].index].offset < member.offset) ++next;
+                if (next == kept.size() || stopSignal()) return false;
+                if (members[kept[next].index].offset != member.offset) return true;
+                const size_t k = next++;
+                const ArchiveMember& ours = members[kept[k].index];
+                reached[k] = true;
+                if (progress.due()) {
+                  progress.done = k;
+                  progress.show();
+                }
+                const std::string shown = shownHostName(listing, kept[k].index);
+                if (data.kind == TarMemberKind::link) {
+                  complain(shown + " is a link: skipped");
+                } else if (data.kind != TarMemberKind::file) {
+                  complain(shown + " is not a file: skipped");
+                } else if (member.size != ours.size) {
+                  complain(shown + " is damaged: skipped");
+                } else if (writeMemberFile(destFd, ours.name, member, data, modes[kept[k].index], shown,
+                                           diskFull)) {
+                  return true;
+                } else if (diskFull || stopSignal()) {
+                  // A full disk stops the rest: each would fail the same way.
+                  failed = true;
+                  return false;
+                }
+                failed = true;
+                return true;
+              });
   if (stopSignal()) return HereResult::failed;
-  if (walked == WalkResult::notArchive && std::none_of(reached.begin(), reached.end(), [](bool r) { return r; }))
-    return HereResult::unread;
+  // Nothing written: the library may read less than the listing and
+  // lhasa do (a header CRC, damage it takes for the end).
+  if (std::none_of(reached.begin(), reached.end(), [](bool r) { return r; })) return HereResult::unread;
   progress.done = kept.size();
   if (!diskFull)
     for (size_t k = 0; k < kept.size(); ++k)
