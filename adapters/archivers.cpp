@@ -527,8 +527,8 @@ mode_t newFileMode() {
 // many bytes would come out for nothing.
 constexpr uint64_t wholeRunSlack = uint64_t{64} << 20;
 
-// A name the tools write exactly as stored, in the folder they extract
-// into: printable ASCII, no folder, nothing a tool would change.
+// A name that comes out exactly as stored, as a file of the folder members
+// come out into: printable ASCII, no folder, nothing a tool would change.
 bool isPlainName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name)
@@ -536,144 +536,24 @@ bool isPlainName(const std::string& name) {
   return true;
 }
 
-// Every member of a ZIP of plain names, none of which the destination
-// holds in any case, comes out straight into the destination: the stage
-// would only add a rename a member, as much work again as the tool's. It
-// keeps the stage's rules: each name is a file of the destination itself
-// and none was there, so nothing there is replaced or followed, and unzip
-// is told never to replace a file, so one that another program makes
-// meanwhile is kept too. (lhasa can only be told to replace, so LZH
-// members always go through the stage.) Afterwards each member is checked
-// as a staged one is; what the tool wrote for a member that is skipped (a
-// link, a damaged file), or in a run that was stopped, is removed again,
-// as the stage would have been.
-int extractDirect(const ArchiverCall& call, const std::string& archive, const std::string& dir,
-                  const std::vector<ArchiveMember>& members, Listing& listing) {
-  const std::vector<std::string>& names = listing.members;
-  FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  const int destFd = destFile.fd;
-  // Said once, as when no stage can be made there.
-  if (destFd < 0 || faccessat(destFd, ".", W_OK | X_OK, 0) != 0) {
-    complain("Destination " + (call.directoryWord.empty() ? dir : call.directoryWord) + " cannot be written");
-    return 1;
-  }
-  const auto removeWritten = [&] {
-    struct stat st;
-    for (const std::string& name : names)
-      if (fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-        unlinkat(destFd, name.c_str(), 0);
-  };
+// How a member decoded in-process is written: its mode, and for ZIP the
+// time unzip gives it (an LZH member keeps the library's).
+struct HereMember {
+  mode_t mode = 0;
+  bool ownTime = false;
+  int64_t mtime = 0;
+};
 
-  // The tools name what they write by this path, without a closing "/".
-  std::string into = dir;
-  while (into.size() > 1 && into.back() == '/') into.pop_back();
-  std::vector<std::string> argv = extractCommand(call.tool, archive, into, {});
-  std::replace(argv.begin(), argv.end(), std::string("-o"), std::string("-n"));
-  Progress progress;
-  progress.archiveWord = call.archiveWord;
-  progress.total = names.size();
-  const size_t before = filesIn(dir);
-  ToolRun tool = toolRun(call.tool, argv, "");
-  tool.tick = [&] {
-    if (!progress.due()) return;
-    const size_t now = filesIn(dir);
-    progress.done = now - std::min(before, now);
-    progress.show();
-  };
-  const ToolResult result = runTool(tool);
-  progress.done = names.size();
-  if (result.missing) {
-    complain(toolFailure(toolName(call.tool, false), result));
-    return 1;
-  }
-  // A tool that did not end by itself may have left any file half written.
-  if (result.interrupted || !result.started || result.timedOut || result.exitCode < 0) {
-    removeWritten();
-    if (result.interrupted) return 1;
-    for (size_t i = 0; i < names.size(); ++i)
-      complain(shownHostName(listing, i) + " could not be extracted: " +
-               toolFailure(toolName(call.tool, false), result));
-    return 1;
-  }
-  std::unordered_set<std::string> bad;
-  if (!result.ok() && result.exitCode != unzipWarnings) {
-    const std::unordered_set<std::string> written(names.begin(), names.end());
-    bad = reportedBad(call.tool, result.output, into, written);
-  }
-  // One read of the destination finds what the tool wrote and its kind;
-  // a member is looked at closer only when the run was not clean (its
-  // size) or its entry is not plainly a file.
-  const bool clean = bad.empty() && result.ok();
-  constexpr int absent = -1;
-  std::unordered_map<std::string, int> entries;  // name -> its d_type
-  for (const std::string& name : names) entries.emplace(name, absent);
-  if (const int scanFd = openat(destFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); scanFd >= 0) {
-    if (DIR* d = fdopendir(scanFd)) {
-      while (const dirent* e = readdir(d))
-        if (const auto it = entries.find(e->d_name); it != entries.end()) it->second = e->d_type;
-      closedir(d);
-    } else {
-      close(scanFd);
-    }
-  }
-  bool failed = false;
-  bool toolSaid = false;
-  // Every member is checked even after a stop signal: the files are in
-  // place already, and a damaged one must not stay.
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    const int type = entries[name];
-    struct stat st{};
-    bool there = type != absent;
-    if (there && (!clean || type != DT_REG)) there = fstatat(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    else if (there) st.st_mode = S_IFREG, st.st_size = static_cast<off_t>(members[i].size);
-    if (there && S_ISLNK(st.st_mode)) {
-      unlinkat(destFd, name.c_str(), 0);
-      complain(shownHostName(listing, i) + " is a link: skipped");
-    } else if (!there || !S_ISREG(st.st_mode)) {
-      complain(shownHostName(listing, i) + " could not be extracted: " +
-               toolFailure(toolName(call.tool, false), result));
-    } else if (bad.count(name) || static_cast<uint64_t>(st.st_size) != members[i].size) {
-      unlinkat(destFd, name.c_str(), 0);
-      complain(shownHostName(listing, i) + " is damaged: skipped");
-    } else {
-      continue;
-    }
-    failed = true;
-    toolSaid = toolSaid || !result.output.empty();
-  }
-  if (stopSignal()) return 1;
-  if (failed && toolSaid) echoOutput(result);
-  return failed ? 1 : 0;
-}
-
-// LZH members come out in-process (platform/tararchives.h) when the
-// library reads every header of the archive and each member asked for is a
-// plain name of its own that the destination holds in no case: each is
-// written as a new file straight into the destination, never replacing
-// nor through a link, with the mode and time its header keeps. There is no
-// stage to move files out of, and a file another program makes under a
-// member's name meanwhile is left alone (lhasa can only be told to
-// replace). lhasa does the rest: the library takes only the methods it
-// decodes, and headers of levels 1 and 2 only with the attributes byte of
-// a plain file (not of a read-only file nor of a folder), nor the level-2
-// headers an OS-9 port writes two bytes short. modes gets every member's.
-bool decodedHere(int archiveFd, const std::string& dir, const std::vector<ArchiveMember>& members,
-                 const std::vector<Outgoing>& kept, std::vector<mode_t>& modes) {
-  constexpr uint8_t plainFileAttributes = 0x20;
-  if (archiveFd < 0) return false;
-  const mode_t fileMode = newFileMode();
-  modes.assign(members.size(), fileMode);
-  for (size_t i = 0; i < members.size(); ++i) {
-    LzhHeaderFacts facts;
-    if (!readLzhHeaderFacts(archiveFd, members[i], facts)) return false;
-    const std::string_view method(facts.method, sizeof facts.method);
-    if (method != "-lh0-" && method != "-lh5-" && method != "-lh6-" && method != "-lh7-") return false;
-    if (facts.level > 2 || (facts.level > 0 && facts.attributes != plainFileAttributes) ||
-        (facts.level == 2 && facts.os == 'K'))
-      return false;
-    modes[i] = lzhFileMode(facts, fileMode);
-  }
+// Members come out in-process (platform/tararchives.h) when the library
+// decodes every member asked for (lzhDecodedHere, zipDecodedHere) and each
+// is a plain name of its own that the destination holds in no case: each
+// is written as a new file straight into the destination, never replacing
+// nor through a link, with the mode and time the tool would give it. There
+// is no stage to move files out of, and a file another program makes under
+// a member's name meanwhile is left alone, the member named as not
+// extracted. The tools do the rest, through the stage.
+bool plainNamesFit(const std::string& dir, const std::vector<ArchiveMember>& members,
+                   const std::vector<Outgoing>& kept) {
   const Destination dest(dir);
   std::unordered_set<std::string> keys;
   for (const Outgoing& o : kept) {
@@ -685,14 +565,135 @@ bool decodedHere(int archiveFd, const std::string& dir, const std::vector<Archiv
   return true;
 }
 
-// Writes the kept members (decodedHere) into dir. unread when the library
-// reached none of them: nothing was written, and the caller goes on
-// through the stage.
+// LZH: the library must read every header of the archive, as it reaches no
+// member past one it does not. It takes only the methods it decodes, and
+// headers of levels 1 and 2 only with the attributes byte of a plain file
+// (not of a read-only file nor of a folder), nor the level-2 headers an
+// OS-9 port writes two bytes short. how gets every member's.
+bool lzhDecodedHere(int archiveFd, const std::vector<ArchiveMember>& members, std::vector<HereMember>& how) {
+  constexpr uint8_t plainFileAttributes = 0x20;
+  const mode_t fileMode = newFileMode();
+  how.assign(members.size(), {fileMode});
+  for (size_t i = 0; i < members.size(); ++i) {
+    LzhHeaderFacts facts;
+    if (!readLzhHeaderFacts(archiveFd, members[i], facts)) return false;
+    const std::string_view method(facts.method, sizeof facts.method);
+    if (method != "-lh0-" && method != "-lh5-" && method != "-lh6-" && method != "-lh7-") return false;
+    if (facts.level > 2 || (facts.level > 0 && facts.attributes != plainFileAttributes) ||
+        (facts.level == 2 && facts.os == 'K'))
+      return false;
+    how[i].mode = lzhFileMode(facts, fileMode);
+  }
+  return true;
+}
+
+// The time unzip gives a ZIP member: the extended timestamp field's,
+// else the old Unix field's, else the DOS time as local time. False where
+// that is not plain: a time of the fields past 2038 (or before 1970) is
+// taken or not by the DOS date, an extended timestamp without a time beside
+// a Unix field, a DOS time no clock shows.
+bool zipFileTime(const ZipMemberFacts& facts, const ArchiveMember& member, int64_t& mtime) {
+  constexpr uint32_t farTime = 0x80000000;
+  if (facts.timestampField && !facts.timestampSet && facts.unixFieldSet) return false;
+  const bool fieldSet = facts.timestampField ? facts.timestampSet : facts.unixFieldSet;
+  const uint32_t fieldTime = facts.timestampField ? facts.timestamp : facts.unixFieldTime;
+  if (fieldSet) {
+    mtime = fieldTime;
+    return !(fieldTime & farTime);
+  }
+  const int year = dosFirstYear + (member.date >> 9);
+  const int month = (member.date >> 5) & 15;
+  const int day = member.date & 31;
+  const int hour = member.time >> 11;
+  const int minute = (member.time >> 5) & 63;
+  const int second = (member.time & 31) * 2;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int monthDays[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > monthDays[month - 1] || hour > 23 || minute > 59 || second > 59)
+    return false;
+  mtime = dosUnpackTime(member.time, member.date);
+  return true;
+}
+
+// ZIP: the library reads the central directory, as unzip does, and is
+// matched to our members by name. Each member asked for must be stored or
+// deflated, not encrypted, listed there once under the name of its local
+// header, and made on a system whose attributes unzip reads plainly: on
+// Unix the permission bits of a file (set-id and sticky bits dropped, the
+// umask not applied; none at all is left to unzip) or a link (skipped), on
+// the FAT, HPFS, NTFS and VFAT file systems a new file's mode, without the
+// write bits when read-only. No member may have a Unicode path field, from
+// which the library would take another name. The time is unzip's
+// (zipFileTime). how gets the kept members'.
+bool zipDecodedHere(int archiveFd, const std::vector<ArchiveMember>& members, const std::vector<Outgoing>& kept,
+                    std::vector<HereMember>& how) {
+  constexpr uint16_t stored = 0;
+  constexpr uint16_t deflated = 8;
+  constexpr uint16_t strongEncryption = 0x0040;
+  constexpr uint16_t maskedHeaders = 0x2000;
+  constexpr uint8_t madeOnFat = 0;
+  constexpr uint8_t madeOnUnix = 3;
+  constexpr uint8_t madeOnHpfs = 6;
+  constexpr uint8_t madeOnNtfs = 11;
+  constexpr uint8_t madeOnVfat = 14;
+  constexpr uint32_t dosVolumeOrFolder = 0x18;
+  struct stat st;
+  if (fstat(archiveFd, &st) != 0) return false;
+  std::vector<ZipMemberFacts> facts;
+  if (!readZipMemberFacts(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)), facts) ||
+      facts.size() != members.size())
+    return false;
+  // The names listed more than once, found by sorting them.
+  std::vector<std::string_view> names;
+  names.reserve(facts.size());
+  for (const ZipMemberFacts& f : facts) {
+    if (f.unicodeName) return false;
+    names.emplace_back(f.name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string_view> twice;
+  for (size_t i = 1; i < names.size(); ++i)
+    if (names[i] == names[i - 1] && (twice.empty() || twice.back() != names[i])) twice.push_back(names[i]);
+  const mode_t fileMode = newFileMode();
+  how.assign(members.size(), {});
+  for (const Outgoing& o : kept) {
+    const ArchiveMember& member = members[o.index];
+    const auto f = std::lower_bound(facts.begin(), facts.end(), member.offset,
+                                    [](const ZipMemberFacts& e, uint64_t offset) { return e.offset < offset; });
+    if (f == facts.end() || f->offset != member.offset || f->name != member.name ||
+        std::binary_search(twice.begin(), twice.end(), std::string_view(f->name)) ||
+        !f->localRead || (f->method != stored && f->method != deflated) ||
+        (f->flags & (zipEncryptedFlag | strongEncryption | maskedHeaders)))
+      return false;
+    const uint32_t unixMode = f->attributes >> 16;
+    HereMember& here = how[o.index];
+    if (f->madeOn == madeOnUnix) {
+      // zip stores what it read from a pipe as a FIFO; unzip makes a file.
+      // A link is named and skipped as the library reads it.
+      const uint32_t type = unixMode & S_IFMT;
+      if (type != S_IFLNK && ((type != S_IFREG && type != S_IFIFO) || (unixMode & 0777) == 0)) return false;
+      here.mode = unixMode & 0777;
+    } else if ((f->madeOn == madeOnFat || f->madeOn == madeOnHpfs || f->madeOn == madeOnNtfs ||
+                f->madeOn == madeOnVfat) &&
+               unixMode == 0 && !(f->attributes & dosVolumeOrFolder)) {
+      here.mode = (f->attributes & dosReadOnly) ? fileMode & ~0222 : fileMode;
+    } else {
+      return false;
+    }
+    here.ownTime = true;
+    if (!zipFileTime(*f, member, here.mtime)) return false;
+  }
+  return true;
+}
+
+// Writes the kept members (plainNamesFit and lzhDecodedHere or
+// zipDecodedHere) into dir. unread when the library reached none of them:
+// nothing was written, and the caller goes on through the stage.
 enum class HereResult { extracted, failed, unread };
 
 HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::string& dir,
                        const std::vector<ArchiveMember>& members, const std::vector<Outgoing>& kept,
-                       const std::vector<mode_t>& modes, Listing& listing) {
+                       const std::vector<HereMember>& how, Listing& listing) {
   FileCloser destFile{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const int destFd = destFile.fd;
   if (destFd < 0 || faccessat(destFd, ".", W_OK | X_OK, 0) != 0) {
@@ -705,44 +706,71 @@ HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::strin
   progress.archiveWord = call.archiveWord;
   progress.total = kept.size();
   std::vector<bool> reached(kept.size());
+  size_t reachedCount = 0;
+  // ZIP members by name, which the library visits in the order of their
+  // local headers, as ours: the next one kept is looked at first, the rest
+  // by name (made the first time they are needed). The library's offsets of
+  // LZH members are where their headers start, as ours.
+  const bool byName = call.tool == ArchiveTool::zip;
+  std::unordered_map<std::string_view, size_t> named;
   size_t next = 0;
   bool failed = false;
   bool diskFull = false;
-  walkLzhData(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)),
-              [&](const ArchiveMember& member, TarMemberData& data) {
-                // The library's members are ours where their headers start.
-                while (next < kept.size() && members[kept[next].index].offset < member.offset) ++next;
-                if (next == kept.size() || stopSignal()) return false;
-                if (members[kept[next].index].offset != member.offset) return true;
-                const size_t k = next++;
-                const ArchiveMember& ours = members[kept[k].index];
-                reached[k] = true;
-                if (progress.due()) {
-                  progress.done = k;
-                  progress.show();
-                }
-                const std::string shown = shownHostName(listing, kept[k].index);
-                if (data.kind == TarMemberKind::link) {
-                  complain(shown + " is a link: skipped");
-                } else if (data.kind != TarMemberKind::file) {
-                  complain(shown + " is not a file: skipped");
-                } else if (member.size != ours.size) {
-                  complain(shown + " is damaged: skipped");
-                } else if (writeMemberFile(destFd, ours.name, member, data, modes[kept[k].index], shown,
-                                           diskFull)) {
-                  return true;
-                } else if (diskFull || stopSignal()) {
-                  // A full disk stops the rest: each would fail the same way.
-                  failed = true;
-                  return false;
-                }
-                failed = true;
-                return true;
-              });
+  const auto walk = byName ? walkZipData : walkLzhData;
+  walk(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)),
+       [&](const ArchiveMember& member, TarMemberData& data) {
+         if (reachedCount == kept.size() || stopSignal()) return false;
+         size_t k = kept.size();
+         if (byName) {
+           if (next < kept.size() && !reached[next] && members[kept[next].index].name == member.name) {
+             k = next++;
+           } else {
+             if (named.empty())
+               for (size_t n = 0; n < kept.size(); ++n) named.emplace(members[kept[n].index].name, n);
+             if (const auto it = named.find(member.name); it != named.end() && !reached[it->second]) k = it->second;
+             if (k != kept.size()) next = k + 1;
+           }
+         } else {
+           while (next < kept.size() && members[kept[next].index].offset < member.offset) ++next;
+           if (next == kept.size()) return false;
+           if (members[kept[next].index].offset == member.offset) k = next++;
+         }
+         if (k == kept.size()) return true;
+         const size_t index = kept[k].index;
+         const ArchiveMember& ours = members[index];
+         reached[k] = true;
+         if (progress.due()) {
+           progress.done = reachedCount;
+           progress.show();
+         }
+         ++reachedCount;
+         if (how[index].ownTime) {
+           data.mtimeSet = true;
+           data.mtime = how[index].mtime;
+           data.mtimeNsec = 0;
+         }
+         // Named only when something is said about it.
+         const auto shown = [&] { return shownHostName(listing, index); };
+         if (data.kind == TarMemberKind::link) {
+           complain(shown() + " is a link: skipped");
+         } else if (data.kind != TarMemberKind::file) {
+           complain(shown() + " is not a file: skipped");
+         } else if (member.size != ours.size) {
+           complain(shown() + " is damaged: skipped");
+         } else if (writeMemberFile(destFd, ours.name, member, data, how[index].mode, shown, diskFull)) {
+           return true;
+         } else if (diskFull || stopSignal()) {
+           // A full disk stops the rest: each would fail the same way.
+           failed = true;
+           return false;
+         }
+         failed = true;
+         return true;
+       });
   if (stopSignal()) return HereResult::failed;
-  // Nothing written: the library may read less than the listing and
-  // lhasa do (a header CRC, damage it takes for the end).
-  if (std::none_of(reached.begin(), reached.end(), [](bool r) { return r; })) return HereResult::unread;
+  // Nothing written: the library may read less than the listing and the
+  // tool do (a header CRC, damage it takes for the end).
+  if (reachedCount == 0) return HereResult::unread;
   progress.done = kept.size();
   if (!diskFull)
     for (size_t k = 0; k < kept.size(); ++k)
@@ -852,20 +880,11 @@ int extract(const ArchiverCall& call) {
     if (isWanted[i]) kept.push_back({i, stagedOf[i], round});
   }
   std::reverse(kept.begin(), kept.end());
-  // Every member wanted, each usable and of a path of its own.
-  if (call.tool == ArchiveTool::zip && whole && rounds == 1 && kept.size() == names.size()) {
-    Destination dest(dir);
-    std::unordered_set<std::string> keys;
-    bool clear = true;
-    for (size_t i = 0; i < names.size() && clear; ++i) {
-      const std::string key = hostNameKey(names[i]);
-      clear = isPlainName(names[i]) && keys.insert(key).second && !dest.byKey.count(key) && !dest.names.count(names[i]);
-    }
-    if (clear) return extractDirect(call, archive, dir, members, listing) != 0 || failed ? 1 : 0;
-  }
-  if (std::vector<mode_t> modes;
-      call.tool == ArchiveTool::lzh && decodedHere(archiveFd, dir, members, kept, modes)) {
-    const HereResult here = extractHere(call, archiveFd, dir, members, kept, modes, listing);
+  if (std::vector<HereMember> how;
+      archiveFd >= 0 && call.tool != ArchiveTool::arc && plainNamesFit(dir, members, kept) &&
+      (call.tool == ArchiveTool::lzh ? lzhDecodedHere(archiveFd, members, how)
+                                     : zipDecodedHere(archiveFd, members, kept, how))) {
+    const HereResult here = extractHere(call, archiveFd, dir, members, kept, how, listing);
     if (here != HereResult::unread) return here == HereResult::failed || failed ? 1 : 0;
   }
 

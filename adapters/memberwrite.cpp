@@ -25,11 +25,12 @@ ArchiveInput archiveInputOf(int fd, uint64_t size) {
 }
 
 bool writeMemberFile(int dirFd, const std::string& name, const ArchiveMember& member, const TarMemberData& data,
-                     mode_t mode, const std::string& shown, bool& diskFull) {
+                     mode_t mode, const std::function<std::string()>& shown, bool& diskFull) {
   const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    diskFull = isFullDiskError(errno);
-    complain(shown + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(errno)));
+    const int openError = errno;
+    diskFull = isFullDiskError(openError);
+    complain(shown() + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(openError)));
     return false;
   }
   uint64_t end = 0;
@@ -73,9 +74,9 @@ bool writeMemberFile(int dirFd, const std::string& name, const ArchiveMember& me
   if (stopSignal()) return false;
   if (writeError) {
     diskFull = isFullDiskError(writeError);
-    complain(shown + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(writeError)));
+    complain(shown() + " could not be extracted: " + (diskFull ? "the disk is full" : std::strerror(writeError)));
   } else {
-    complain(shown + " is damaged: skipped");
+    complain(shown() + " is damaged: skipped");
     if (!error.empty()) complain("  " + error);
   }
   return false;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/tararchives.h"
@@ -17,10 +18,10 @@ ArchiveInput archiveInputOf(int fd, uint64_t size);
 
 // Writes a member's data into a new file name of the folder dirFd
 // (AT_FDCWD: name is a path), never through a link nor over an existing
-// file, with mode and the member's time. False, reported under shown, when
-// it did not come out whole (nothing is reported after a stop signal); a
-// file made for it is then removed again, one that was there already left
-// alone. diskFull tells a full disk, after which every other member would
-// fail alike.
+// file, with mode and the member's time. False, reported under the name
+// shown gives (asked only then), when it did not come out whole (nothing is
+// reported after a stop signal); a file made for it is then removed again,
+// one that was there already left alone. diskFull tells a full disk, after
+// which every other member would fail alike.
 bool writeMemberFile(int dirFd, const std::string& name, const ArchiveMember& member, const TarMemberData& data,
-                     mode_t mode, const std::string& shown, bool& diskFull);
+                     mode_t mode, const std::function<std::string()>& shown, bool& diskFull);

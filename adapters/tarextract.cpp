@@ -179,7 +179,8 @@ int extractTarball(const ArchiverCall& call) {
       const std::string staged = stage.path + "/" + std::to_string(i);
       if (!taken.insert(call.keepFolders ? relative : hostNameKey(name)).second) {
         complain(label + " would replace another member's file: skipped");
-      } else if (writeMemberFile(AT_FDCWD, staged, member, data, fileModeOf(data), label, diskFull)) {
+      } else if (writeMemberFile(AT_FDCWD, staged, member, data, fileModeOf(data), [&] { return label; },
+                                   diskFull)) {
         if (placeFile(staged, *into, name, onlyNewer, call.keepFolders)) return true;
         unlink(staged.c_str());
       } else {

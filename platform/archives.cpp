@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/dos.h"
 #include "platform/tararchives.h"
@@ -98,13 +99,33 @@ constexpr uint32_t zip64End = 0x06064B50;
 constexpr uint32_t zip64Locator = 0x07064B50;
 constexpr uint32_t zipDeferred = 0xFFFFFFFF;
 constexpr uint16_t zip64Extra = 0x0001;
+constexpr uint16_t zipTimestampExtra = 0x5455;
+constexpr uint16_t zipUnixExtra = 0x5855;
+constexpr uint16_t zipUnicodePathExtra = 0x7075;
 constexpr uint16_t zipDataDescriptorFlag = 0x0008;
 
 struct CentralEntry {
   uint64_t offset = 0;  // of the member's local header
   uint64_t packed = 0;
   uint64_t size = 0;
+  std::string name;
+  uint8_t madeOn = 0;
+  uint32_t attributes = 0;
+  bool unicodeName = false;
 };
+
+// The first extra field of that id in a header's extra fields; none when
+// there is none or the fields before it do not fit.
+std::optional<std::string_view> extraField(std::string_view extra, uint16_t id) {
+  const auto* x = reinterpret_cast<const uint8_t*>(extra.data());
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const size_t length = le16(x + at + 2);
+    if (at + 4 + length > extra.size()) return std::nullopt;
+    if (le16(x + at) == id) return extra.substr(at + 4, length);
+    at += 4 + length;
+  }
+  return std::nullopt;
+}
 
 struct CentralDirectory {
   uint64_t start = 0;
@@ -140,24 +161,15 @@ bool findCentralDirectory(BlockReader& in, uint64_t& start, uint64_t& length) {
 // size, the compressed size and the offset that the fixed field defers.
 void readZip64Extra(const std::string& extra, CentralEntry& entry, bool sizeDeferred, bool packedDeferred,
                     bool offsetDeferred) {
-  const auto* x = reinterpret_cast<const uint8_t*>(extra.data());
-  for (size_t at = 0; at + 4 <= extra.size();) {
-    const uint16_t id = le16(x + at);
-    const size_t length = le16(x + at + 2);
-    if (at + 4 + length > extra.size()) return;
-    if (id == zip64Extra) {
-      size_t field = at + 4;
-      const size_t end = field + length;
-      for (auto [deferred, value] : {std::pair{sizeDeferred, &entry.size}, std::pair{packedDeferred, &entry.packed},
-                                     std::pair{offsetDeferred, &entry.offset}}) {
-        if (!deferred) continue;
-        if (field + 8 > end) return;
-        *value = le64(x + field);
-        field += 8;
-      }
-      return;
-    }
-    at += 4 + length;
+  const std::string_view field = extraField(extra, zip64Extra).value_or(std::string_view());
+  const auto* x = reinterpret_cast<const uint8_t*>(field.data());
+  size_t at = 0;
+  for (auto [deferred, value] : {std::pair{sizeDeferred, &entry.size}, std::pair{packedDeferred, &entry.packed},
+                                 std::pair{offsetDeferred, &entry.offset}}) {
+    if (!deferred) continue;
+    if (at + 8 > field.size()) return;
+    *value = le64(x + at);
+    at += 8;
   }
 }
 
@@ -173,10 +185,14 @@ CentralDirectory readCentralDirectory(BlockReader& in) {
     entry.packed = le32(h + 20);
     entry.size = le32(h + 24);
     entry.offset = le32(h + 42);
+    entry.madeOn = h[5];
+    entry.attributes = le32(h + 38);
     const uint16_t nameLength = le16(h + 28);
     const uint16_t extraLength = le16(h + 30);
-    if (!in.getString(pos + 46 + nameLength, extraLength, extra)) break;
+    if (!in.getString(pos + 46, nameLength, entry.name) || !in.getString(pos + 46 + nameLength, extraLength, extra))
+      break;
     readZip64Extra(extra, entry, entry.size == zipDeferred, entry.packed == zipDeferred, entry.offset == zipDeferred);
+    entry.unicodeName = extraField(extra, zipUnicodePathExtra).has_value();
     central.entries.push_back(entry);
     pos += 46 + nameLength + extraLength + le16(h + 32);
   }
@@ -225,6 +241,21 @@ WalkResult walkZip(BlockReader& in, const std::function<bool(const ArchiveMember
     if (found == zipCentral || found == zipEnd || found == zip64End) return WalkResult::complete;
     if (found != zipLocal) return WalkResult::damaged;
     pos = next;
+  }
+}
+
+// The modification times of the extended timestamp field (flags bit 0) and
+// of the old Info-ZIP Unix field, each as stored: 32 bits of seconds since
+// 1970.
+void readExtraTimes(std::string_view extra, ZipMemberFacts& facts) {
+  if (const auto field = extraField(extra, zipTimestampExtra)) {
+    facts.timestampField = true;
+    facts.timestampSet = field->size() >= 5 && ((*field)[0] & 1);
+    if (facts.timestampSet) facts.timestamp = le32(reinterpret_cast<const uint8_t*>(field->data()) + 1);
+  }
+  if (const auto field = extraField(extra, zipUnixExtra); field && field->size() >= 8) {
+    facts.unixFieldSet = true;
+    facts.unixFieldTime = le32(reinterpret_cast<const uint8_t*>(field->data()) + 4);
   }
 }
 
@@ -365,6 +396,33 @@ WalkResult walkArchiveFile(int type, const std::string& hostPath, std::vector<Ar
   }
   close(fd);
   return result;
+}
+
+bool readZipMemberFacts(const ArchiveInput& input, std::vector<ZipMemberFacts>& facts) {
+  facts.clear();
+  BlockReader in(input);
+  CentralDirectory central = readCentralDirectory(in);
+  if (central.entries.empty()) return false;
+  facts.reserve(central.entries.size());
+  uint8_t h[30];
+  std::string extra;
+  for (CentralEntry& entry : central.entries) {
+    ZipMemberFacts& f = facts.emplace_back();
+    f.offset = entry.offset;
+    f.name = std::move(entry.name);
+    f.madeOn = entry.madeOn;
+    f.attributes = entry.attributes;
+    f.unicodeName = entry.unicodeName;
+    if (!in.get(entry.offset, h, 30) || le32(h) != zipLocal) continue;
+    const uint64_t extraAt = entry.offset + 30 + le16(h + 26);
+    if (!in.getString(extraAt, le16(h + 28), extra)) continue;
+    f.localRead = true;
+    f.flags = le16(h + 6);
+    f.method = le16(h + 8);
+    f.unicodeName = f.unicodeName || extraField(extra, zipUnicodePathExtra).has_value();
+    readExtraTimes(extra, f);
+  }
+  return true;
 }
 
 std::string nextMemberName(MemberNames& names, std::string_view realName) {

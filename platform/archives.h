@@ -74,6 +74,31 @@ WalkResult walkArchive(int type, const ArchiveInput& input, const std::function<
 // The same over a host file; notArchive when it cannot be opened.
 WalkResult walkArchiveFile(int type, const std::string& hostPath, std::vector<ArchiveMember>& members);
 
+// What unpacking a ZIP member needs besides the walk, as its headers
+// store it: from the central directory, the name, the system it was made
+// on (the high byte of "version made by") and the external attributes;
+// from its local header, when that reads whole, the flags, the method and
+// the modification times of the extended timestamp field and of the old
+// Info-ZIP Unix field (32 bits of seconds since 1970 each).
+struct ZipMemberFacts {
+  uint64_t offset = 0;  // of the local header, as ArchiveMember::offset
+  std::string name;
+  uint8_t madeOn = 0;
+  uint32_t attributes = 0;
+  bool unicodeName = false;  // an Info-ZIP Unicode path field may rename it
+  bool localRead = false;
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  bool timestampField = false;
+  bool timestampSet = false;
+  uint32_t timestamp = 0;
+  bool unixFieldSet = false;
+  uint32_t unixFieldTime = 0;
+};
+// Every member the central directory lists, by the offsets of their local
+// headers; false when there is no central directory or it lists none.
+bool readZipMemberFacts(const ArchiveInput& input, std::vector<ZipMemberFacts>& facts);
+
 // Gives members their DOS names one by one in archive order, with the
 // naming code of directory listings (platform/names.h): a member whose real
 // name is a valid 8.3 name keeps it in capitals unless an earlier member

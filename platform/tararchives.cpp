@@ -60,14 +60,17 @@ la_int64_t seekTo(struct archive*, void* data, la_int64_t offset, int whence) {
 }
 
 // What a walk reads: the tarballs and 7z archives this program lists, or
-// LZH archives for unpacking.
-enum class Formats { tarballs, lzh };
+// LZH and ZIP archives for unpacking.
+enum class Formats { tarballs, lzh, zip };
 
 // The formats and compressors a walk reads, each built into the library: a
 // library built without one would run an outside program for it, which a
 // listing must never do, so such a library lists nothing.
 bool supportTypes(struct archive* reader, Formats formats) {
   if (formats == Formats::lzh) return archive_read_support_format_lha(reader) == ARCHIVE_OK;
+  // Through the central directory, as unzip reads it: the sizes of members
+  // written with data descriptors are known there.
+  if (formats == Formats::zip) return archive_read_support_format_zip_seekable(reader) == ARCHIVE_OK;
   int (*const supports[])(struct archive*) = {
       archive_read_support_filter_gzip, archive_read_support_filter_bzip2,    archive_read_support_filter_xz,
       archive_read_support_filter_zstd, archive_read_support_filter_compress, archive_read_support_format_tar,
@@ -140,7 +143,9 @@ WalkResult walkMembers(const ArchiveInput& input, Formats formats, RawSize rawSi
     const bool raw = archive_format(reader) == ARCHIVE_FORMAT_RAW;
     if (raw && !checksData(archive_filter_code(reader, 0))) return WalkResult::notArchive;
     first = false;
-    const char* name = archive_entry_pathname_utf8(entry);
+    // ZIP names are matched byte for byte with those the headers store;
+    // other names are read as UTF-8.
+    const char* name = formats == Formats::zip ? archive_entry_pathname(entry) : archive_entry_pathname_utf8(entry);
     if (!name) name = archive_entry_pathname(entry);
     member.name.assign(name ? name : "");
     const auto type = archive_entry_filetype(entry);
@@ -156,7 +161,7 @@ WalkResult walkMembers(const ArchiveInput& input, Formats formats, RawSize rawSi
     TarMemberData data;
     data.reader = reader;
     // The library reports a CRC that does not check as a mere warning.
-    data.warningIsDamage = formats == Formats::lzh;
+    data.warningIsDamage = formats == Formats::lzh || formats == Formats::zip;
     data.kind = type == AE_IFDIR                                                   ? TarMemberKind::folder
                 : archive_entry_hardlink(entry) || type == AE_IFLNK                ? TarMemberKind::link
                 : type == AE_IFREG || (raw && type == 0)                           ? TarMemberKind::file
@@ -208,6 +213,11 @@ WalkResult walkTarballData(const ArchiveInput& input,
 WalkResult walkLzhData(const ArchiveInput& input,
                        const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
   return walkMembers(input, Formats::lzh, rawSizeUnread, visit);
+}
+
+WalkResult walkZipData(const ArchiveInput& input,
+                       const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit) {
+  return walkMembers(input, Formats::zip, rawSizeUnread, visit);
 }
 
 bool isTarballHostName(std::string_view hostName) {

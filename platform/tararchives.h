@@ -64,6 +64,14 @@ WalkResult walkTarballData(const ArchiveInput& input,
 WalkResult walkLzhData(const ArchiveInput& input,
                        const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
 
+// ZIP archives read the same way, through their central directory: every
+// member it lists with its data, in the order of their local headers. The
+// library decodes the methods store and deflate for certain; a CRC that
+// does not check fails readData as damage. The offsets are not those of
+// the local headers: callers match members by name.
+WalkResult walkZipData(const ArchiveInput& input,
+                       const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
+
 // True when a host name ends, without regard to case, in ".tar" and a
 // compressor's extension (".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst"):
 // the 8.3 name of such a file ("SRCTAR~1.GZ") no longer tells.

@@ -5,7 +5,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev attr man-db zip unzip arc lhasa jlha-utils python3
-  libarchive-dev libzstd-dev liblzma-dev libbz2-dev zlib1g-dev
+  libarchive-dev libzstd-dev liblzma-dev libbz2-dev zlib1g-dev nettle-dev
   tar gzip xz-utils bzip2 zstd libarchive-tools p7zip-full $*"
 missing=""
 for p in $PACKAGES; do

@@ -116,6 +116,11 @@ struct ZipEntry {
   std::string data;
   bool link = false;       // a symbolic link made on Unix; data is its target
   bool encrypted = false;  // flag bit 0 (the data is not really encrypted)
+  bool madeOnDos = false;  // else made on Unix, a file 0644 or the link
+  uint8_t dosAttributes = 0x20;
+  uint16_t time = 0;  // DOS packed: 1980-01-01 00:00:00
+  uint16_t date = 0x21;
+  std::string extra;  // extra fields, in both headers
 };
 
 inline uint32_t zipCrc(const std::string& data) {
@@ -143,18 +148,20 @@ inline std::string storedZip(const std::vector<ZipEntry>& entries) {
     const auto size = static_cast<uint32_t>(e.data.size());
     const uint32_t flags = e.encrypted ? 1 : 0;
     out += "PK\3\4";
-    for (uint32_t v : {20u, flags, 0u, 0u, 0x21u}) put16(out, v);  // version, flags, stored, time, date
+    for (uint32_t v : {20u, flags, 0u, uint32_t{e.time}, uint32_t{e.date}}) put16(out, v);  // version, flags, stored
     for (uint32_t v : {crc, size, size}) put32(out, v);
     put16(out, static_cast<uint32_t>(e.name.size()));
-    put16(out, 0);
-    out += e.name + e.data;
+    put16(out, static_cast<uint32_t>(e.extra.size()));
+    out += e.name + e.extra + e.data;
     central += "PK\1\2";
-    for (uint32_t v : {0x0300u | 20u, 20u, flags, 0u, 0u, 0x21u}) put16(central, v);  // made on Unix
+    for (uint32_t v : {(e.madeOnDos ? 0u : 0x0300u) | 20u, 20u, flags, 0u, uint32_t{e.time}, uint32_t{e.date}})
+      put16(central, v);
     for (uint32_t v : {crc, size, size}) put32(central, v);
-    for (uint32_t v : {static_cast<uint32_t>(e.name.size()), 0u, 0u, 0u, 0u}) put16(central, v);
-    put32(central, (e.link ? 0120777u : 0100644u) << 16);
+    for (uint32_t v : {static_cast<uint32_t>(e.name.size()), static_cast<uint32_t>(e.extra.size()), 0u, 0u, 0u})
+      put16(central, v);
+    put32(central, e.madeOnDos ? e.dosAttributes : (e.link ? 0120777u : 0100644u) << 16);
     put32(central, offset);
-    central += e.name;
+    central += e.name + e.extra;
   }
   const auto centralStart = static_cast<uint32_t>(out.size());
   out += central + "PK\5\6";

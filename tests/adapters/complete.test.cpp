@@ -47,6 +47,19 @@ std::map<std::string, std::pair<uint16_t, uint16_t>> stampsOf(int type, const fs
   return stamps;
 }
 
+// A file as a member left it: contents, permission bits, time.
+struct CameOut {
+  std::string contents;
+  mode_t mode;
+  int64_t mtime;
+  bool operator==(const CameOut&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const CameOut& f) {
+  return os << "{" << f.contents.size() << " bytes, mode " << std::oct << f.mode << std::dec << ", mtime " << f.mtime
+            << "}";
+}
+
 mode_t modeOf(const fs::path& path) {
   struct stat st {};
   stat(path.c_str(), &st);
@@ -561,4 +574,163 @@ TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
   EXPECT_EQ(treeOf(out).size(), 5u);
   EXPECT_FALSE(fs::exists(ran));
   empty(out);
+}
+
+// ZIP members come out in-process, straight into a destination that holds
+// none of their names: as unzip gives them through the stage (names,
+// contents, dates, modes), unzip never run. Archives zip makes (permission
+// bits, a set-user-ID bit unzip drops, ZIP64, data descriptors, a member
+// read from a pipe) and one made on DOS (the read-only attribute, the DOS
+// time as local time in a zone with summer time) alike; a member whose data
+// do not match their CRC is named and not left behind. A method the
+// library is not known to decode (bzip2) still comes out, by unzip.
+TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
+  const char* const zone = getenv("TZ");
+  const std::string oldZone = zone ? zone : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  ASSERT_TRUE(runInDirectory(src, "seq 1 20000 > big.txt && : > empty && echo read-only > ro.txt && "
+                                  "echo script > run.sh && echo private > private.txt && echo set-id > suid && "
+                                  "echo long > 'A long name with blanks.text' && chmod 444 ro.txt && chmod 750 run.sh && "
+                                  "chmod 640 private.txt && chmod 4755 suid && "
+                                  "touch -d '2001-02-03 04:05:06' big.txt ro.txt && touch -d '2003-07-01 12:00:00' run.sh"));
+  const std::string files = "big.txt empty ro.txt run.sh private.txt suid 'A long name with blanks.text'";
+  ASSERT_TRUE(runInDirectory(src, "zip -q ../UNIX.ZIP " + files));
+  ASSERT_TRUE(runInDirectory(src, "zip -q -fz ../ZIP64.ZIP " + files));
+  ASSERT_TRUE(runInDirectory(src, "zip -q - " + files + " | cat > ../STREAMED.ZIP"));
+  ASSERT_TRUE(runInDirectory(src, "printf 'from a pipe\\n' | zip -q - - | cat > ../PIPE.ZIP"));
+  ASSERT_TRUE(runInDirectory(src, "zip -q -Z bzip2 ../BZIP2.ZIP " + files));
+  constexpr uint16_t summer = (2003 - 1980) << 9 | 7 << 5 | 1;  // 2003-07-01
+  constexpr uint16_t noon = 12 << 11 | 30 << 5 | 5;             // 12:30:10
+  ZipEntry readOnly{"READONLY.TXT", "read-only on DOS"};
+  readOnly.madeOnDos = true;
+  readOnly.dosAttributes = 0x21;
+  readOnly.date = summer;
+  readOnly.time = noon;
+  ZipEntry plain{"PLAIN.TXT", "plain on DOS"};
+  plain.madeOnDos = true;
+  plain.time = noon;
+  writeHostFile(root / "DOS.ZIP", storedZip({readOnly, plain}));
+  // An extended timestamp (UT) and the old Unix field (UX, access and
+  // modification time) of other times: unzip takes the first, wherever it
+  // stands. A time past 2038 in a member dated 2003 is not taken, which
+  // the in-process route leaves to unzip.
+  const auto field = [](uint16_t id, std::vector<uint32_t> words, bool flagged) {
+    std::string bytes = {static_cast<char>(id & 0xFF), static_cast<char>(id >> 8),
+                         static_cast<char>(words.size() * 4 + flagged), 0};
+    if (flagged) bytes += '\1';
+    for (const uint32_t w : words)
+      for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(w >> shift & 0xFF);
+    return bytes;
+  };
+  ZipEntry bothFields{"BOTH.TXT", "two times"};
+  bothFields.date = summer;
+  bothFields.extra = field(0x5455, {1100000000}, true) + field(0x5855, {900000000, 1000000000}, false);
+  ZipEntry unixField{"UX.TXT", "old Unix field"};
+  unixField.extra = field(0x5855, {900000000, 1000000000}, false);
+  writeHostFile(root / "FIELDS.ZIP", storedZip({bothFields, unixField}));
+  ZipEntry far{"FAR.TXT", "far ahead"};
+  far.date = summer;
+  far.extra = field(0x5455, {0xF0000000}, true);
+  writeHostFile(root / "FAR.ZIP", storedZip({far, unixField}));
+
+  // unzip first on PATH notes that it ran and fails.
+  const fs::path stubs = root / "stubs";
+  const fs::path ran = root / "unzip-ran";
+  fs::create_directories(stubs);
+  writeHostFile(stubs / "unzip", "#!/bin/sh\n: > '" + ran.string() + "'\nexit 1\n");
+  fs::permissions(stubs / "unzip", static_cast<fs::perms>(0755));
+  const std::string path = getenv("PATH");
+  const auto extract = [&](const fs::path& archive, const fs::path& into, bool stubbed) {
+    if (stubbed) setenv("PATH", (stubs.string() + ":" + path).c_str(), 1);
+    const AdapterOutcome outcome = runAdapter(root.string(), "pkunzip", {"-x", archive.string(), into.string() + "/"});
+    setenv("PATH", path.c_str(), 1);
+    return outcome;
+  };
+  const auto filesIn = [](const fs::path& dir) {
+    std::map<std::string, CameOut> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      struct stat st {};
+      lstat(e.path().c_str(), &st);
+      found[e.path().filename().string()] = {readHostFile(e.path()), st.st_mode & 07777, st.st_mtime};
+    }
+    return found;
+  };
+  const auto empty = [&](const fs::path& dir) {
+    for (const char* name : {"ro.txt", "READONLY.TXT"})
+      if (fs::exists(dir / name)) fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  };
+
+  const struct {
+    const char* archive;
+    const char* occupied;  // a member's name, which sends the others through the stage
+    size_t files;
+    bool inProcess;
+  } cases[] = {{"UNIX.ZIP", "empty", 7, true},    {"ZIP64.ZIP", "empty", 7, true}, {"STREAMED.ZIP", "empty", 7, true},
+               {"PIPE.ZIP", "-", 1, true},        {"DOS.ZIP", "PLAIN.TXT", 2, true}, {"FIELDS.ZIP", "UX.TXT", 2, true},
+               {"BZIP2.ZIP", "empty", 7, false},  {"FAR.ZIP", "UX.TXT", 2, false}};
+  const fs::path staged = root / "staged";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    // Through the stage: the destination holds a file of a member's name,
+    // which the member replaces.
+    empty(staged);
+    writeHostFile(staged / c.occupied, "replaced");
+    const AdapterOutcome throughStage = extract(root / c.archive, staged, false);
+    ASSERT_EQ(throughStage.status, 0) << throughStage.errors;
+    const std::map<std::string, CameOut> expected = filesIn(staged);
+    ASSERT_EQ(expected.size(), c.files);
+    if (c.files == 7) {
+      EXPECT_EQ(expected.at("big.txt").contents, readHostFile(src / "big.txt"));
+      EXPECT_EQ(expected.at("empty").contents, "");
+      EXPECT_EQ(expected.at("ro.txt").mode, 0444u);
+      EXPECT_EQ(expected.at("run.sh").mode, 0750u);
+      EXPECT_EQ(expected.at("private.txt").mode, 0640u);
+      EXPECT_EQ(expected.at("suid").mode, 0755u);
+    }
+    if (std::string(c.archive) == "DOS.ZIP") {
+      EXPECT_EQ(expected.at("READONLY.TXT").mode, 0444u);
+      EXPECT_EQ(expected.at("PLAIN.TXT").mode, 0644u);
+    }
+    if (std::string(c.archive) == "FIELDS.ZIP") {
+      EXPECT_EQ(expected.at("BOTH.TXT").mtime, 1100000000);
+      EXPECT_EQ(expected.at("UX.TXT").mtime, 1000000000);
+    }
+
+    // Into an empty destination, unzip not on PATH.
+    empty(out);
+    fs::remove(ran);
+    const AdapterOutcome stubbed = extract(root / c.archive, out, true);
+    EXPECT_EQ(fs::exists(ran), !c.inProcess);
+    if (c.inProcess) {
+      ASSERT_EQ(stubbed.status, 0) << stubbed.errors;
+      EXPECT_EQ(filesIn(out), expected);
+    } else {
+      EXPECT_NE(stubbed.status, 0);
+      EXPECT_TRUE(fs::is_empty(out));
+      // With unzip, the same files as through the stage.
+      const AdapterOutcome real = extract(root / c.archive, out, false);
+      ASSERT_EQ(real.status, 0) << real.errors;
+      EXPECT_EQ(filesIn(out), expected);
+    }
+  }
+
+  // The data of run.sh (stored as they are) changed after its CRC was taken.
+  std::string damaged = readHostFile(root / "UNIX.ZIP");
+  const size_t at = damaged.find("script\n");
+  ASSERT_NE(at, std::string::npos);
+  damaged[at] = 'S';
+  writeHostFile(root / "DAMAGED.ZIP", damaged);
+  empty(out);
+  fs::remove(ran);
+  const AdapterOutcome bad = extract(root / "DAMAGED.ZIP", out, true);
+  EXPECT_NE(bad.status, 0);
+  EXPECT_EQ(bad.firstLine(), "RUN.SH is damaged: skipped") << bad.errors;
+  EXPECT_FALSE(fs::exists(out / "run.sh"));
+  EXPECT_EQ(filesIn(out).size(), 6u);
+  EXPECT_FALSE(fs::exists(ran));
+  empty(out);
+  if (zone) setenv("TZ", oldZone.c_str(), 1);
+  else unsetenv("TZ");
 }

@@ -169,6 +169,9 @@ TEST_F(AdapterFailureTest, NothingChangesWhenTheDestinationIsMissingTheArchiveRe
 TEST_F(AdapterFailureTest, AMissingProgramIsNamed) {
   writeHostFile(src / "A.TXT", "a");
   ASSERT_EQ(runAdapter(src, "pkzip", {"-u", (root / "t.zip").string(), "A.TXT"}).status, 0);
+  // The destination holds the member's name in other case: the member
+  // comes out through the stage, by unzip.
+  writeHostFile(out / "a.txt", "kept");
   const std::string path = getenv("PATH");
   setenv("PATH", (root / "nothing-here").c_str(), 1);
   const AdapterOutcome unzip = runAdapter(root, "pkunzip", {"-x", (root / "t.zip").string(), out.string() + "/"});
@@ -179,7 +182,8 @@ TEST_F(AdapterFailureTest, AMissingProgramIsNamed) {
   EXPECT_EQ(unzip.firstLine(), "unzip: program not found");
   EXPECT_EQ(zip.firstLine(), "zip: program not found");
   EXPECT_EQ(jlha.firstLine(), "jlha: program not found");
-  EXPECT_EQ(entries(out), Args{});
+  EXPECT_EQ(entries(out), Args{"a.txt"});
+  EXPECT_EQ(readHostFile(out / "a.txt"), "kept");
   EXPECT_EQ(entries(root), (Args{"out", "src", "t.zip"}));
 }
 
@@ -481,6 +485,46 @@ TEST_F(AdapterFailureTest, AStopSignalWhileAnLzhMemberIsWrittenInProcessLeavesNo
     EXPECT_EQ(entries(out), Args{"SMALL.TXT"});
     fs::remove(out / "SMALL.TXT");
   }
+}
+
+// A ZIP member written in-process never replaces a file that another
+// program makes under its name while the run goes on, nor takes it for
+// itself: the adapter is held (SIGSTOP) while it writes the first member,
+// a file made meanwhile under the second one's name stays as it was, and
+// that member is named as not extracted.
+TEST_F(AdapterFailureTest, AFileMadeMeanwhileUnderAZipMembersNameIsLeftAlone) {
+  const fs::path archive = root / "BIG.ZIP";
+  const std::string big = patternedData(16u << 20);
+  writeHostFile(archive, storedZip({{"BIG.DAT", big}, {"LATE.TXT", "the member"}}));
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, out.c_str(), IN_MODIFY), 0);
+  int errorsFd = -1;
+  const pid_t pid = startAdapter(root, "pkunzip", {"-x", archive.string(), out.string() + "/"}, errorsFd);
+  bool held = false;
+  alignas(inotify_event) char events[4096];
+  pollfd ready{watch, POLLIN, 0};
+  while (!held && poll(&ready, 1, 60000) == 1) {
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got && !held;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len && std::string(event->name) == "BIG.DAT") held = kill(pid, SIGSTOP) == 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_TRUE(held) << "the member was never written";
+  struct stat st {};
+  ASSERT_EQ(stat((out / "BIG.DAT").c_str(), &st), 0);
+  EXPECT_LT(st.st_size, 16 << 20) << "held after the member was whole";
+  writeHostFile(out / "LATE.TXT", "made meanwhile");
+  kill(pid, SIGCONT);
+  const AdapterOutcome outcome = finishAdapter(pid, errorsFd);
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_EQ(outcome.firstLine(), "LATE.TXT could not be extracted: File exists") << outcome.errors;
+  EXPECT_EQ(readHostFile(out / "LATE.TXT"), "made meanwhile");
+  EXPECT_TRUE(readHostFile(out / "BIG.DAT") == big);
+  EXPECT_EQ(entries(out), (Args{"BIG.DAT", "LATE.TXT"}));
 }
 
 }  // namespace
