@@ -707,10 +707,12 @@ HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::strin
   progress.total = kept.size();
   std::vector<bool> reached(kept.size());
   size_t reachedCount = 0;
-  // ZIP members by name, which the library visits in the order of their
-  // local headers, as ours: the next one kept is looked at first, the rest
-  // by name (made the first time they are needed). The library's offsets of
-  // LZH members are where their headers start, as ours.
+  // ZIP members by name (the library's offset is where its reading stood,
+  // short of the local header after a data descriptor), which the library
+  // visits in the order of their local headers, as ours: the next one kept
+  // is looked at first, the rest by name (the map made the first time it is
+  // needed). The library's offsets of LZH members are where their headers
+  // start, as ours.
   const bool byName = call.tool == ArchiveTool::zip;
   std::unordered_map<std::string_view, size_t> named;
   size_t next = 0;

@@ -193,7 +193,7 @@ CentralDirectory readCentralDirectory(BlockReader& in) {
       break;
     readZip64Extra(extra, entry, entry.size == zipDeferred, entry.packed == zipDeferred, entry.offset == zipDeferred);
     entry.unicodeName = extraField(extra, zipUnicodePathExtra).has_value();
-    central.entries.push_back(entry);
+    central.entries.push_back(std::move(entry));
     pos += 46 + nameLength + extraLength + le16(h + 32);
   }
   std::sort(central.entries.begin(), central.entries.end(),

@@ -67,8 +67,9 @@ WalkResult walkLzhData(const ArchiveInput& input,
 // ZIP archives read the same way, through their central directory: every
 // member it lists with its data, in the order of their local headers. The
 // library decodes the methods store and deflate for certain; a CRC that
-// does not check fails readData as damage. The offsets are not those of
-// the local headers: callers match members by name.
+// does not check fails readData as damage. The offsets are where the
+// library's reading stood, not the local headers' (short of them after a
+// data descriptor): callers match members by name.
 WalkResult walkZipData(const ArchiveInput& input,
                        const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
 

@@ -579,21 +579,23 @@ TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
 // ZIP members come out in-process, straight into a destination that holds
 // none of their names: as unzip gives them through the stage (names,
 // contents, dates, modes), unzip never run. Archives zip makes (permission
-// bits, a set-user-ID bit unzip drops, ZIP64, data descriptors, a member
-// read from a pipe) and one made on DOS (the read-only attribute, the DOS
-// time as local time in a zone with summer time) alike; a member whose data
-// do not match their CRC is named and not left behind. A method the
-// library is not known to decode (bzip2) still comes out, by unzip.
+// bits, past the umask too, a set-user-ID bit unzip drops, ZIP64, data
+// descriptors, a member read from a pipe), one made on DOS (the read-only
+// attribute, the DOS time as local time in a zone with summer time) and
+// the times of extra fields alike; a member whose data do not match their
+// CRC is named and not left behind. A method the library is not known to
+// decode (bzip2) and a time unzip may or may not take still come out, by
+// unzip.
 TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
   const char* const zone = getenv("TZ");
   const std::string oldZone = zone ? zone : "";
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   ASSERT_TRUE(runInDirectory(src, "seq 1 20000 > big.txt && : > empty && echo read-only > ro.txt && "
-                                  "echo script > run.sh && echo private > private.txt && echo set-id > suid && "
+                                  "echo script > run.sh && echo private > private.txt && echo set-id > suid && echo shared > shared && "
                                   "echo long > 'A long name with blanks.text' && chmod 444 ro.txt && chmod 750 run.sh && "
-                                  "chmod 640 private.txt && chmod 4755 suid && "
+                                  "chmod 640 private.txt && chmod 4755 suid && chmod 666 shared && "
                                   "touch -d '2001-02-03 04:05:06' big.txt ro.txt && touch -d '2003-07-01 12:00:00' run.sh"));
-  const std::string files = "big.txt empty ro.txt run.sh private.txt suid 'A long name with blanks.text'";
+  const std::string files = "big.txt empty ro.txt run.sh private.txt suid shared 'A long name with blanks.text'";
   ASSERT_TRUE(runInDirectory(src, "zip -q ../UNIX.ZIP " + files));
   ASSERT_TRUE(runInDirectory(src, "zip -q -fz ../ZIP64.ZIP " + files));
   ASSERT_TRUE(runInDirectory(src, "zip -q - " + files + " | cat > ../STREAMED.ZIP"));
@@ -667,9 +669,9 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
     const char* occupied;  // a member's name, which sends the others through the stage
     size_t files;
     bool inProcess;
-  } cases[] = {{"UNIX.ZIP", "empty", 7, true},    {"ZIP64.ZIP", "empty", 7, true}, {"STREAMED.ZIP", "empty", 7, true},
+  } cases[] = {{"UNIX.ZIP", "empty", 8, true},    {"ZIP64.ZIP", "empty", 8, true}, {"STREAMED.ZIP", "empty", 8, true},
                {"PIPE.ZIP", "-", 1, true},        {"DOS.ZIP", "PLAIN.TXT", 2, true}, {"FIELDS.ZIP", "UX.TXT", 2, true},
-               {"BZIP2.ZIP", "empty", 7, false},  {"FAR.ZIP", "UX.TXT", 2, false}};
+               {"BZIP2.ZIP", "empty", 8, false},  {"FAR.ZIP", "UX.TXT", 2, false}};
   const fs::path staged = root / "staged";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -681,13 +683,14 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
     ASSERT_EQ(throughStage.status, 0) << throughStage.errors;
     const std::map<std::string, CameOut> expected = filesIn(staged);
     ASSERT_EQ(expected.size(), c.files);
-    if (c.files == 7) {
+    if (c.files == 8) {
       EXPECT_EQ(expected.at("big.txt").contents, readHostFile(src / "big.txt"));
       EXPECT_EQ(expected.at("empty").contents, "");
       EXPECT_EQ(expected.at("ro.txt").mode, 0444u);
       EXPECT_EQ(expected.at("run.sh").mode, 0750u);
       EXPECT_EQ(expected.at("private.txt").mode, 0640u);
       EXPECT_EQ(expected.at("suid").mode, 0755u);
+      EXPECT_EQ(expected.at("shared").mode, 0666u);  // the umask (022) not applied
     }
     if (std::string(c.archive) == "DOS.ZIP") {
       EXPECT_EQ(expected.at("READONLY.TXT").mode, 0444u);
@@ -728,7 +731,7 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.firstLine(), "RUN.SH is damaged: skipped") << bad.errors;
   EXPECT_FALSE(fs::exists(out / "run.sh"));
-  EXPECT_EQ(filesIn(out).size(), 6u);
+  EXPECT_EQ(filesIn(out).size(), 7u);
   EXPECT_FALSE(fs::exists(ran));
   empty(out);
   if (zone) setenv("TZ", oldZone.c_str(), 1);
