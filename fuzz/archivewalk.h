@@ -12,18 +12,31 @@
 #include <unordered_set>
 
 #include "platform/archives.h"
+#include "platform/tararchives.h"
+
+// The input as the walks read it: a read past its end aborts.
+inline ArchiveInput inputOfBytes(const uint8_t* data, size_t size) {
+  ArchiveInput input;
+  input.size = size;
+  input.read = [data, size](uint64_t offset, uint8_t* buffer, size_t count) {
+    if (offset > size || count > size - offset) abort();
+    std::memcpy(buffer, data + offset, count);
+    return count;
+  };
+  return input;
+}
+
+// Reads every member's data to its end or its damage, as unpacking does.
+inline void readEveryMember(const ArchiveMember&, TarMemberData& contents) {
+  std::string error;
+  contents.readData([](uint64_t, const void*, size_t) { return true; }, error);
+}
 
 inline void walkArchiveBytes(int type, const uint8_t* data, size_t size) {
   auto check = [](bool ok) {
     if (!ok) abort();
   };
-  ArchiveInput input;
-  input.size = size;
-  input.read = [&](uint64_t offset, uint8_t* buffer, size_t count) {
-    check(offset <= size && count <= size - offset);
-    std::memcpy(buffer, data + offset, count);
-    return count;
-  };
+  const ArchiveInput input = inputOfBytes(data, size);
   MemberNames names;
   std::unordered_map<std::string, std::string> dosOf;
   std::unordered_set<std::string> given;

@@ -10,13 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   walkArchiveBytes(archiveTar, data, size);
 
-  ArchiveInput input;
-  input.size = size;
-  input.read = [&](uint64_t offset, uint8_t* buffer, size_t count) {
-    if (offset > size || count > size - offset) abort();
-    std::memcpy(buffer, data + offset, count);
-    return count;
-  };
+  const ArchiveInput input = inputOfBytes(data, size);
   std::vector<std::string> listed;
   // A compressed file whose one member's data are spoilt lists nothing,
   // and nothing is unpacked from it.
@@ -30,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Past the listing's end the unpacking stops on its own.
     if (index < listed.size() && listed[index] != member.name) abort();
     ++index;
-    std::string error;
-    contents.readData([](uint64_t, const void*, size_t) { return true; }, error);
+    readEveryMember(member, contents);
     return true;
   });
   return 0;

@@ -66,6 +66,68 @@ mode_t modeOf(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
+// Every file of dir as a member left it.
+std::map<std::string, CameOut> cameOutIn(const fs::path& dir) {
+  std::map<std::string, CameOut> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    struct stat st {};
+    lstat(e.path().c_str(), &st);
+    found[e.path().filename().string()] = {readHostFile(e.path()), st.st_mode & 07777, st.st_mtime};
+  }
+  return found;
+}
+
+// dir empty again, read-only files in it too.
+void emptyFolder(const fs::path& dir) {
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir))
+      fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+}
+
+// A tool the adapter runs, stood in for by a program first on PATH that
+// notes it ran and fails: whether a step ran the tool or unpacked the
+// members in-process.
+struct ToolStub {
+  fs::path folder, ran;
+  ToolStub(const fs::path& root, const std::string& tool) : folder(root / "stubs"), ran(root / (tool + "-ran")) {
+    fs::create_directories(folder);
+    writeHostFile(folder / tool, "#!/bin/sh\n: > '" + ran.string() + "'\nexit 1\n");
+    fs::permissions(folder / tool, static_cast<fs::perms>(0755));
+  }
+  // The adapter program run in dir, the stand-in first on PATH when stubbed.
+  AdapterOutcome run(const fs::path& dir, const std::string& program, const Args& args, bool stubbed) const {
+    const std::string path = getenv("PATH");
+    if (stubbed) setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+    const AdapterOutcome outcome = runAdapter(dir.string(), program, args);
+    setenv("PATH", path.c_str(), 1);
+    return outcome;
+  }
+};
+
+// Into the empty folder out with the tool stood in for: in-process, the
+// files expected (as through the stage) and the tool never run; else the
+// tool ran (and failed, nothing written), and with the real tool the same
+// files as expected.
+void expectAsThroughTheStage(const ToolStub& stub, const std::function<AdapterOutcome(bool stubbed)>& extract,
+                             const fs::path& out, const std::map<std::string, CameOut>& expected, bool inProcess) {
+  emptyFolder(out);
+  fs::remove(stub.ran);
+  const AdapterOutcome stubbed = extract(true);
+  EXPECT_EQ(fs::exists(stub.ran), !inProcess);
+  if (inProcess) {
+    ASSERT_EQ(stubbed.status, 0) << stubbed.errors;
+    EXPECT_EQ(cameOutIn(out), expected);
+  } else {
+    EXPECT_NE(stubbed.status, 0);
+    EXPECT_TRUE(fs::is_empty(out));
+    const AdapterOutcome real = extract(false);
+    ASSERT_EQ(real.status, 0) << real.errors;
+    EXPECT_EQ(cameOutIn(out), expected);
+  }
+}
+
 class AdapterCompleteTest : public ::testing::Test {
  protected:
   fs::path root, src, temp, out;
@@ -481,38 +543,9 @@ TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
   ASSERT_TRUE(shortenLevel2Headers(shortened, offsets));
   writeHostFile(root / "OS9.LZH", shortened);
 
-  // lhasa first on PATH notes that it ran and fails.
-  const fs::path stubs = root / "stubs";
-  const fs::path ran = root / "lhasa-ran";
-  fs::create_directories(stubs);
-  writeHostFile(stubs / "lhasa", "#!/bin/sh\n: > '" + ran.string() + "'\nexit 1\n");
-  fs::permissions(stubs / "lhasa", static_cast<fs::perms>(0755));
-  const std::string path = getenv("PATH");
+  const ToolStub lhasa(root, "lhasa");
   const auto extract = [&](const fs::path& archive, const fs::path& into, bool stubbed) {
-    if (stubbed) setenv("PATH", (stubs.string() + ":" + path).c_str(), 1);
-    const AdapterOutcome outcome = runAdapter(root.string(), "lharc", {"x", "-c", archive.string(), into.string() + "/"});
-    setenv("PATH", path.c_str(), 1);
-    return outcome;
-  };
-  struct File {
-    std::string contents;
-    mode_t mode;
-    int64_t mtime;
-    bool operator==(const File&) const = default;
-  };
-  const auto filesIn = [](const fs::path& dir) {
-    std::map<std::string, File> found;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      struct stat st {};
-      lstat(e.path().c_str(), &st);
-      found[e.path().filename().string()] = {readHostFile(e.path()), st.st_mode & 07777, st.st_mtime};
-    }
-    return found;
-  };
-  const auto empty = [&](const fs::path& dir) {
-    if (fs::exists(dir / "RO.TXT")) fs::permissions(dir / "RO.TXT", fs::perms::owner_write, fs::perm_options::add);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    return lhasa.run(root, "lharc", {"x", "-c", archive.string(), into.string() + "/"}, stubbed);
   };
 
   const struct {
@@ -526,11 +559,11 @@ TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
     SCOPED_TRACE(c.archive);
     // Through the stage: the destination holds a file of a member's name,
     // which the member replaces.
-    empty(staged);
+    emptyFolder(staged);
     writeHostFile(staged / "EMPTY.TXT", "replaced");
     const AdapterOutcome throughStage = extract(root / c.archive, staged, false);
     ASSERT_EQ(throughStage.status, 0) << throughStage.errors;
-    const std::map<std::string, File> expected = filesIn(staged);
+    const std::map<std::string, CameOut> expected = cameOutIn(staged);
     ASSERT_EQ(expected.size(), c.files);
     EXPECT_EQ(expected.at("BIG.TXT").contents, readHostFile(src / "BIG.TXT"));
     EXPECT_EQ(expected.at("EMPTY.TXT").contents, "");
@@ -540,23 +573,8 @@ TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
     if (std::string(c.archive) == "MODES.LZH") {
       EXPECT_EQ(expected.at("RUN.SH").mode, 0750u);
     }
-
-    // Into an empty destination, lhasa not on PATH.
-    empty(out);
-    fs::remove(ran);
-    const AdapterOutcome stubbed = extract(root / c.archive, out, true);
-    EXPECT_EQ(fs::exists(ran), !c.inProcess);
-    if (c.inProcess) {
-      ASSERT_EQ(stubbed.status, 0) << stubbed.errors;
-      EXPECT_EQ(filesIn(out), expected);
-    } else {
-      EXPECT_NE(stubbed.status, 0);
-      EXPECT_TRUE(fs::is_empty(out));
-      // With lhasa, the same files as through the stage.
-      const AdapterOutcome real = extract(root / c.archive, out, false);
-      ASSERT_EQ(real.status, 0) << real.errors;
-      EXPECT_EQ(filesIn(out), expected);
-    }
+    expectAsThroughTheStage(
+        lhasa, [&](bool stubbed) { return extract(root / c.archive, out, stubbed); }, out, expected, c.inProcess);
   }
 
   // The data of lower.txt (stored as they are) changed after its CRC was taken.
@@ -565,15 +583,15 @@ TEST_F(AdapterCompleteTest, LzhMembersComeOutInProcessAsThroughTheStage) {
   ASSERT_NE(at, std::string::npos);
   damaged[at] = 'L';
   writeHostFile(root / "DAMAGED.LZH", damaged);
-  empty(out);
-  fs::remove(ran);
+  emptyFolder(out);
+  fs::remove(lhasa.ran);
   const AdapterOutcome bad = extract(root / "DAMAGED.LZH", out, true);
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.firstLine(), "LOWER.TXT is damaged: skipped") << bad.errors;
   EXPECT_FALSE(fs::exists(out / "lower.txt"));
   EXPECT_EQ(treeOf(out).size(), 5u);
-  EXPECT_FALSE(fs::exists(ran));
-  empty(out);
+  EXPECT_FALSE(fs::exists(lhasa.ran));
+  emptyFolder(out);
 }
 
 // ZIP members come out in-process, straight into a destination that holds
@@ -636,32 +654,9 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
   writeHostFile(root / "FAR.ZIP", storedZip({far, unixField}));
 
   // unzip first on PATH notes that it ran and fails.
-  const fs::path stubs = root / "stubs";
-  const fs::path ran = root / "unzip-ran";
-  fs::create_directories(stubs);
-  writeHostFile(stubs / "unzip", "#!/bin/sh\n: > '" + ran.string() + "'\nexit 1\n");
-  fs::permissions(stubs / "unzip", static_cast<fs::perms>(0755));
-  const std::string path = getenv("PATH");
+  const ToolStub unzip(root, "unzip");
   const auto extract = [&](const fs::path& archive, const fs::path& into, bool stubbed) {
-    if (stubbed) setenv("PATH", (stubs.string() + ":" + path).c_str(), 1);
-    const AdapterOutcome outcome = runAdapter(root.string(), "pkunzip", {"-x", archive.string(), into.string() + "/"});
-    setenv("PATH", path.c_str(), 1);
-    return outcome;
-  };
-  const auto filesIn = [](const fs::path& dir) {
-    std::map<std::string, CameOut> found;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      struct stat st {};
-      lstat(e.path().c_str(), &st);
-      found[e.path().filename().string()] = {readHostFile(e.path()), st.st_mode & 07777, st.st_mtime};
-    }
-    return found;
-  };
-  const auto empty = [&](const fs::path& dir) {
-    for (const char* name : {"ro.txt", "READONLY.TXT"})
-      if (fs::exists(dir / name)) fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    return unzip.run(root, "pkunzip", {"-x", archive.string(), into.string() + "/"}, stubbed);
   };
 
   const struct {
@@ -677,11 +672,11 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
     SCOPED_TRACE(c.archive);
     // Through the stage: the destination holds a file of a member's name,
     // which the member replaces.
-    empty(staged);
+    emptyFolder(staged);
     writeHostFile(staged / c.occupied, "replaced");
     const AdapterOutcome throughStage = extract(root / c.archive, staged, false);
     ASSERT_EQ(throughStage.status, 0) << throughStage.errors;
-    const std::map<std::string, CameOut> expected = filesIn(staged);
+    const std::map<std::string, CameOut> expected = cameOutIn(staged);
     ASSERT_EQ(expected.size(), c.files);
     if (c.files == 8) {
       EXPECT_EQ(expected.at("big.txt").contents, readHostFile(src / "big.txt"));
@@ -701,22 +696,8 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
       EXPECT_EQ(expected.at("UX.TXT").mtime, 1000000000);
     }
 
-    // Into an empty destination, unzip not on PATH.
-    empty(out);
-    fs::remove(ran);
-    const AdapterOutcome stubbed = extract(root / c.archive, out, true);
-    EXPECT_EQ(fs::exists(ran), !c.inProcess);
-    if (c.inProcess) {
-      ASSERT_EQ(stubbed.status, 0) << stubbed.errors;
-      EXPECT_EQ(filesIn(out), expected);
-    } else {
-      EXPECT_NE(stubbed.status, 0);
-      EXPECT_TRUE(fs::is_empty(out));
-      // With unzip, the same files as through the stage.
-      const AdapterOutcome real = extract(root / c.archive, out, false);
-      ASSERT_EQ(real.status, 0) << real.errors;
-      EXPECT_EQ(filesIn(out), expected);
-    }
+    expectAsThroughTheStage(
+        unzip, [&](bool stubbed) { return extract(root / c.archive, out, stubbed); }, out, expected, c.inProcess);
   }
 
   // The data of run.sh (stored as they are) changed after its CRC was taken.
@@ -725,15 +706,15 @@ TEST_F(AdapterCompleteTest, ZipMembersComeOutInProcessAsThroughTheStage) {
   ASSERT_NE(at, std::string::npos);
   damaged[at] = 'S';
   writeHostFile(root / "DAMAGED.ZIP", damaged);
-  empty(out);
-  fs::remove(ran);
+  emptyFolder(out);
+  fs::remove(unzip.ran);
   const AdapterOutcome bad = extract(root / "DAMAGED.ZIP", out, true);
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.firstLine(), "RUN.SH is damaged: skipped") << bad.errors;
   EXPECT_FALSE(fs::exists(out / "run.sh"));
-  EXPECT_EQ(filesIn(out).size(), 7u);
-  EXPECT_FALSE(fs::exists(ran));
-  empty(out);
+  EXPECT_EQ(cameOutIn(out).size(), 7u);
+  EXPECT_FALSE(fs::exists(unzip.ran));
+  emptyFolder(out);
   if (zone) setenv("TZ", oldZone.c_str(), 1);
   else unsetenv("TZ");
 }

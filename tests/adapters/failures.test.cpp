@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,34 @@ TEST_F(AdapterFailureTest, AStopSignalInTheMiddleOfALargeMemberLeavesNoStageAndN
   }
 }
 
+// Starts an adapter (start) that writes a member in-process straight into
+// dir and holds it (SIGSTOP) the moment the member's file there has data,
+// so that what follows lands mid-member however fast the disk; its pid.
+pid_t startHeldInMember(const fs::path& dir, const std::string& name, size_t size,
+                        const std::function<pid_t()>& start) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(inotify_add_watch(watch, dir.c_str(), IN_MODIFY), 0);
+  const pid_t pid = start();
+  bool held = false;
+  alignas(inotify_event) char events[4096];
+  pollfd ready{watch, POLLIN, 0};
+  while (!held && poll(&ready, 1, 60000) == 1) {
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got && !held;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len && event->name == name) held = kill(pid, SIGSTOP) == 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_TRUE(held) << "the member was never written";
+  struct stat st {};
+  EXPECT_EQ(stat((dir / name).c_str(), &st), 0);
+  EXPECT_LT(static_cast<size_t>(st.st_size), size) << "held after the member was whole";
+  return pid;
+}
+
 // An LZH member written in-process straight into the destination: a stop
 // signal while it is written leaves no part of it. The adapter is held
 // (SIGSTOP) the moment its file has data, so the signal lands mid-member
@@ -457,27 +486,10 @@ TEST_F(AdapterFailureTest, AStopSignalWhileAnLzhMemberIsWrittenInProcessLeavesNo
   writeHostFile(archive, storedLzh({{"SMALL.TXT", "small"}, {"BIG.DAT", patternedData(16u << 20)}}));
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, out.c_str(), IN_MODIFY), 0);
     int errorsFd = -1;
-    const pid_t pid = startAdapter(root, "lharc", {"x", "-c", archive.string(), out.string() + "/"}, errorsFd);
-    bool held = false;
-    alignas(inotify_event) char events[4096];
-    pollfd ready{watch, POLLIN, 0};
-    while (!held && poll(&ready, 1, 60000) == 1) {
-      const ssize_t got = ::read(watch, events, sizeof events);
-      for (ssize_t at = 0; at < got && !held;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len && std::string(event->name) == "BIG.DAT") held = kill(pid, SIGSTOP) == 0;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    ::close(watch);
-    EXPECT_TRUE(held) << "the member was never written";
-    struct stat st {};
-    ASSERT_EQ(stat((out / "BIG.DAT").c_str(), &st), 0);
-    EXPECT_LT(st.st_size, 16 << 20) << "held after the member was whole";
+    const pid_t pid = startHeldInMember(out, "BIG.DAT", 16u << 20, [&] {
+      return startAdapter(root, "lharc", {"x", "-c", archive.string(), out.string() + "/"}, errorsFd);
+    });
     kill(pid, sig);
     kill(pid, SIGCONT);
     const AdapterOutcome outcome = finishAdapter(pid, errorsFd);
@@ -496,27 +508,10 @@ TEST_F(AdapterFailureTest, AFileMadeMeanwhileUnderAZipMembersNameIsLeftAlone) {
   const fs::path archive = root / "BIG.ZIP";
   const std::string big = patternedData(16u << 20);
   writeHostFile(archive, storedZip({{"BIG.DAT", big}, {"LATE.TXT", "the member"}}));
-  const int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, out.c_str(), IN_MODIFY), 0);
   int errorsFd = -1;
-  const pid_t pid = startAdapter(root, "pkunzip", {"-x", archive.string(), out.string() + "/"}, errorsFd);
-  bool held = false;
-  alignas(inotify_event) char events[4096];
-  pollfd ready{watch, POLLIN, 0};
-  while (!held && poll(&ready, 1, 60000) == 1) {
-    const ssize_t got = ::read(watch, events, sizeof events);
-    for (ssize_t at = 0; at < got && !held;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      if (event->len && std::string(event->name) == "BIG.DAT") held = kill(pid, SIGSTOP) == 0;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-  }
-  ::close(watch);
-  EXPECT_TRUE(held) << "the member was never written";
-  struct stat st {};
-  ASSERT_EQ(stat((out / "BIG.DAT").c_str(), &st), 0);
-  EXPECT_LT(st.st_size, 16 << 20) << "held after the member was whole";
+  const pid_t pid = startHeldInMember(out, "BIG.DAT", big.size(), [&] {
+    return startAdapter(root, "pkunzip", {"-x", archive.string(), out.string() + "/"}, errorsFd);
+  });
   writeHostFile(out / "LATE.TXT", "made meanwhile");
   kill(pid, SIGCONT);
   const AdapterOutcome outcome = finishAdapter(pid, errorsFd);
