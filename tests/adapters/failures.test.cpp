@@ -522,4 +522,31 @@ TEST_F(AdapterFailureTest, AFileMadeMeanwhileUnderAZipMembersNameIsLeftAlone) {
   EXPECT_EQ(entries(out), (Args{"BIG.DAT", "LATE.TXT"}));
 }
 
+// Members written in-process onto a full disk (a file size limit): the
+// member that does not fit is named and leaves no part of it, and the rest
+// are not tried, each of them would fail alike.
+TEST_F(AdapterFailureTest, AFullDiskStopsAnInProcessExtractionAndLeavesNoPartOfTheMember) {
+  const std::vector<std::pair<std::string, std::string>> members = {
+      {"FIRST.TXT", "first"}, {"BIG.DAT", patternedData(200000)}, {"LAST.TXT", "last"}};
+  std::vector<ZipEntry> zipped;
+  for (const auto& [name, data] : members) zipped.push_back({name, data});
+  const struct {
+    const char* archive;
+    std::string bytes;
+    const char* program;
+    Args head;
+  } kinds[] = {{"T.ZIP", storedZip(zipped), "pkunzip", {"-x"}}, {"T.LZH", storedLzh(members), "lharc", {"x", "-c"}}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.archive);
+    writeHostFile(root / k.archive, k.bytes);
+    const AdapterOutcome outcome = runAdapter(root, k.program, joinedWords(k.head, {(root / k.archive).string(), out.string() + "/"}),
+                                              AdapterOptions{100000});
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_EQ(outcome.firstLine(), "BIG.DAT could not be extracted: the disk is full") << outcome.errors;
+    EXPECT_EQ(entries(out), Args{"FIRST.TXT"});
+    EXPECT_EQ(readHostFile(out / "FIRST.TXT"), "first");
+    fs::remove(out / "FIRST.TXT");
+  }
+}
+
 }  // namespace
