@@ -412,15 +412,19 @@ struct Progress {
   uint64_t start = clockMillis();
   bool terminal = isatty(STDOUT_FILENO) != 0;
   bool shown = false;
+  size_t shownDone = 0;
 
   // Whether the line is shown yet: a quick run shows none, and need not
   // count its members.
   bool due() const { return terminal && clockMillis() - start >= progressAfterMillis; }
+  // Written again only when the count moved: a long member asks for it at
+  // every piece of its data.
   void show() {
-    if (!due()) return;
+    if ((shown && done == shownDone) || !due()) return;
     std::printf("\r%s: %zu of %zu members", archiveWord.c_str(), std::min(done, total), total);
     std::fflush(stdout);
     shown = true;
+    shownDone = done;
   }
   Progress() = default;
   Progress(const Progress&) = delete;
@@ -741,11 +745,8 @@ HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::strin
          const size_t index = kept[k].index;
          const ArchiveMember& ours = members[index];
          reached[k] = true;
-         if (progress.due()) {
-           progress.done = reachedCount;
-           progress.show();
-         }
-         ++reachedCount;
+         progress.done = reachedCount++;
+         progress.show();
          if (how[index].ownTime) {
            data.mtimeSet = true;
            data.mtime = how[index].mtime;
@@ -759,7 +760,8 @@ HereResult extractHere(const ArchiverCall& call, int archiveFd, const std::strin
            complain(shown() + " is not a file: skipped");
          } else if (member.size != ours.size) {
            complain(shown() + " is damaged: skipped");
-         } else if (writeMemberFile(destFd, ours.name, member, data, how[index].mode, shown, diskFull)) {
+         } else if (writeMemberFile(destFd, ours.name, member, data, how[index].mode, shown, diskFull,
+                                    [&] { progress.show(); })) {
            return true;
          } else if (diskFull || stopSignal()) {
            // A full disk stops the rest: each would fail the same way.

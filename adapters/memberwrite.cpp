@@ -25,7 +25,8 @@ ArchiveInput archiveInputOf(int fd, uint64_t size) {
 }
 
 bool writeMemberFile(int dirFd, const std::string& name, const ArchiveMember& member, const TarMemberData& data,
-                     mode_t mode, const std::function<std::string()>& shown, bool& diskFull) {
+                     mode_t mode, const std::function<std::string()>& shown, bool& diskFull,
+                     const std::function<void()>& written) {
   const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int openError = errno;
@@ -50,6 +51,7 @@ bool writeMemberFile(int dirFd, const std::string& name, const ArchiveMember& me
           done += static_cast<size_t>(put);
         }
         end = std::max<uint64_t>(end, offset + size);
+        if (written) written();
         return true;
       },
       error);

@@ -22,6 +22,8 @@ ArchiveInput archiveInputOf(int fd, uint64_t size);
 // shown gives (asked only then), when it did not come out whole (nothing is
 // reported after a stop signal); a file made for it is then removed again,
 // one that was there already left alone. diskFull tells a full disk, after
-// which every other member would fail alike.
+// which every other member would fail alike. written, when given, is
+// called after each piece of data is written: a long member's progress.
 bool writeMemberFile(int dirFd, const std::string& name, const ArchiveMember& member, const TarMemberData& data,
-                     mode_t mode, const std::function<std::string()>& shown, bool& diskFull);
+                     mode_t mode, const std::function<std::string()>& shown, bool& diskFull,
+                     const std::function<void()>& written = {});

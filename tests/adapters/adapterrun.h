@@ -59,6 +59,7 @@ struct AdapterOutcome {
 
 struct AdapterOptions {
   uint64_t fileSizeLimit = 0;  // bytes; every write past it fails, as on a full disk
+  int output = -1;             // its standard output (a terminal's); /dev/null when -1
 };
 
 // Starts the adapter under name in dir; its pid, with its standard error on
@@ -75,8 +76,7 @@ inline pid_t startAdapter(const std::string& dir, const std::string& name, const
       const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
+    dup2(options.output >= 0 ? options.output : ::open("/dev/null", O_WRONLY), 1);
     dup2(errors[1], 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
     const std::string path = adapterPath(name);

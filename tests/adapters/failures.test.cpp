@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -547,6 +548,35 @@ TEST_F(AdapterFailureTest, AFullDiskStopsAnInProcessExtractionAndLeavesNoPartOfT
     EXPECT_EQ(readHostFile(out / "FIRST.TXT"), "first");
     fs::remove(out / "FIRST.TXT");
   }
+}
+
+// On a terminal, a member written in-process shows the progress line once
+// the step has run for half a second, while the member is still being
+// written: held (SIGSTOP) past that half second in the first of two
+// members, the adapter shows "0 of 2" before that member has ended.
+TEST_F(AdapterFailureTest, ALongMemberWrittenInProcessShowsTheProgressLineOnATerminal) {
+  const fs::path archive = root / "BIG.LZH";
+  writeHostFile(archive, storedLzh({{"BIG.DAT", patternedData(16u << 20)}, {"SMALL.TXT", "small"}}));
+  int terminal = -1;
+  int output = -1;
+  ASSERT_EQ(openpty(&terminal, &output, nullptr, nullptr, nullptr), 0);
+  int errorsFd = -1;
+  const pid_t pid = startHeldInMember(out, "BIG.DAT", 16u << 20, [&] {
+    return startAdapter(root, "lharc", {"x", "-c", archive.string(), out.string() + "/"}, errorsFd,
+                        AdapterOptions{0, output});
+  });
+  poll(nullptr, 0, 600);
+  kill(pid, SIGCONT);
+  const AdapterOutcome outcome = finishAdapter(pid, errorsFd);
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  std::string shown;
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
+  ::close(terminal);
+  ::close(output);
+  EXPECT_NE(shown.find(archive.string() + ": 0 of 2 members"), std::string::npos) << shown;
+  EXPECT_EQ(entries(out), (Args{"BIG.DAT", "SMALL.TXT"}));
 }
 
 }  // namespace
