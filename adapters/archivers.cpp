@@ -370,7 +370,18 @@ ToolRun toolRun(ArchiveTool tool, std::vector<std::string> argv, const std::stri
 
 // --- Extracting -------------------------------------------------------------
 
-bool isEncrypted(int fd, const ArchiveMember& member) {
+// The facts of the member whose local header is at offset; null for none.
+const ZipMemberFacts* zipFactsAt(const std::vector<ZipMemberFacts>& facts, uint64_t offset) {
+  const auto f = std::lower_bound(facts.begin(), facts.end(), offset,
+                                  [](const ZipMemberFacts& e, uint64_t at) { return e.offset < at; });
+  return f != facts.end() && f->offset == offset ? &*f : nullptr;
+}
+
+// From the facts read once (readZipMemberFacts), else from its local
+// header.
+bool isEncrypted(int fd, const std::vector<ZipMemberFacts>& facts, const ArchiveMember& member) {
+  if (const ZipMemberFacts* f = zipFactsAt(facts, member.offset); f && f->localRead)
+    return f->flags & zipEncryptedFlag;
   uint8_t flags[2] = {0, 0};
   const bool read = pread(fd, flags, 2, static_cast<off_t>(member.offset + zipFlagsOffset)) == 2;
   return read && ((flags[0] | flags[1] << 8) & zipEncryptedFlag);
@@ -521,12 +532,6 @@ mode_t lzhFileMode(int fd, const ArchiveMember& member, mode_t newMode) {
   return readLzhHeaderFacts(fd, member, facts) ? lzhFileMode(facts, newMode) : newMode;
 }
 
-mode_t newFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 // Members left out of a run over the whole archive when more than this
 // many bytes would come out for nothing.
 constexpr uint64_t wholeRunSlack = uint64_t{64} << 20;
@@ -629,8 +634,8 @@ bool zipFileTime(const ZipMemberFacts& facts, const ArchiveMember& member, int64
 // write bits when read-only. No member may have a Unicode path field, from
 // which the library would take another name. The time is unzip's
 // (zipFileTime). how gets the kept members'.
-bool zipDecodedHere(int archiveFd, const std::vector<ArchiveMember>& members, const std::vector<Outgoing>& kept,
-                    std::vector<HereMember>& how) {
+bool zipDecodedHere(const std::vector<ZipMemberFacts>& facts, const std::vector<ArchiveMember>& members,
+                    const std::vector<Outgoing>& kept, std::vector<HereMember>& how) {
   constexpr uint16_t stored = 0;
   constexpr uint16_t deflated = 8;
   constexpr uint16_t strongEncryption = 0x0040;
@@ -641,12 +646,7 @@ bool zipDecodedHere(int archiveFd, const std::vector<ArchiveMember>& members, co
   constexpr uint8_t madeOnNtfs = 11;
   constexpr uint8_t madeOnVfat = 14;
   constexpr uint32_t dosVolumeOrFolder = 0x18;
-  struct stat st;
-  if (fstat(archiveFd, &st) != 0) return false;
-  std::vector<ZipMemberFacts> facts;
-  if (!readZipMemberFacts(archiveInputOf(archiveFd, static_cast<uint64_t>(st.st_size)), facts) ||
-      facts.size() != members.size())
-    return false;
+  if (facts.size() != members.size()) return false;
   // The names listed more than once, found by sorting them.
   std::vector<std::string_view> names;
   names.reserve(facts.size());
@@ -662,9 +662,8 @@ bool zipDecodedHere(int archiveFd, const std::vector<ArchiveMember>& members, co
   how.assign(members.size(), {});
   for (const Outgoing& o : kept) {
     const ArchiveMember& member = members[o.index];
-    const auto f = std::lower_bound(facts.begin(), facts.end(), member.offset,
-                                    [](const ZipMemberFacts& e, uint64_t offset) { return e.offset < offset; });
-    if (f == facts.end() || f->offset != member.offset || f->name != member.name ||
+    const ZipMemberFacts* f = zipFactsAt(facts, member.offset);
+    if (!f || f->name != member.name ||
         std::binary_search(twice.begin(), twice.end(), std::string_view(f->name)) ||
         !f->localRead || (f->method != stored && f->method != deflated) ||
         (f->flags & (zipEncryptedFlag | strongEncryption | maskedHeaders)))
@@ -822,6 +821,12 @@ int extract(const ArchiverCall& call) {
   // Open once: the ZIP flags and the LZH headers are read member by member.
   FileCloser archiveFile{open(archive.c_str(), O_RDONLY | O_CLOEXEC)};
   const int archiveFd = archiveFile.fd;
+  // What a ZIP's headers say of each member, read once: whether it is
+  // encrypted, and whether it can come out in-process.
+  std::vector<ZipMemberFacts> zipFacts;
+  struct stat archiveStat;
+  if (archiveFd >= 0 && call.tool == ArchiveTool::zip && fstat(archiveFd, &archiveStat) == 0)
+    readZipMemberFacts(archiveInputOf(archiveFd, static_cast<uint64_t>(archiveStat.st_size)), zipFacts);
   std::vector<std::string> stagedOf(names.size());
   std::vector<bool> usable(names.size());
   std::unordered_set<std::string> folders;        // of every member
@@ -830,7 +835,7 @@ int extract(const ArchiverCall& call) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (isFolderMember(names[i])) continue;
     stagedOf[i] = stagedPathOf(call.tool, names[i]);
-    if (archiveFd >= 0 && call.tool == ArchiveTool::zip && isEncrypted(archiveFd, members[i])) {
+    if (archiveFd >= 0 && call.tool == ArchiveTool::zip && isEncrypted(archiveFd, zipFacts, members[i])) {
       if (isWanted[i]) complain(shownName(i) + " is encrypted: skipped");
     } else if (stagedOf[i].empty() || names[i].find('\0') != std::string::npos) {
       if (isWanted[i]) complain(shownName(i) + " has no usable name: skipped");
@@ -887,7 +892,7 @@ int extract(const ArchiverCall& call) {
   if (std::vector<HereMember> how;
       archiveFd >= 0 && call.tool != ArchiveTool::arc && plainNamesFit(dir, members, kept) &&
       (call.tool == ArchiveTool::lzh ? lzhDecodedHere(archiveFd, members, how)
-                                     : zipDecodedHere(archiveFd, members, kept, how))) {
+                                     : zipDecodedHere(zipFacts, members, kept, how))) {
     const HereResult here = extractHere(call, archiveFd, dir, members, kept, how, listing);
     if (here != HereResult::unread) return here == HereResult::failed || failed ? 1 : 0;
   }

@@ -29,6 +29,14 @@ std::string absolute(const std::string& path) {
   return currentDirectory() + "/" + path;
 }
 
+mode_t creationMask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+mode_t newFileMode() { return 0666 & ~creationMask(); }
+
 bool isDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

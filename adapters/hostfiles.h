@@ -3,6 +3,8 @@
 // writing through a link or replacing what must stay.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +26,10 @@ std::vector<std::string> entriesOf(const std::string& dir);
 // Removes a file, or a folder with everything in it; links are removed,
 // never followed.
 void removeTree(const std::string& path);
+// The process's file creation mask (read, not changed), and the mode a new
+// file gets by it: 0666 less the mask.
+mode_t creationMask();
+mode_t newFileMode();
 // Read-only as DOS sees it (the owner's write bit) or as the system does.
 bool isReadOnly(const std::string& path);
 

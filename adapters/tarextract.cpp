@@ -34,9 +34,8 @@ bool isFolderMember(const std::string& member) {
   return member.empty() || member.back() == '/' || member.back() == '\\';
 }
 
-mode_t fileModeOf(const TarMemberData& data) {
-  const mode_t mask = umask(0);
-  umask(mask);
+// mask is the creation mask, read once an extraction.
+mode_t fileModeOf(const TarMemberData& data, mode_t mask) {
   const mode_t perm = data.mode ? static_cast<mode_t>(data.mode) & 0777 : 0666;
   // The owner can always read and replace what came out.
   return (perm | S_IRUSR | S_IWUSR) & ~mask;
@@ -140,6 +139,7 @@ int extractTarball(const ArchiverCall& call) {
   std::unordered_map<std::string, Destination> subfolders;
   std::unordered_set<std::string> taken;
   const bool onlyNewer = call.action == ArchiveAction::extractNewer;
+  const mode_t mask = creationMask();
   std::vector<bool> done(names.size(), false);
   bool diskFull = false;
   size_t index = 0;
@@ -179,7 +179,7 @@ int extractTarball(const ArchiverCall& call) {
       const std::string staged = stage.path + "/" + std::to_string(i);
       if (!taken.insert(call.keepFolders ? relative : hostNameKey(name)).second) {
         complain(label + " would replace another member's file: skipped");
-      } else if (writeMemberFile(AT_FDCWD, staged, member, data, fileModeOf(data), [&] { return label; },
+      } else if (writeMemberFile(AT_FDCWD, staged, member, data, fileModeOf(data, mask), [&] { return label; },
                                    diskFull)) {
         if (placeFile(staged, *into, name, onlyNewer, call.keepFolders)) return true;
         unlink(staged.c_str());

@@ -153,7 +153,10 @@ WalkResult walkMembers(const ArchiveInput& input, Formats formats, RawSize rawSi
     member.offset = static_cast<uint64_t>(std::max<la_int64_t>(archive_read_header_position(reader), 0));
     member.time = 0;
     member.date = 0;
-    if (archive_entry_mtime_is_set(entry)) dosPackTime(times, archive_entry_mtime(entry), member.time, member.date);
+    // Only a listing shows the DOS date; unpacking takes the time itself
+    // (TarMemberData), so no member pays the local-time conversion.
+    if (rawSize == rawSizeCounted && archive_entry_mtime_is_set(entry))
+      dosPackTime(times, archive_entry_mtime(entry), member.time, member.date);
     member.size = 0;
     if (raw && rawSize == rawSizeCounted && !countData(reader, member.size)) return WalkResult::notArchive;
     if (!raw && archive_entry_size_is_set(entry))
@@ -202,7 +205,8 @@ bool TarMemberData::readData(const std::function<bool(uint64_t offset, const voi
 }
 
 WalkResult walkTarball(const ArchiveInput& input, const std::function<bool(const ArchiveMember&)>& visit) {
-  return walkMembers(input, Formats::tarballs, rawSizeCounted, [&](const ArchiveMember& member, TarMemberData&) { return visit(member); });
+  return walkMembers(input, Formats::tarballs, rawSizeCounted,
+                     [&](const ArchiveMember& member, TarMemberData&) { return visit(member); });
 }
 
 WalkResult walkTarballData(const ArchiveInput& input,

@@ -50,8 +50,10 @@ struct TarMemberData {
 };
 
 // The walk of walkTarball for unpacking: the same members in the same
-// order, each with its data. The one member of a compressed file is
-// visited with its size 0 and sizeKnown false.
+// order, each with its data, which carry its time (the member's DOS date
+// and time are left 0, as are those of walkLzhData and walkZipData). The
+// one member of a compressed file is visited with its size 0 and sizeKnown
+// false.
 WalkResult walkTarballData(const ArchiveInput& input,
                            const std::function<bool(const ArchiveMember&, TarMemberData&)>& visit);
 

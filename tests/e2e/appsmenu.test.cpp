@@ -406,19 +406,23 @@ class MemberEntries : public AppsMenu {
     writeScript(bin / name, "#!/bin/sh\n{ " + body + "; } >> '" + log.string() + "'\n");
   }
 
-  // C:\DATA\DATA.ZIP holding the files (name, contents), dated 2001.
-  void zipped(const std::vector<std::pair<std::string, std::string>>& files) {
+  // C:\DATA\archive made by the packer's line ("zip -q", "tar czf"),
+  // holding the files (name, contents) dated 3 March of the year.
+  void archived(const std::string& archive, const std::string& packer,
+                const std::vector<std::pair<std::string, std::string>>& files, int year = 2001) {
     std::string names;
     for (const auto& [name, content] : files) {
       write(root / "src" / name, content);
-      setModified(root / "src" / name, 2001, 3, 4, 10, 20);
+      setModified(root / "src" / name, year, 3, 4, 10, 20);
       names += " '" + name + "'";
     }
-    ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && zip -q '" + host("data/data.zip") + "'" + names +
-                           " >/dev/null 2>&1 <&-")
+    ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && " + packer + " '" + host("data/" + archive) + "'" +
+                           names + " >/dev/null 2>&1 <&-")
                               .c_str()),
               0);
   }
+  // C:\DATA\DATA.ZIP holding the files, dated 2001.
+  void zipped(const std::vector<std::pair<std::string, std::string>>& files) { archived("data.zip", "zip -q", files); }
   // What the real unzip reads from the archive: a member's contents, or
   // with an empty name the list of members.
   std::string unzipped(const std::string& member) const {
@@ -532,14 +536,7 @@ TEST_F(MemberEntries, TheListFileNamesCopiesOfTheTaggedMembers) {
 TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
   // Dated long ago, so that a copy the entry changes no longer has the
   // member's date.
-  for (const auto& [name, content] : {std::pair{"readme.txt", "member text"}, std::pair{"other.txt", "other"}}) {
-    write(root / "src" / name, content);
-    setModified(root / "src" / name, 2001, 3, 4, 10, 20);
-  }
-  ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && tar czf '" + host("data/data.tgz") +
-                         "' readme.txt other.txt >/dev/null 2>&1 <&-")
-                            .c_str()),
-            0);
+  archived("data.tgz", "tar czf", {{"readme.txt", "member text"}, {"other.txt", "other"}});
   const std::string before = read(host("data/data.tgz"));
   menu("Tools", {{"Look", "C:\\WORK", "look @:\\^.^"}, {"Each", "C:\\WORK", "each @!:\\^.^"}});
   Pty pty = start("leftdir=C:\\DATA\r\n", "DATA     TGZ");
@@ -579,12 +576,7 @@ TEST_F(MemberEntries, EntriesReadATarballsMembersAndPutNothingBack) {
 // copy is kept and named, not removed as unchanged.
 TEST_F(MemberEntries, AReadOnlyArchiveKeepsACopyChangedWithinItsDate) {
   // Dated ahead of the clock, as a wrong clock dates members.
-  write(root / "src/readme.txt", "member text");
-  setModified(root / "src/readme.txt", 2030, 3, 4, 10, 20);
-  ASSERT_EQ(std::system(("cd '" + (root / "src").string() + "' && tar czf '" + host("data/data.tgz") +
-                         "' readme.txt >/dev/null 2>&1 <&-")
-                            .c_str()),
-            0);
+  archived("data.tgz", "tar czf", {{"readme.txt", "member text"}}, 2030);
   const std::string before = read(host("data/data.tgz"));
   tool("keep", "t=$(stat -c %Y \"$1\"); printf '+' >> \"$1\"; touch -d @$t \"$1\"; echo kept");
   menu("Tools", {{"Keep", ".", "keep @:\\^.^"}});
